@@ -1,0 +1,26 @@
+# mvr_add_module(<name> DIRS <dir>... [DEPS <module>...] [PRIVATE_LIBS <lib>...])
+# Builds one subsystem archive from every .cpp/.c of the given folders (relative
+# to the calling CMakeLists). Source files are listed in sorted order; a folder
+# without sources yields no archive. Headers are included as
+# "folder/MVRName.h" from the project root.
+function(mvr_add_module name)
+  cmake_parse_arguments(M "" "" "DIRS;DEPS;PRIVATE_LIBS;PUBLIC_LIBS" ${ARGN})
+  set(_srcs "")
+  foreach(_d IN LISTS M_DIRS)
+    file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/*.c)
+    list(SORT _s)
+    list(APPEND _srcs ${_s})
+  endforeach()
+  set(_deps "")
+  foreach(_d IN LISTS M_DEPS)
+    if(TARGET ${_d})
+      list(APPEND _deps ${_d})
+    endif()
+  endforeach()
+  if(_srcs)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${_deps} ${M_PUBLIC_LIBS} PRIVATE ${M_PRIVATE_LIBS})
+    set_property(GLOBAL APPEND PROPERTY MVR_MODULES ${name})
+  endif()
+endfunction()
