@@ -1,0 +1,91 @@
+#include "foundation/MVRLog.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include <android/log.h>
+
+#include "foundation/MVRThread.h"
+
+namespace {
+
+const char* const kLogTag = "libmalvorn";
+
+bool g_bLoggingEnabled = true;
+
+// Formatting buffers of MVRPrint and MVRPrintln.
+char g_acPrintBuffer[4096];
+char g_acPrintlnBuffer[4096];
+
+// The logging lock, made on first use so that static initialisers of other
+// files that log before this file's statics exist still find it.
+MVRCriticalSection& LoggingLock() {
+    static MVRCriticalSection s_Lock;
+    return s_Lock;
+}
+
+// ...and made at load in any case.
+[[maybe_unused]] const bool g_bLoggingLockMade = (LoggingLock(), true);
+
+// vsnprintf into buffer (size bytes): at most size - 1 characters, cut when
+// longer, and an empty text when the format cannot be expanded.
+void FormatBounded(char* pBuffer, size_t uiSize, const char* pFormat, va_list args) {
+    if (vsnprintf(pBuffer, uiSize, pFormat, args) < 0) pBuffer[0] = 0;
+}
+
+}  // namespace
+
+std::string g_strLoggingFilename = "log.txt";
+std::vector<MVRLoggerInterface*> g_apMVRLoggers;
+
+void MVRPrint(const char* pFormat, ...) {
+    if (!g_bLoggingEnabled) return;
+    va_list args;
+    va_start(args, pFormat);
+    FormatBounded(g_acPrintBuffer, sizeof(g_acPrintBuffer), pFormat, args);
+    va_end(args);
+    // The lock only serialises the hand-over to the log. Its pointer is null
+    // once the lock has been destroyed at unload; a late message is then
+    // written unguarded rather than lost.
+    MVRCrititcalSectionInterface* pLock = LoggingLock().m_pPointer;
+    if (pLock) pLock->Begin();
+    __android_log_print(ANDROID_LOG_INFO, kLogTag, "%s", g_acPrintBuffer);
+    if (pLock) pLock->End();
+}
+
+void MVRPrintln(const char* pFormat, ...) {
+    va_list args;
+    va_start(args, pFormat);
+    FormatBounded(g_acPrintlnBuffer, sizeof(g_acPrintlnBuffer), pFormat, args);
+    va_end(args);
+    MVRPrint("%s\n", g_acPrintlnBuffer);
+}
+
+void MVRFatalError(const char* pFormat, ...) {
+    char acBuffer[1024];
+    va_list args;
+    va_start(args, pFormat);
+    FormatBounded(acBuffer, sizeof(acBuffer), pFormat, args);
+    va_end(args);
+    __android_log_print(ANDROID_LOG_ERROR, kLogTag, "%s", acBuffer);
+}
+
+void MVRWarn(const char*, ...) {}
+
+void AndroidPrintInfo(const char* pText) { __android_log_print(ANDROID_LOG_INFO, kLogTag, "%s", pText); }
+
+void AndroidError(const char* pText) { __android_log_print(ANDROID_LOG_ERROR, kLogTag, "%s", pText); }
+
+void MVRSetLoggingEnabled(bool bEnabled) { g_bLoggingEnabled = bEnabled; }
+
+void MVRSetLoggingFileName(const std::string& strFileName) {
+    if (&strFileName != &g_strLoggingFilename) g_strLoggingFilename = strFileName;
+}
+
+void MVRRegisterLogger(MVRLoggerInterface* pLogger) { g_apMVRLoggers.push_back(pLogger); }
+
+void MVRUnregisterLogger(MVRLoggerInterface* pLogger) {
+    auto it = std::find(g_apMVRLoggers.begin(), g_apMVRLoggers.end(), pLogger);
+    if (it != g_apMVRLoggers.end()) g_apMVRLoggers.erase(it);
+}
