@@ -189,12 +189,10 @@ public:
     void SetScissorRect(int, int, int, int) override {}
     void SetMultipleViewports(int, MVRViewPort*) override {}
     void SetRenderTargets(int, MVRRenderTarget**, MVRDepthStencilTarget*, int) override {}
-    void SetRasterizerState(MVRRasterizerState& s) override { applied.push_back({"rasterizer", s.m_pPointer, nullptr, 0}); }
-    void SetDepthStencilState(MVRDepthStencilState& s) override {
-        applied.push_back({"depthstencil", s.m_pPointer, nullptr, 0});
-    }
+    void SetRasterizerState(MVRRasterizerState& s) override { Apply({"rasterizer", s.m_pPointer, nullptr, 0}); }
+    void SetDepthStencilState(MVRDepthStencilState& s) override { Apply({"depthstencil", s.m_pPointer, nullptr, 0}); }
     void SetBlendState(MVRBlendState& s, const float* pFactors, int iMask) override {
-        applied.push_back({"blend", s.m_pPointer, pFactors, iMask});
+        Apply({"blend", s.m_pPointer, pFactors, iMask});
     }
     void ResetSamplers() override {}
     void SetConstantBuffer(MVRConstantBuffer&, int, int) override {}
@@ -211,6 +209,14 @@ public:
         int iSampleMask;
     };
     std::vector<Applied> applied;
+    // When set, applications are also entered in this log ("apply <kind>").
+    FactoryLog* pLog = nullptr;
+
+private:
+    void Apply(const Applied& a) {
+        applied.push_back(a);
+        if (pLog) pLog->events.push_back("apply " + a.kind);
+    }
 };
 
 }  // namespace mvrtest
