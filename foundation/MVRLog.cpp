@@ -18,14 +18,32 @@ bool g_bLoggingEnabled = true;
 char g_acPrintBuffer[4096];
 char g_acPrintlnBuffer[4096];
 
-// The logging lock, made on first use so that static initialisers of other
-// files that log before this file's statics exist still find it.
-MVRCriticalSection& LoggingLock() {
-    static MVRCriticalSection s_Lock;
-    return s_Lock;
+// The logging lock. It is made on first use, so that static initialisers of
+// other files that log before this file's statics exist still find it, and
+// at load in any case. Static destructors that log after it is gone (at
+// unload) find a null lock and write unguarded rather than touch it.
+MVRCrititcalSectionInterface* g_pLoggingLock = nullptr;
+bool g_bLoggingLockGone = false;
+
+class LoggingLockHolder {
+public:
+    LoggingLockHolder() { g_pLoggingLock = m_Section.m_pPointer; }
+    ~LoggingLockHolder() {
+        g_pLoggingLock = nullptr;
+        g_bLoggingLockGone = true;
+    }
+
+private:
+    MVRCriticalSection m_Section;
+};
+
+MVRCrititcalSectionInterface* LoggingLock() {
+    if (!g_bLoggingLockGone) {
+        static LoggingLockHolder s_Holder;
+    }
+    return g_pLoggingLock;
 }
 
-// ...and made at load in any case.
 [[maybe_unused]] const bool g_bLoggingLockMade = (LoggingLock(), true);
 
 // vsnprintf into buffer (size bytes): at most size - 1 characters, cut when
@@ -45,10 +63,8 @@ void MVRPrint(const char* pFormat, ...) {
     va_start(args, pFormat);
     FormatBounded(g_acPrintBuffer, sizeof(g_acPrintBuffer), pFormat, args);
     va_end(args);
-    // The lock only serialises the hand-over to the log. Its pointer is null
-    // once the lock has been destroyed at unload; a late message is then
-    // written unguarded rather than lost.
-    MVRCrititcalSectionInterface* pLock = LoggingLock().m_pPointer;
+    // The lock only serialises the hand-over to the log.
+    MVRCrititcalSectionInterface* pLock = LoggingLock();
     if (pLock) pLock->Begin();
     __android_log_print(ANDROID_LOG_INFO, kLogTag, "%s", g_acPrintBuffer);
     if (pLock) pLock->End();
