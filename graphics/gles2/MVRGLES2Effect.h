@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "graphics/MVRPlatformEffect.h"
+#include "graphics/MVRPlatformInterfaces.h"
+#include "graphics/gles2/MVRGLES2.h"
+
+// One GL shader object of an effect's program.
+class MVRGLES2Shader : public MVRPlatformShader {
+public:
+    explicit MVRGLES2Shader(MVRShaderType type) : MVRPlatformShader(type), m_uiShader(0) {}
+    ~MVRGLES2Shader() override;
+
+    MVRGLES2Shader(const MVRGLES2Shader&) = delete;
+    MVRGLES2Shader& operator=(const MVRGLES2Shader&) = delete;
+
+    // Compiles the NUL-terminated source; a missing source, a shader object
+    // GL does not give or a compile error (logged with the source and the
+    // driver's log) answer false.
+    bool CompileInternal(const char* pSource, GLenum shaderType);
+
+    void BindConstants() {}
+    void SetConstants() override {}
+    void RefreshConstant(int) override {}
+    void RefreshConstantNoCheck(int) {}
+
+    GLuint m_uiShader;   // 0 when none
+};
+
+// The OpenGL ES form of a compiled shader effect: one GL program linked from
+// the vertex (slot 1) and fragment (slot 3) GLSL sources of the embedded
+// precompiled shader, with the sixteen fixed attribute locations and every
+// active uniform tied to an entry of the shader-constant registry.
+class MVRGLES2Effect : public MVRPlatformEffect {
+public:
+    MVRGLES2Effect();
+    ~MVRGLES2Effect() override;
+
+    MVRGLES2Effect(const MVRGLES2Effect&) = delete;
+    MVRGLES2Effect& operator=(const MVRGLES2Effect&) = delete;
+
+    // Uses the program and uploads every bound constant. Nothing without a
+    // linked program.
+    void Activate() override;
+    // Uses the program and uploads the entry, when the program has it.
+    void RefreshConstant(int iEntryIndex) override;
+    // Compiles and links; false (and no program) on any failure.
+    bool Init() override;
+
+    // Uploads every bound constant without selecting the program.
+    void SetConstants();
+    // Ties every active uniform to a registry entry (and samplers to units).
+    void BindConstants();
+    // Uploads one bound entry into the current program.
+    void RefreshConstantNoCheck(int iEntryIndex);
+
+    // The attribute names bound before every link, by location.
+    static const char* const s_apAttributeNames[16];
+
+    MVRGLES2Shader* m_pVertexShader;     // owned
+    MVRGLES2Shader* m_pFragmentShader;   // owned
+    GLuint m_uiProgram;                  // 0 without a linked program
+    std::vector<int32_t> m_BoundConstants;
+    std::map<int, int> m_UniformLocations;
+    std::map<int, int> m_TextureUnits;
+};

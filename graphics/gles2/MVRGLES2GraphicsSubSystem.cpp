@@ -1,0 +1,249 @@
+#include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+
+#include "foundation/MVRLog.h"
+#include "foundation/MVRString.h"
+#include "graphics/MVRPrimaryTarget.h"
+#include "graphics/MVRTGAImage.h"
+#include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2GraphicsFactory.h"
+#include "graphics/gles2/MVRGLES2Util.h"
+
+MVRCriticalSection g_OpenGLCriticalSection;
+
+namespace {
+const MVRGLES2ProbeOverride* s_pProbeOverride = nullptr;
+}
+
+void MVRGLES2GraphicsSubSystem::SetProbeOverride(const MVRGLES2ProbeOverride* pOverride) {
+    s_pProbeOverride = pOverride;
+}
+
+void AcquireOpenGLContextInThread() {}
+
+void ReleaseOpenGLContextFromThread() {}
+
+MVRGraphicsSubSystem* NewGraphicsSubSystemGLES2() { return new MVRGLES2GraphicsSubSystem(); }
+
+MVRGLES2GraphicsSubSystem::MVRGLES2GraphicsSubSystem()
+    : m_iPrimaryFramebuffer(-1), m_aiPrimaryViewport{0, 0, 0, 0}, m_bFirstScene(true) {
+    new MVRGLES2GraphicsFactory();
+    MVRPrintln("GLES2 SubSystem successfully Initialized");
+    glEnable(GL_CULL_FACE);
+    MVRGLES2Util::PrintGLString("Version", GL_VERSION);
+    MVRGLES2Util::PrintGLString("Vendor", GL_VENDOR);
+    MVRGLES2Util::PrintGLString("Extensions", GL_EXTENSIONS);
+
+    GLint iFormatCount = 0;
+    glGetIntegerv(GL_NUM_COMPRESSED_TEXTURE_FORMATS, &iFormatCount);
+    if (iFormatCount > 0) {
+        std::vector<GLint> formats(static_cast<size_t>(iFormatCount));
+        glGetIntegerv(GL_COMPRESSED_TEXTURE_FORMATS, formats.data());
+        for (GLint iFormat : formats) m_CompressedTextureFormats.push_back(iFormat);
+    }
+
+    const MVRGLES2ProbeOverride* pOverride = s_pProbeOverride;
+    GLint iMaxVertexUnits = 0, iMaxCombinedUnits = 0;
+    glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &iMaxVertexUnits);
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &iMaxCombinedUnits);
+    if (pOverride && pOverride->iMaxVertexTextureUnits >= 0) iMaxVertexUnits = pOverride->iMaxVertexTextureUnits;
+    MVRPrintln("GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS = %d ", iMaxVertexUnits);
+    MVRPrintln("GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS = %d", iMaxCombinedUnits);
+
+    // An ES 2 context does not know these queries and leaves both at 0.
+    GLint iMajor = 0, iMinor = 0;
+    if (pOverride) {
+        iMajor = pOverride->iMajorVersion;
+        iMinor = pOverride->iMinorVersion;
+    } else {
+        glGetIntegerv(GL_MAJOR_VERSION, &iMajor);
+        glGetIntegerv(GL_MINOR_VERSION, &iMinor);
+        // The failed queries of an ES 2 context leave an error behind.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    MVRPrintln("OpenGL ES Version : Major %d Minor %d", iMajor, iMinor);
+
+    if (pOverride && pOverride->pExtensions) {
+        MVRStringTools::SplitIntoTokens(pOverride->pExtensions, m_Extensions);
+    } else {
+        const GLubyte* pExtensions = glGetString(GL_EXTENSIONS);
+        MVRStringTools::SplitIntoTokens(pExtensions ? reinterpret_cast<const char*>(pExtensions) : "",
+                                        m_Extensions);
+    }
+
+    m_bPointSpritesSupported = false;
+    m_b32BitIndicesSupported = false;
+    m_bConstantBuffersSupported = false;
+    m_bInstancingSupported = iMajor > 2;
+    const bool bDerivatives = iMajor > 2 || IsExtensionSupported("GL_OES_standard_derivatives");
+    const bool bEmulator = IsExtensionSupported("ANDROID_EMU_gles_max_version_3_0");
+    if (bDerivatives) glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT_OES, GL_NICEST);
+    m_bVertexTexturesSupported = iMaxVertexUnits > 0;
+    m_bStandardDerivativesSupported = bDerivatives;
+    m_bFloatTexturesSupported = iMajor > 2 && !bEmulator;
+    m_bBackBufferReadback = true;
+    m_RendererType = MVR_RENDERER_TYPE_GLES2;
+}
+
+MVRGLES2GraphicsSubSystem::~MVRGLES2GraphicsSubSystem() {
+    // The factory this device made is deleted by ShutDownGraphics; a device
+    // destroyed without it does not leak the factory.
+    delete MVRGraphicsFactory::ms_Singleton;
+    MVRGraphicsFactory::ms_Singleton = nullptr;
+    m_Extensions.clear();
+    m_CompressedTextureFormats.clear();
+}
+
+bool MVRGLES2GraphicsSubSystem::IsExtensionSupported(const std::string& strName) const {
+    for (const std::string& strToken : m_Extensions)
+        if (strToken == strName) return true;
+    return false;
+}
+
+int32_t MVRGLES2GraphicsSubSystem::FlipHeight() const {
+    // Without a primary target both directions flip with 0, so that a
+    // viewport set and read back again is the one given.
+    return m_pPrimaryTarget ? m_pPrimaryTarget->m_iHeight : 0;
+}
+
+void MVRGLES2GraphicsSubSystem::InitGraphics(MVRScreenMode&) {}
+
+void MVRGLES2GraphicsSubSystem::ShutDownGraphics() {
+    delete MVRGraphicsFactory::ms_Singleton;
+    MVRGraphicsFactory::ms_Singleton = nullptr;
+    MVRPrintln("GLES2 SubSystem successfully ShutDown");
+}
+
+void MVRGLES2GraphicsSubSystem::ReadBackBufferPixel(int, int, unsigned char*) {}
+
+void MVRGLES2GraphicsSubSystem::SetStreamOutput(MVRMesh*) {}
+
+void MVRGLES2GraphicsSubSystem::GetViewPort(MVRViewPort* pViewPort) {
+    GLint aiViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, aiViewport);
+    pViewPort->TopLeftX = aiViewport[0];
+    pViewPort->TopLeftY = FlipHeight() - aiViewport[1] - aiViewport[3];
+    pViewPort->Width = aiViewport[2];
+    pViewPort->Height = aiViewport[3];
+}
+
+void MVRGLES2GraphicsSubSystem::SwapBuffers() {}
+
+void MVRGLES2GraphicsSubSystem::Clear(int iBits) {
+    glClearColor(m_ClearColor.r, m_ClearColor.g, m_ClearColor.b, m_ClearColor.a);
+    GLbitfield mask = 0;
+    if (iBits & MVR_CLEAR_COLOR) mask |= GL_COLOR_BUFFER_BIT;
+    if (iBits & MVR_CLEAR_DEPTH) mask |= GL_DEPTH_BUFFER_BIT;
+    glClear(mask);
+}
+
+void MVRGLES2GraphicsSubSystem::BeginScene() {
+    if (!m_bFirstScene) return;
+    GLint iFramebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &iFramebuffer);
+    m_iPrimaryFramebuffer = iFramebuffer;
+    glGetIntegerv(GL_VIEWPORT, m_aiPrimaryViewport);
+    m_bFirstScene = false;
+}
+
+void MVRGLES2GraphicsSubSystem::EndScene() {}
+
+void MVRGLES2GraphicsSubSystem::RestoreToPrimaryTarget() {
+    // Before the first scene nothing has been recorded to restore.
+    if (m_bFirstScene) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_iPrimaryFramebuffer));
+    glViewport(0, 0, m_aiPrimaryViewport[2], m_aiPrimaryViewport[3]);
+}
+
+void MVRGLES2GraphicsSubSystem::StallUntilGPUIsIdle() {}
+
+void MVRGLES2GraphicsSubSystem::SetViewport(const MVRViewPort& vp) {
+    glViewport(vp.TopLeftX, FlipHeight() - vp.TopLeftY - vp.Height, vp.Width, vp.Height);
+}
+
+void MVRGLES2GraphicsSubSystem::SetScissorRect(int iLeft, int iTop, int iRight, int iBottom) {
+    glScissor(iLeft, FlipHeight() - iBottom, iRight - iLeft, iBottom - iTop);
+}
+
+void MVRGLES2GraphicsSubSystem::SetMultipleViewports(int, MVRViewPort*) {}
+
+void MVRGLES2GraphicsSubSystem::SetRenderTargets(int, MVRRenderTarget**, MVRDepthStencilTarget*, int) {}
+
+void MVRGLES2GraphicsSubSystem::SetRasterizerState(MVRRasterizerState& state) {
+    if (!state.m_pPointer) return;
+    const MVRRasterizerDescriptor& d = static_cast<MVRGLES2RasterizerState*>(state.m_pPointer)->m_Descriptor;
+    if (d.CullMode == MVR_CULL_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(d.CullMode == MVR_CULL_FRONT ? GL_FRONT : GL_BACK);
+        glFrontFace(d.FrontIsCounterClockwise ? GL_CCW : GL_CW);
+    }
+    if (d.ScissorEnable)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+    glLineWidth(d.LineWidth);
+}
+
+void MVRGLES2GraphicsSubSystem::SetDepthStencilState(MVRDepthStencilState& state) {
+    if (!state.m_pPointer) return;
+    const MVRDepthStencilDescriptor& d =
+        static_cast<MVRGLES2DepthStencilState*>(state.m_pPointer)->m_Descriptor;
+    if (d.DepthEnable)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(d.DepthWriteMask == MVR_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
+    glDepthFunc(MVRGLES2Util::Lookup(g_GLCompareFunc, d.DepthFunc));
+}
+
+void MVRGLES2GraphicsSubSystem::SetBlendState(MVRBlendState& state, const float*, int) {
+    if (!state.m_pPointer) return;
+    const MVRSimpleBlendDescriptor& d = static_cast<MVRGLES2BlendState*>(state.m_pPointer)->m_Descriptor;
+    glBlendFunc(MVRGLES2Util::Lookup(g_MalvornToGLES2BlendFactorsMap, d.SrcBlend),
+                MVRGLES2Util::Lookup(g_MalvornToGLES2BlendFactorsMap, d.DestBlend));
+    glBlendColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glBlendEquation(MVRGLES2Util::Lookup(g_GLES2BlendEquation, d.BlendOp));
+    if (d.BlendEnable)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+void MVRGLES2GraphicsSubSystem::ResetSamplers() {}
+
+void MVRGLES2GraphicsSubSystem::SetConstantBuffer(MVRConstantBuffer&, int, int) {}
+
+void MVRGLES2GraphicsSubSystem::CopyBackBufferToTexture(MVRTexture&) {}
+
+void MVRGLES2GraphicsSubSystem::CopyDepthBufferToTexture(MVRTexture&) {}
+
+void MVRGLES2GraphicsSubSystem::CopyBackBufferToImage(MVRImage& image) {
+    // glReadPixels writes width x height x 4 bytes: only an image laid out
+    // that way has room for them.
+    if (!image.m_pPixels || image.m_uiBytesPerPixel != 4) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(image.m_uiWidth), static_cast<GLsizei>(image.m_uiHeight),
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.m_pPixels);
+}
+
+bool MVRGLES2GraphicsSubSystem::TryBeginCritical() {
+    if (!g_OpenGLCriticalSection.m_pPointer->TryBegin()) return false;
+    AcquireOpenGLContextInThread();
+    return true;
+}
+
+void MVRGLES2GraphicsSubSystem::BeginCritical() {
+    g_OpenGLCriticalSection.m_pPointer->Begin();
+    AcquireOpenGLContextInThread();
+}
+
+void MVRGLES2GraphicsSubSystem::EndCritical() {
+    ReleaseOpenGLContextFromThread();
+    g_OpenGLCriticalSection.m_pPointer->End();
+}
+
+void MVRGLES2GraphicsSubSystem::AcquireThreadOwnership() { AcquireOpenGLContextInThread(); }
+
+void MVRGLES2GraphicsSubSystem::ReleaseThreadOwnership() { ReleaseOpenGLContextFromThread(); }

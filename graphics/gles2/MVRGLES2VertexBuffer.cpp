@@ -1,0 +1,256 @@
+#include "graphics/gles2/MVRGLES2VertexBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/MVRLog.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/gles2/MVRGLES2Util.h"
+
+namespace {
+
+// glVertexAttribDivisor and instanced draws are OpenGL ES 3.0 entry points:
+// they are used only where the device reported instancing.
+bool DeviceHasInstancing() {
+    const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    return pDevice && pDevice->m_bInstancingSupported;
+}
+
+GLenum Primitive(eMVRRenderMode mode) { return MVRGLES2Util::Lookup(g_GLES2RenderMode, mode); }
+
+// Client-memory pointers and buffer offsets are formed as integers, so that
+// an offset into a bound buffer never becomes arithmetic on a null pointer.
+const void* AttributePointer(uintptr_t uiStart, uint32_t uiStride, int iBaseVertex, int32_t iOffset) {
+    const uintptr_t uiAddress = uiStart + static_cast<uintptr_t>(static_cast<intptr_t>(uiStride) * iBaseVertex) +
+                                static_cast<uintptr_t>(static_cast<intptr_t>(iOffset));
+    return reinterpret_cast<const void*>(uiAddress);
+}
+
+// Binds the index buffer and answers the pointer glDrawElements takes: the
+// CPU copy for client-side indices, an offset when a GL buffer holds them.
+const void* BindIndices(MVRPlatformIndexBuffer* pIndices, int iStart) {
+    MVRGLES2IndexBuffer* pBuffer = static_cast<MVRGLES2IndexBuffer*>(pIndices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pBuffer->m_uiBufferName);
+    const uintptr_t uiStart = pBuffer->m_uiBufferName != 0
+                                  ? 0
+                                  : reinterpret_cast<uintptr_t>(pBuffer->m_pShadowIndices);
+    return reinterpret_cast<const void*>(uiStart + static_cast<uintptr_t>(static_cast<intptr_t>(iStart) * 2));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Declaration
+
+void MVRGLES2VertexDeclaration::Compile(const MVRVertexElementList& elements, MVRPlatformEffect*) {
+    for (const MVRVertexElement& element : elements) {
+        const uint32_t uiBase = (element.m_Usage >= 0 && element.m_Usage <= MVR_DATA_USAGE_SAMPLE)
+                                    ? g_GLES2VertexAttribUsageMap[element.m_Usage]
+                                    : static_cast<uint32_t>(MVR_GLES2_NO_ATTRIBUTE);
+        const int32_t iIndex = element.m_iUsageIndex & 0x7FFFFFFF;
+        const int32_t iLocation = iIndex + static_cast<int32_t>(uiBase);
+        if (iLocation > 15) MVRPrintln("This can never happen");
+        MVRGLES2VertexAttribute attribute;
+        attribute.m_iLocation = iLocation;
+        attribute.m_iComponents = element.m_iComponents;
+        attribute.m_uiType = MVRGLES2Util::Lookup(g_MalvornToGLES2DataType, element.m_DataType);
+        attribute.m_bNormalised = element.m_DataType == MVR_DATA_TYPE_UBYTE;
+        attribute.m_iOffset = element.m_iOffset;
+        attribute.m_bPerInstance = (element.m_iUsageIndex & MVR_VERTEX_ELEMENT_PER_INSTANCE) != 0;
+        m_Attributes.push_back(attribute);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Vertex buffer
+
+MVRGLES2VertexBuffer::MVRGLES2VertexBuffer(MVRPlatformVertexDeclaration* pDeclaration, int iStride)
+    : m_uiStride(static_cast<uint32_t>(std::max(iStride, 0))),
+      m_pDeclaration(pDeclaration),
+      m_pShadowData(nullptr),
+      m_uiBufferName(0),
+      m_LockMode(MVR_LOCK_WRITE) {}
+
+MVRGLES2VertexBuffer::~MVRGLES2VertexBuffer() {
+    delete[] m_pShadowData;
+    m_pShadowData = nullptr;
+    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
+    m_uiBufferName = 0;
+}
+
+void MVRGLES2VertexBuffer::SetupAttributes(int iBaseVertex) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
+    if (!m_pDeclaration) return;
+    const bool bDivisors = DeviceHasInstancing();
+    const uintptr_t uiStart = m_uiBufferName != 0 ? 0 : reinterpret_cast<uintptr_t>(m_pShadowData);
+    const GLsizei stride = static_cast<GLsizei>(m_uiStride);
+    for (const MVRGLES2VertexAttribute& a :
+         static_cast<MVRGLES2VertexDeclaration*>(m_pDeclaration)->m_Attributes) {
+        const GLuint location = static_cast<GLuint>(a.m_iLocation);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, a.m_iComponents, a.m_uiType, a.m_bNormalised ? GL_TRUE : GL_FALSE,
+                              stride, AttributePointer(uiStart, m_uiStride, iBaseVertex, a.m_iOffset));
+        if (bDivisors) glVertexAttribDivisor(location, 0);
+    }
+}
+
+void MVRGLES2VertexBuffer::Render(eMVRRenderMode mode) {
+    SetupAttributes(0);
+    glDrawArrays(Primitive(mode), 0, m_iVertexCount);
+}
+
+void MVRGLES2VertexBuffer::RenderRange(eMVRRenderMode mode, int iFirst, int iCount) {
+    SetupAttributes(0);
+    glDrawArrays(Primitive(mode), iFirst, iCount);
+}
+
+void MVRGLES2VertexBuffer::Render(MVRPlatformIndexBuffer* pIndices, eMVRRenderMode mode) {
+    SetupAttributes(0);
+    const void* pIndexData = BindIndices(pIndices, 0);
+    glDrawElements(Primitive(mode), pIndices->m_iIndexCount, GL_UNSIGNED_SHORT, pIndexData);
+}
+
+void MVRGLES2VertexBuffer::Render(MVRPlatformIndexBuffer* pIndices, int iStart, int iCount,
+                                  eMVRRenderMode mode) {
+    const void* pIndexData = BindIndices(pIndices, iStart);
+    glDrawElements(Primitive(mode), iCount, GL_UNSIGNED_SHORT, pIndexData);
+}
+
+void MVRGLES2VertexBuffer::Render(MVRPlatformIndexBuffer* pIndices, int iBaseVertex, int iStart,
+                                  int iCount, eMVRRenderMode mode) {
+    SetupAttributes(iBaseVertex);
+    const void* pIndexData = BindIndices(pIndices, iStart);
+    glDrawElements(Primitive(mode), iCount, GL_UNSIGNED_SHORT, pIndexData);
+}
+
+void MVRGLES2VertexBuffer::RenderFan(int, int) {}
+
+void MVRGLES2VertexBuffer::RenderTriangles(int, int) {}
+
+void MVRGLES2VertexBuffer::RenderStrip(int, int) {}
+
+void MVRGLES2VertexBuffer::RenderInstances(MVRPlatformIndexBuffer* pIndices, eMVRRenderMode mode,
+                                           MVRPlatformVertexBuffer* pInstances,
+                                           MVRPlatformVertexDeclaration* pInstanceDeclaration,
+                                           int iInstanceCount) {
+    MVRGLES2VertexBuffer* pInstanceBuffer = static_cast<MVRGLES2VertexBuffer*>(pInstances);
+    if (!DeviceHasInstancing() || !pInstanceBuffer || !pInstanceDeclaration) return;
+    for (const MVRGLES2VertexAttribute& a :
+         static_cast<MVRGLES2VertexDeclaration*>(pInstanceDeclaration)->m_Attributes) {
+        const GLuint location = static_cast<GLuint>(a.m_iLocation);
+        const MVRGLES2VertexBuffer* pSource = a.m_bPerInstance ? pInstanceBuffer : this;
+        glBindBuffer(GL_ARRAY_BUFFER, pSource->m_uiBufferName);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, a.m_iComponents, a.m_uiType, a.m_bNormalised ? GL_TRUE : GL_FALSE,
+                              static_cast<GLsizei>(pSource->m_uiStride), AttributePointer(0, 0, 0, a.m_iOffset));
+        glVertexAttribDivisor(location, a.m_bPerInstance ? 1 : 0);
+    }
+    const void* pIndexData = BindIndices(pIndices, 0);
+    glDrawElementsInstanced(Primitive(mode), pIndices->m_iIndexCount, GL_UNSIGNED_SHORT, pIndexData,
+                            iInstanceCount);
+}
+
+void MVRGLES2VertexBuffer::RenderInstances(eMVRRenderMode, MVRPlatformVertexBuffer*,
+                                           MVRPlatformVertexDeclaration*, int) {}
+
+void MVRGLES2VertexBuffer::SetAsSource() { SetupAttributes(0); }
+
+void* MVRGLES2VertexBuffer::Lock(eMVRLockMode mode) {
+    m_LockMode = mode;
+    return m_pShadowData;
+}
+
+void MVRGLES2VertexBuffer::Unlock() {
+    if (m_LockMode == MVR_LOCK_READ_ONLY) return;
+    if (m_uiBufferName == 0) {
+        glGenBuffers(1, &m_uiBufferName);
+        if (m_uiBufferName == 0) return;
+    }
+    // Never more than the CPU copy holds.
+    const uint32_t uiVertices = static_cast<uint32_t>(
+        std::max(0, std::min(m_iVertexCount, m_pShadowData ? m_iCapacity : 0)));
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices) * m_uiStride, m_pShadowData,
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void MVRGLES2VertexBuffer::Reserve(int iMoreVertices) {
+    delete[] m_pShadowData;
+    m_pShadowData = nullptr;
+    m_iCapacity = std::max(0, m_iCapacity + iMoreVertices);
+    m_pShadowData = new uint8_t[static_cast<size_t>(m_iCapacity) * m_uiStride]();
+}
+
+void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
+    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
+    m_uiBufferName = 0;
+    glGenBuffers(1, &m_uiBufferName);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
+    glBufferData(GL_ARRAY_BUFFER, std::max(iBytes, 0), pData, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The CPU copy keeps what fits into the room reserved for it.
+    if (pData && m_pShadowData && iBytes > 0) {
+        const size_t uiRoom = static_cast<size_t>(std::max(m_iCapacity, 0)) * m_uiStride;
+        std::memcpy(m_pShadowData, pData, std::min(uiRoom, static_cast<size_t>(iBytes)));
+    }
+}
+
+void MVRGLES2VertexBuffer::CreateAsStreamOutput(int iBytes) {
+    Reserve(m_uiStride != 0 ? iBytes / static_cast<int>(m_uiStride) : 0);
+    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
+    m_uiBufferName = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Index buffer
+
+MVRGLES2IndexBuffer::MVRGLES2IndexBuffer(eMVRDataType indexType)
+    : m_IndexType(indexType), m_pShadowIndices(nullptr), m_uiShadowCapacity(0), m_uiBufferName(0) {}
+
+MVRGLES2IndexBuffer::~MVRGLES2IndexBuffer() {
+    delete[] m_pShadowIndices;
+    m_pShadowIndices = nullptr;
+    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
+    m_uiBufferName = 0;
+}
+
+void* MVRGLES2IndexBuffer::Lock(eMVRLockMode) {
+    const uint32_t uiCapacity = static_cast<uint32_t>(std::max(m_iCapacity, 0));
+    // A capacity set by CreateOnVRAM after the first lock gets a CPU copy of
+    // that size too, so that the caller never writes past it.
+    if (!m_pShadowIndices || m_uiShadowCapacity < uiCapacity) {
+        uint8_t* pIndices = new uint8_t[static_cast<size_t>(uiCapacity) * IndexSize()]();
+        if (m_pShadowIndices)
+            std::memcpy(pIndices, m_pShadowIndices, static_cast<size_t>(m_uiShadowCapacity) * IndexSize());
+        delete[] m_pShadowIndices;
+        m_pShadowIndices = pIndices;
+        m_uiShadowCapacity = uiCapacity;
+    }
+    return m_pShadowIndices;
+}
+
+void MVRGLES2IndexBuffer::Unlock() {}
+
+void MVRGLES2IndexBuffer::Reserve(int iMoreIndices) {
+    const int32_t iNewCapacity = std::max(0, m_iCapacity + iMoreIndices);
+    if (m_pShadowIndices) {
+        uint8_t* pIndices = new uint8_t[static_cast<size_t>(iNewCapacity) * IndexSize()]();
+        const uint32_t uiKeep = std::min<uint32_t>(
+            {static_cast<uint32_t>(std::max(m_iIndexCount, 0)), m_uiShadowCapacity,
+             static_cast<uint32_t>(iNewCapacity)});
+        std::memcpy(pIndices, m_pShadowIndices, static_cast<size_t>(uiKeep) * IndexSize());
+        delete[] m_pShadowIndices;
+        m_pShadowIndices = pIndices;
+        m_uiShadowCapacity = static_cast<uint32_t>(iNewCapacity);
+    }
+    m_iCapacity = iNewCapacity;
+}
+
+void MVRGLES2IndexBuffer::CreateOnVRAM(void* pData, int iBytes) {
+    if (m_uiBufferName == 0) glGenBuffers(1, &m_uiBufferName);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiBufferName);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max(iBytes, 0), pData, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_iCapacity = std::max(iBytes, 0) / 2;
+}
