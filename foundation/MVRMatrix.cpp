@@ -40,39 +40,45 @@ void WriteAxisRotation(float* pOut, int iStride, const MVRVector3& axis, float f
     r2[2] = z * z * k + c;
 }
 
-// The determinants of the sixteen 3×3 minors of m: out[i][j] omits row i and
-// column j. Each is the expansion of MVRMatrix3::Determinant on the minor
-// (rows and columns in ascending order); the 2×2 determinants of the two lower
-// rows of each minor are shared between minors, with the very same operands
-// in the very same order, so every value is exactly the one the expansion
-// gives on its own.
-void MinorDeterminants(const MVRMatrix4& src, float out[4][4]) {
+using mvr_detail::Float4;
+
+// The determinants of the sixteen 3×3 minors of m, by columns: lane i of
+// out[j] is the minor that omits row i and column j. Each is the expansion of
+// MVRMatrix3::Determinant on the minor (rows and columns in ascending order):
+// for the minor's rows r0 < r1 < r2 and columns c0 < c1 < c2,
+//   m[r0][c0]·s(c1, c2) − m[r0][c1]·s(c0, c2) + m[r0][c2]·s(c0, c1),
+//   s(p, q) = m[r1][p]·m[r2][q] − m[r1][q]·m[r2][p].
+// The four minors of a column are computed side by side, lane i with the rows
+// that remain without row i; each lane performs exactly the scalar operations,
+// so every value is the one the expansion gives on its own.
+void MinorDeterminants(const MVRMatrix4& src, Float4 out[4]) {
     const float(*m)[4] = src.m;
-    // Lower two rows of the minors: rows (2, 3) for i = 0, 1; (1, 3) for i = 2;
-    // (1, 2) for i = 3. s[p][q] is the 2×2 determinant of columns p < q.
-    float s23[4][4], s13[4][4], s12[4][4];
-    for (int p = 0; p < 4; ++p) {
-        for (int q = p + 1; q < 4; ++q) {
-            s23[p][q] = m[2][p] * m[3][q] - m[2][q] * m[3][p];
-            s13[p][q] = m[1][p] * m[3][q] - m[1][q] * m[3][p];
-            s12[p][q] = m[1][p] * m[2][q] - m[1][q] * m[2][p];
-        }
+    Float4 r0[4], r1[4], r2[4];
+    for (int c = 0; c < 4; ++c) {
+        r0[c] = Float4{m[1][c], m[0][c], m[0][c], m[0][c]};
+        r1[c] = Float4{m[2][c], m[2][c], m[1][c], m[1][c]};
+        r2[c] = Float4{m[3][c], m[3][c], m[3][c], m[2][c]};
     }
-    static const int kCols[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
-    for (int i = 0; i < 4; ++i) {
-        const int r0 = (i == 0) ? 1 : 0;
-        const float(*s)[4] = (i <= 1) ? s23 : (i == 2 ? s13 : s12);
-        for (int j = 0; j < 4; ++j) {
-            const int c0 = kCols[j][0], c1 = kCols[j][1], c2 = kCols[j][2];
-            out[i][j] = m[r0][c0] * s[c1][c2] - m[r0][c1] * s[c0][c2] + m[r0][c2] * s[c0][c1];
-        }
-    }
+    auto s = [&](int p, int q) { return r1[p] * r2[q] - r1[q] * r2[p]; };
+    const Float4 s01 = s(0, 1), s02 = s(0, 2), s03 = s(0, 3), s12 = s(1, 2), s13 = s(1, 3), s23 = s(2, 3);
+    out[0] = r0[1] * s23 - r0[2] * s13 + r0[3] * s12;  // columns 1, 2, 3
+    out[1] = r0[0] * s23 - r0[2] * s03 + r0[3] * s02;  // columns 0, 2, 3
+    out[2] = r0[0] * s13 - r0[1] * s03 + r0[3] * s01;  // columns 0, 1, 3
+    out[3] = r0[0] * s12 - r0[1] * s02 + r0[2] * s01;  // columns 0, 1, 2
 }
 
 // Σ over C of (−1)^C · m0C · minor(0, C).
-float DeterminantFromMinors(const MVRMatrix4& src, const float minors[4][4]) {
-    return src.m[0][0] * minors[0][0] - src.m[0][1] * minors[0][1] + src.m[0][2] * minors[0][2] -
-           src.m[0][3] * minors[0][3];
+float DeterminantFromMinors(const MVRMatrix4& src, const Float4 minors[4]) {
+    return src.m[0][0] * minors[0][0] - src.m[0][1] * minors[1][0] + src.m[0][2] * minors[2][0] -
+           src.m[0][3] * minors[3][0];
+}
+
+// Lane i of column j of the minors times (−1)^(i+j): the cofactors of column
+// j, which form row j of the adjugate. Multiplying by ±1 is exact.
+inline Float4 CofactorRow(const Float4 minors[4], int j) {
+    const Float4 even = {1.0f, -1.0f, 1.0f, -1.0f};
+    const Float4 odd = {-1.0f, 1.0f, -1.0f, 1.0f};
+    return minors[j] * ((j & 1) ? odd : even);
 }
 
 void QuaternionToMatrix(float x, float y, float z, float w, float* m) {
@@ -305,13 +311,15 @@ void MVRMatrix4::Get3x3SubMatrix(MVRMatrix3& out, int iRow, int iCol) const {
 }
 
 float MVRMatrix4::Determinant() const {
-    float minors[4][4];
+    Float4 minors[4];
     MinorDeterminants(*this, minors);
     return DeterminantFromMinors(*this, minors);
 }
 
+// this[j][i] = (−1)^(i+j) · minor(i, j) / det: row j of the result is the
+// cofactor row j, each element divided by det.
 bool MVRMatrix4::ComputeInverse(const MVRMatrix4& src) {
-    float minors[4][4];
+    Float4 minors[4];
     MinorDeterminants(src, minors);
     const float det = DeterminantFromMinors(src, minors);
     // The threshold test is made in double precision.
@@ -319,21 +327,19 @@ bool MVRMatrix4::ComputeInverse(const MVRMatrix4& src) {
         MakeIdent();
         return false;
     }
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) m[j][i] = (((i + j) & 1) ? -minors[i][j] : minors[i][j]) / det;
+    for (int j = 0; j < 4; ++j) mvr_detail::StoreRow(m[j], CofactorRow(minors, j) / det);
     return true;
 }
 
 bool MVRMatrix4Invert(const MVRMatrix4& in, MVRMatrix4& out) {
-    float minors[4][4];
+    Float4 minors[4];
     MinorDeterminants(in, minors);
     // Expansion of the first row against its cofactors.
-    const float det = in.m[0][0] * minors[0][0] + in.m[0][1] * -minors[0][1] + in.m[0][2] * minors[0][2] +
-                      in.m[0][3] * -minors[0][3];
+    const float det = in.m[0][0] * minors[0][0] + in.m[0][1] * -minors[1][0] + in.m[0][2] * minors[2][0] +
+                      in.m[0][3] * -minors[3][0];
     if (det == 0.0f) return false;
     const float fInv = 1.0f / det;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) out.m[j][i] = (((i + j) & 1) ? -minors[i][j] : minors[i][j]) * fInv;
+    for (int j = 0; j < 4; ++j) mvr_detail::StoreRow(out.m[j], CofactorRow(minors, j) * fInv);
     return true;
 }
 

@@ -11,6 +11,8 @@
 //   range to 0 (near) … 1 (far) and put the view-space z into clip w (m23 = 1).
 // mRC below is row R, column C, both counted from 0.
 
+#include <cstring>
+
 #include "foundation/MVRVector.h"
 
 struct MVRMatrix3 {
@@ -165,14 +167,35 @@ struct MVRMatrix4 {
 static_assert(sizeof(MVRMatrix3) == 36, "MVRMatrix3 is nine floats");
 static_assert(sizeof(MVRMatrix4) == 64, "MVRMatrix4 is sixteen floats");
 
+namespace mvr_detail {
+// Four floats worked on lane by lane (SSE on x86). Every lane performs the
+// same IEEE operations in the same order as the scalar formula it stands for,
+// so results are bit for bit those of the scalar code.
+typedef float Float4 __attribute__((vector_size(16)));
+inline Float4 LoadRow(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void StoreRow(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+}  // namespace mvr_detail
+
 // Row i of a·b is Σk a[i][k]·(row k of b), summed with k ascending: the same
 // products and the same order of additions as the element-by-element sum
-// Σk a[i][k]·b[k][j], laid out so that the four columns go together.
+// Σk a[i][k]·b[k][j], with the four columns of a row computed together. The
+// result is stored once it is complete.
 inline void MVRMatrix4::Multiply(const MVRMatrix4& a, const MVRMatrix4& b) {
-    for (int i = 0; i < 4; ++i) {
-        const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2], a3 = a.m[i][3];
-        for (int j = 0; j < 4; ++j) m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
-    }
+    using mvr_detail::Float4;
+    const Float4 b0 = mvr_detail::LoadRow(b.m[0]), b1 = mvr_detail::LoadRow(b.m[1]);
+    const Float4 b2 = mvr_detail::LoadRow(b.m[2]), b3 = mvr_detail::LoadRow(b.m[3]);
+    const Float4 r0 = a.m[0][0] * b0 + a.m[0][1] * b1 + a.m[0][2] * b2 + a.m[0][3] * b3;
+    const Float4 r1 = a.m[1][0] * b0 + a.m[1][1] * b1 + a.m[1][2] * b2 + a.m[1][3] * b3;
+    const Float4 r2 = a.m[2][0] * b0 + a.m[2][1] * b1 + a.m[2][2] * b2 + a.m[2][3] * b3;
+    const Float4 r3 = a.m[3][0] * b0 + a.m[3][1] * b1 + a.m[3][2] * b2 + a.m[3][3] * b3;
+    mvr_detail::StoreRow(m[0], r0);
+    mvr_detail::StoreRow(m[1], r1);
+    mvr_detail::StoreRow(m[2], r2);
+    mvr_detail::StoreRow(m[3], r3);
 }
 
 // a·b; both operands are read before the result is written.

@@ -84,6 +84,17 @@ TEST(MathMatrix, ProductAppliesTheLeftOperandFirst) {
     }
     const MVRMatrix4 q = a * b;
     EXPECT_EQ(std::memcmp(q.d, p.d, sizeof q.d), 0);
+    // Fractional elements: each element is the float sum Σk a[i][k]·b[k][j]
+    // taken with k ascending, to the bit.
+    const MVRMatrix4 g = General(), h = General().Transposed();
+    p.Multiply(g, h);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float s = g.m[i][0] * h.m[0][j];
+            for (int k = 1; k < 4; ++k) s = s + g.m[i][k] * h.m[k][j];
+            EXPECT_EQ(p.m[i][j], s) << i << "," << j;
+        }
+    }
 
     // With row vectors, p·(A·B) = (p·A)·B: A acts first.
     MVRMatrix4 rot = MVRMatrix4::AxisRotation(MVRVector3(0, 0, 1), kPi / 2);
