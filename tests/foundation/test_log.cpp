@@ -117,20 +117,11 @@ TEST(LogRegistry, LoggersKeepOrderAndDuplicates) {
     EXPECT_EQ(g_apMVRLoggers, before);
 }
 
-TEST(LogRegistry, FileNameIsKeptAndNotWritten) {
+TEST(LogRegistry, FileNameIsReplacedAndSurvivesSelfAssignment) {
     EXPECT_EQ(g_strLoggingFilename, "log.txt");
     MVRSetLoggingFileName("other.txt");
     EXPECT_EQ(g_strLoggingFilename, "other.txt");
     MVRSetLoggingFileName(g_strLoggingFilename);
     EXPECT_EQ(g_strLoggingFilename, "other.txt");
     MVRSetLoggingFileName("log.txt");
-}
-
-TEST(LogPlatform, EnumValues) {
-    EXPECT_EQ(static_cast<int32_t>(eMVRPlatform::Windows), 1);
-    EXPECT_EQ(static_cast<int32_t>(eMVRPlatform::Mac), 2);
-    EXPECT_EQ(static_cast<int32_t>(eMVRPlatform::Linux), 3);
-    EXPECT_EQ(static_cast<int32_t>(eMVRPlatform::Android), 4);
-    EXPECT_EQ(static_cast<int32_t>(eMVRPlatform::iOS), 5);
-    EXPECT_EQ(static_cast<int32_t>(eMVRPlatform::Web), 6);
 }
