@@ -8,6 +8,13 @@
 #include "graphics/gles2/MVRGLES2GraphicsFactory.h"
 #include "graphics/gles2/MVRGLES2Util.h"
 
+// The engine's render-target handle (an MVRTexture around a colour target)
+// comes with the texture handles.
+#if __has_include("graphics/MVRTexture.h")
+#include "graphics/MVRTexture.h"
+#define MVR_HAVE_TEXTURE_HANDLE 1
+#endif
+
 MVRCriticalSection g_OpenGLCriticalSection;
 
 namespace {
@@ -153,6 +160,21 @@ void MVRGLES2GraphicsSubSystem::RestoreToPrimaryTarget() {
     if (m_bFirstScene) return;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_iPrimaryFramebuffer));
     glViewport(0, 0, m_aiPrimaryViewport[2], m_aiPrimaryViewport[3]);
+}
+
+void MVRGLES2GraphicsSubSystem::SetRenderTarget(MVRRenderTarget* pTarget, int) {
+#ifdef MVR_HAVE_TEXTURE_HANDLE
+    if (pTarget) SetColorTarget(pTarget->m_pPointer);
+#else
+    (void)pTarget;
+#endif
+}
+
+void MVRGLES2GraphicsSubSystem::SetColorTarget(MVRPlatformTexture* pTarget) {
+    MVRGLES2ColorTarget* pColor = dynamic_cast<MVRGLES2ColorTarget*>(pTarget);
+    if (!pColor) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, pColor->m_uiFramebuffer);
+    glViewport(0, 0, pColor->m_Info.m_iWidth, pColor->m_Info.m_iHeight);
 }
 
 void MVRGLES2GraphicsSubSystem::StallUntilGPUIsIdle() {}

@@ -43,7 +43,11 @@ public:
     void BeginScene() override;
     void EndScene() override;
     void RestoreToPrimaryTarget() override;
+    // Draws into the target's colour target (SetColorTarget); the index is ignored.
     void SetRenderTarget(MVRRenderTarget* pTarget, int iTargetIndex) override;
+    // Binds the framebuffer of an OpenGL ES colour target and sets the viewport
+    // to its size; anything else (null, a plain texture) changes nothing.
+    void SetColorTarget(MVRPlatformTexture* pTarget);
     void StallUntilGPUIsIdle() override;
     void SetViewport(const MVRViewPort& viewPort) override;
     void SetScissorRect(int iLeft, int iTop, int iRight, int iBottom) override;
