@@ -11,6 +11,10 @@ MVRBufferFileStream::MVRBufferFileStream(unsigned uiSize)
     m_pCursor = m_pData;
 }
 
+MVRBufferFileStream::MVRBufferFileStream(void* pData, unsigned uiSize, bool bOwns)
+    : m_pData(static_cast<uint8_t*>(pData)), m_pCursor(static_cast<uint8_t*>(pData)),
+      m_uiSize(uiSize), m_bOwns(bOwns) {}
+
 MVRBufferFileStream::~MVRBufferFileStream() {
     if (m_bOwns && m_pData) delete[] m_pData;
 }

@@ -33,6 +33,10 @@ public:
     MVRBufferFileStream(void* pData, unsigned uiSize);
     // Allocates a block of uiSize bytes (contents undefined) that the stream owns.
     explicit MVRBufferFileStream(unsigned uiSize);
+    // Wraps a block of at least uiSize bytes; when bOwns is true the block
+    // comes from new uint8_t[] and the stream frees it as an owning stream
+    // does (a package entry opened in text mode has a spare 0 after its data).
+    MVRBufferFileStream(void* pData, unsigned uiSize, bool bOwns);
     ~MVRBufferFileStream() override;
 
     MVRBufferFileStream(const MVRBufferFileStream&) = delete;

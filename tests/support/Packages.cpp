@@ -1,0 +1,40 @@
+#include "Packages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "foundation/MVRFileSystem.h"
+
+namespace mvrtest {
+
+const char* const kPackageDir = MVR_PACKAGE_DIR;
+
+std::string BuiltPackagePath(const std::string& strName) { return std::string(kPackageDir) + "/" + strName; }
+
+bool RegisterFileAsBuffer(const std::string& strName, const std::string& strPath) {
+    // Never freed, like the bytes Java registers; reachable from here.
+    static std::vector<std::unique_ptr<uint8_t[]>>* s_pKept = new std::vector<std::unique_ptr<uint8_t[]>>();
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) return false;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<uint8_t[]> pData(new uint8_t[bytes.size() + 1]);
+    std::copy(bytes.begin(), bytes.end(), pData.get());
+    pData[bytes.size()] = 0;
+    MVRFileSystem::RegisterBufferFileStream(strName.c_str(), pData.get(), static_cast<unsigned>(bytes.size()));
+    s_pKept->push_back(std::move(pData));
+    return true;
+}
+
+bool MountBuiltPackages() {
+    if (!MVRFileSystem::GetFileSystemInterface()) MVRFileSystem::InitFileSystem();
+    bool bOk = true;
+    for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
+        bOk = RegisterFileAsBuffer(pName, BuiltPackagePath(pName)) && MVRFileSystem::MountFilePackage(pName) && bOk;
+    return bOk;
+}
+
+}  // namespace mvrtest

@@ -1,0 +1,27 @@
+// The asset packages the build made, registered and mounted the way the Java
+// application hands them over: each package file's bytes registered as a
+// buffer under its name, then mounted through the file system.
+#pragma once
+
+#include <string>
+
+namespace mvrtest {
+
+// The folder the build writes the packages to (build-tree/assets).
+extern const char* const kPackageDir;
+
+// kPackageDir + "/" + name.
+std::string BuiltPackagePath(const std::string& strName);
+
+// Reads the file into memory kept for the life of the process (as the
+// library keeps what Java registers) and registers it under strName with
+// MVRFileSystem::RegisterBufferFileStream. False when it cannot be read.
+bool RegisterFileAsBuffer(const std::string& strName, const std::string& strPath);
+
+// Starts the file system when it is not running, registers
+// "PLXAssets.android.pkg" and "MVRAssets.android.pkg" from kPackageDir as
+// buffers and mounts them in the chart callbacks' order (PLXAssets first).
+// True when both were read and mounted.
+bool MountBuiltPackages();
+
+}  // namespace mvrtest

@@ -1,0 +1,39 @@
+package com.android.malvorn;
+
+import java.util.ArrayList;
+import java.util.HashMap;
+
+// The engine's Java class as the tests' application has it. Its natives are
+// bound by name from libmalvorn.so (loaded from the path in the system
+// property "mvr.library"). RegisterAssetData answers from a table that the
+// tests fill through JNI, the way the application answers from its assets.
+public class MalvornJNILIB {
+    static {
+        String library = System.getProperty("mvr.library");
+        if (library != null) System.load(library);
+    }
+
+    public static native void RegisterAsset(String name, byte[] data, int length);
+
+    private static final HashMap<String, byte[]> s_Assets = new HashMap<>();
+    private static final ArrayList<String> s_Requests = new ArrayList<>();
+    private static String s_ThrowFor = null;
+
+    // Called by the library for a file it has found nowhere.
+    public static void RegisterAssetData(String name) {
+        s_Requests.add(name);
+        if (name.equals(s_ThrowFor)) throw new IllegalStateException("asset service unavailable for " + name);
+        byte[] data = s_Assets.get(name);
+        if (data != null) RegisterAsset(name, data, data.length);
+    }
+
+    // Test table.
+    public static void putAsset(String name, byte[] data) { s_Assets.put(name, data); }
+    public static void throwFor(String name) { s_ThrowFor = name; }
+    public static String[] requests() { return s_Requests.toArray(new String[0]); }
+    public static void reset() {
+        s_Assets.clear();
+        s_Requests.clear();
+        s_ThrowFor = null;
+    }
+}
