@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// A plain CPU image: width x height pixels of 3 (red, green, blue) or 4 (red,
+// green, blue, alpha) bytes, rows top first. The texture manager reads TGA
+// files into it; the device's back-buffer copy fills it.
+class MVRImage {
+public:
+    MVRImage() : m_uiWidth(0), m_uiHeight(0), m_uiBytesPerPixel(3), m_pPixels(nullptr) {}
+    ~MVRImage() { delete[] m_pPixels; }
+
+    MVRImage(const MVRImage&) = delete;
+    MVRImage& operator=(const MVRImage&) = delete;
+
+    // Reads a true-colour TGA file through the file system: uncompressed or
+    // run-length encoded with 24 or 32 bits per pixel, or uncompressed with
+    // 16 bits per pixel (converted to 24). The rows are flipped once after
+    // reading, whatever the file's origin bit says. Null when the file cannot
+    // be opened, its depth is not supported, or it is cut short (logged); a
+    // run-length packet that runs past the image is cut at its end.
+    static MVRImage* LoadTGA(const char* pFileName);
+
+    // RGB to RGBA with alpha 255; a 4-byte or empty image stays as it is.
+    void MakeAlpha();
+    // Swaps row i with row height - 1 - i, in place.
+    void FlipUpDown();
+
+    uint32_t m_uiWidth;
+    uint32_t m_uiHeight;
+    uint32_t m_uiBytesPerPixel;
+    uint8_t* m_pPixels;  // owned, new[]; width x height x bytes per pixel
+};
