@@ -120,6 +120,7 @@ struct MVRVector3 {
     constexpr MVRVector3(float fX, float fY, float fZ) : x(fX), y(fY), z(fZ) {}
     // Takes x, y and z of the four-vector.
     MVRVector3(const MVRVector4& o);
+    MVRVector3(const MVRVector3&) = default;
 
     MVRVector3& operator=(const MVRVector3&) = default;
     MVRVector3& operator=(const MVRVector4& o);
