@@ -97,9 +97,6 @@ public:
     // "TextureScale" = (1/u, 1/v, u, v).
     void SetTextureScale(float fU, float fV);
 
-    MVRMatrixStack& GetMatrixStack(eMVRMatrixMode mode) { return m_MatrixStacks[mode]; }
-    MVRShaderConstant& GetConstant(eMVRGlobalShaderConstant c) { return m_Constants[c]; }
-
     eMVRMatrixMode m_MatrixMode;
     MVRMatrixStack m_MatrixStacks[3];
     MVRMatrixStack* m_pCurrentMatrixStack;
