@@ -85,9 +85,10 @@ void MVRCPUIndexedMesh::ComputeFacesInfo(eMVRRenderMode mode, std::vector<sTrian
     auto face = [&](int a, int b, int c) {
         const int ia = GetIndex(a), ib = GetIndex(b), ic = GetIndex(c);
         // An index past the vertices (from a damaged file, say) would address
-        // memory outside the mesh: such a face is left out.
-        const int iVertices = static_cast<int>(m_uiVertexCount);
-        if (ia >= iVertices || ib >= iVertices || ic >= iVertices)
+        // memory outside the mesh: such a face is left out. (A 32-bit index
+        // above INT_MAX reads back negative and is compared unsigned.)
+        if (static_cast<unsigned>(ia) >= m_uiVertexCount || static_cast<unsigned>(ib) >= m_uiVertexCount ||
+            static_cast<unsigned>(ic) >= m_uiVertexCount)
             return;
         sTriangle t;
         t.m_aiVertices[0] = ia;

@@ -119,11 +119,12 @@ TEST(CPUIndexedMeshFaces, FacesComeFromTheIndexList) {
         {"strip of 2", 3, {0, 1}, {}},
         {"quad list", 9, {0, 1, 2, 3}, {}},
         {"an index past the vertices is left out", 1, {0, 1, 7, 0, 1, 2}, {{0, 1, 2}}},
+        {"so is one above INT_MAX", 3, {0, 1, 0xFFFFFFF0u, 2}, {}},
     };
     MVRVertexDeclaration decl = MakeDeclaration({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MVRCPUIndexedMesh m(&decl, MVR_DATA_TYPE_UINT16);
+        MVRCPUIndexedMesh m(&decl, MVR_DATA_TYPE_UINT32);
         const float v[3] = {0, 0, 0};
         for (int i = 0; i < 5; ++i) m.AddVertex(v);
         for (unsigned i : c.indices) m.AddIndex(i);
