@@ -251,14 +251,17 @@ TEST_F(FilePackage, EntriesOutsideTheFileAreNotOpened) {
 TEST_F(FilePackage, NamesWithoutTheirNulAreComparedWithinTheField) {
     const std::string full(244, 'n');  // fills the field, no NUL
     CraftedPackage p;
-    p.entries = {StoredEntry(full, "payload"), StoredEntry("o", "other")};
+    // The field is followed by the entry's offset (3: not a zero byte).
+    p.entries = {StoredEntry("a", "xyz"), StoredEntry(full, "payload"), StoredEntry("o", "other")};
     auto pPackage = Load(BuildPackage(p));
-    EXPECT_EQ(pPackage->Find(full.c_str()), 0);
+    ASSERT_EQ(pPackage->GetEntryInfo(1)->m_uiOffset, 3u);
+    EXPECT_EQ(pPackage->Find(full.c_str()), 1);
     EXPECT_EQ(pPackage->Find(full.substr(0, 243).c_str()), -1);
     EXPECT_EQ(pPackage->Find((full + "n").c_str()), -1);
-    EXPECT_EQ(pPackage->Find("o"), 1);
-    EXPECT_EQ(pPackage->GetEntryInfo(0)->GetName(), full);
-    std::unique_ptr<MVRBufferFileStream> pStream(pPackage->Open(0, true));
+    EXPECT_EQ(pPackage->Find((full + "\x03").c_str()), -1);
+    EXPECT_EQ(pPackage->Find("o"), 2);
+    EXPECT_EQ(pPackage->GetEntryInfo(1)->GetName(), full);
+    std::unique_ptr<MVRBufferFileStream> pStream(pPackage->Open(1, true));
     ASSERT_NE(pStream, nullptr);
     EXPECT_EQ(Contents(pStream.get()), "payload");
 

@@ -71,6 +71,10 @@ TEST_F(JavaAssets, JavaAnswerIsRegisteredAndStays) {
     EXPECT_EQ(static_cast<const char*>(pStream->GetRawData())[bytes.size()], '\0');
     fclose(pStream);
     EXPECT_EQ(mvrtest::JavaAssetRequests(), std::vector<std::string>{"Foo.Bin"});
+    // Once unregistered, the name is asked for again.
+    MVRFileSystem::UnregisterBufferFileStream("foo.bin");
+    EXPECT_TRUE(MVRFileSystem::FileExists("Foo.Bin"));
+    EXPECT_EQ(mvrtest::JavaAssetRequests(), (std::vector<std::string>{"Foo.Bin", "Foo.Bin"}));
     EXPECT_TRUE(log.Lines().empty());
 }
 
