@@ -23,7 +23,10 @@ GLint GetInt(GLenum name) {
 
 class GLES2Probe : public GLES2DeviceTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_Context.Create(kWidth, kHeight)); }
+    void SetUp() override {
+        ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
+        PinDriverLibraries();
+    }
 };
 
 TEST_F(GLES2Probe, LogsTheProbedValuesInOrderAndSetsTheES3Capabilities) {
