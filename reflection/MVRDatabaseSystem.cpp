@@ -73,16 +73,20 @@ MVRDataType* MVRDatabaseSystem::GetDataType(const char* pName) {
     return GetDataType(it->second);
 }
 
+// The slot is handed out as the requested class only when the descriptor is
+// one: a descriptor of another class (a core type asked for as a class, a
+// class asked for as an enumeration) answers null instead of a pointer whose
+// use would read fields the descriptor does not have.
 MVRObjectType* MVRDatabaseSystem::GetObjectType(const char* pName) {
-    return static_cast<MVRObjectType*>(GetDataType(pName));
+    return dynamic_cast<MVRObjectType*>(GetDataType(pName));
 }
 
 MVRCoreType* MVRDatabaseSystem::GetCoreType(const char* pName) {
-    return static_cast<MVRCoreType*>(GetDataType(pName));
+    return dynamic_cast<MVRCoreType*>(GetDataType(pName));
 }
 
 MVREnumType* MVRDatabaseSystem::GetEnumType(const char* pName) {
-    return static_cast<MVREnumType*>(GetDataType(pName));
+    return dynamic_cast<MVREnumType*>(GetDataType(pName));
 }
 
 MVRDataType* MVRDatabaseSystem::ResolveVariable(MVRObjectTypeVariable& rVariable) {

@@ -68,8 +68,9 @@ public:
     // The slot of the id; null for a mentioned but unregistered name and for
     // an id the registry never gave.
     static MVRDataType* GetDataType(uint32_t uiID);
-    // Lookups by normalised name. None adds the name or checks the kind of
-    // the descriptor found: each returns the slot as the requested class.
+    // Lookups by normalised name; none adds the name. The typed lookups
+    // answer null when the descriptor found is not of the requested class
+    // (an enumeration is a core type too).
     static MVRDataType* GetDataType(const char* pName);
     static MVRObjectType* GetObjectType(const char* pName);
     static MVRCoreType* GetCoreType(const char* pName);

@@ -169,6 +169,9 @@
 #define MVR_INIT_ORDER_MVREnumType (MVR_INIT_POSITION_25 + 0)               // parent MVRDataType
 #define MVR_INIT_ORDER_MVRExposedFunctionBase (MVR_INIT_POSITION_26 + 0)
 #define MVR_INIT_ORDER_MVRExposedFunction (MVR_INIT_POSITION_26 + 1)        // parent MVRExposedFunctionBase
+// Registrations outside the library's table (test programs, tools): after
+// every listed one, so the table's ids stay as they are.
+#define MVR_INIT_ORDER_Unlisted (MVR_INIT_POSITION_26 + 90)
 
 // Places a static at its position in the load order.
 #define MVR_INIT_PRIORITY(Order) __attribute__((init_priority(Order)))
