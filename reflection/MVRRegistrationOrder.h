@@ -15,7 +15,9 @@
 //
 // The statics a registration uses (operation tables, serializers, define and
 // values callbacks) are constant-initialised (MVR_CONSTINIT), so they exist
-// before any registration runs.
+// before any registration runs. Whatever else a definition or a values list
+// reads must be a literal or a constant too: registrations run before the
+// ordinary (dynamically initialised) statics of the library and of programs.
 //
 // Positions are those of the library's 26 static initialisers; the ones
 // without a type (2, 7, 11-13, 16, 17) set up statics of other subsystems and
