@@ -6,7 +6,6 @@
 // reads back. Binary forms are the value's bytes as they lie in memory
 // (little-endian on the target); a string is a 32-bit length and its bytes.
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +46,6 @@ namespace {
 // there are none; a value beyond the 32-bit range saturates (the target's
 // strtol), where a 64-bit host would wrap or overflow.
 int32_t LeadingInteger(const std::string& strText) {
-    errno = 0;
     const long long llValue = std::strtoll(strText.c_str(), nullptr, 10);
     if (llValue > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (llValue < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
