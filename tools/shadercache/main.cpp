@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "CompileCheck.h"
 #include "HostFileSystem.h"
 #include "foundation/MVRFileSystem.h"
 #include "graphics/MVRShaderUtils.h"
@@ -205,6 +206,9 @@ std::set<std::string> WriteCaches(const std::vector<ManifestLine>& lines) {
                     Program(shader, MVR_SHADER_PROGRAM_SLOT_FRAGMENT)) {
                 Fail(strName + " does not read back as written");
             }
+            // Every variant compiles and links on the host's OpenGL ES driver.
+            std::string strError;
+            if (!CheckShaderCompiles(loaded, strError)) Fail(strName + " " + strError);
         }
     }
     return written;
