@@ -1,0 +1,299 @@
+#include "graphics/MVRMesh.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/MVRCPUIndexedMesh.h"
+#include "graphics/MVRCPUMesh.h"
+#include "graphics/MVRGraphicsFactory.h"
+
+namespace {
+
+float ReadFloat(const uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+void WriteFloat(uint8_t* p, float f) { std::memcpy(p, &f, sizeof f); }
+
+// (x, y, z, w)·M, first three components.
+void TransformRow(const uint8_t* pIn, float fW, const MVRMatrix4& m, uint8_t* pOut) {
+    const float x = ReadFloat(pIn), y = ReadFloat(pIn + 4), z = ReadFloat(pIn + 8);
+    for (int c = 0; c < 3; ++c)
+        WriteFloat(pOut + 4 * c, x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + fW * m.m[3][c]);
+}
+
+// The element offsets a vertex walk reads (-1 when absent).
+struct WalkOffsets {
+    int iTexCoord, iNormal, iTangent;
+    explicit WalkOffsets(const MVRVertexDeclaration& d)
+        : iTexCoord(d.CalculateComponentsOffset(MVR_DATA_USAGE_TEXCOORD, 0)),
+          iNormal(d.CalculateComponentsOffset(MVR_DATA_USAGE_NORMAL, 0)),
+          iTangent(d.CalculateComponentsOffset(MVR_DATA_USAGE_TANGENT, 0)) {}
+};
+
+void VisitVertex(const uint8_t* pVertex, const WalkOffsets& o, MVRVertexCallback3 pPosition,
+                 MVRVertexCallback2 pTexCoord, MVRVertexCallback3 pNormal, MVRVertexCallback3 pTangent) {
+    if (o.iTexCoord >= 0 && pTexCoord) {
+        const uint8_t* p = pVertex + o.iTexCoord;
+        pTexCoord(ReadFloat(p), ReadFloat(p + 4));
+    }
+    if (o.iNormal >= 0 && pNormal) {
+        const uint8_t* p = pVertex + o.iNormal;
+        pNormal(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8));
+    }
+    if (o.iTangent >= 0 && pTangent) {
+        const uint8_t* p = pVertex + o.iTangent;
+        pTangent(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8));
+    }
+    if (pPosition) pPosition(ReadFloat(pVertex), ReadFloat(pVertex + 4), ReadFloat(pVertex + 8));
+}
+
+// Vertices of the buffer's CPU copy that can be read: its count, never more
+// than its capacity.
+unsigned ReadableVertices(const MVRPlatformVertexBuffer& buffer) {
+    return static_cast<unsigned>(std::max(0, std::min(buffer.m_iVertexCount, buffer.m_iCapacity)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// MVRMesh
+
+MVRMesh::MVRMesh(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect)
+    : m_bOwnsDeclaration(true),
+      m_pVertexBuffer(nullptr),
+      m_RenderMode(MVR_RENDER_MODE_TRIANGLE_LIST),
+      m_pVertexDeclaration(new MVRVertexDeclaration(uiLegacyVertexFormat, pEffect)) {
+    m_pVertexBuffer = MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(
+        m_pVertexDeclaration->m_pPlatformDeclaration, static_cast<int>(m_pVertexDeclaration->m_uiVertexStride));
+}
+
+MVRMesh::MVRMesh(MVRVertexDeclaration& declaration)
+    : m_bOwnsDeclaration(false),
+      m_pVertexBuffer(nullptr),
+      m_RenderMode(MVR_RENDER_MODE_TRIANGLE_LIST),
+      m_pVertexDeclaration(&declaration) {
+    m_pVertexBuffer = MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(
+        declaration.m_pPlatformDeclaration, static_cast<int>(declaration.m_uiVertexStride));
+}
+
+MVRMesh::MVRMesh(MVRVertexDeclaration* pDeclaration)
+    : m_bOwnsDeclaration(false),
+      m_pVertexBuffer(nullptr),
+      m_RenderMode(MVR_RENDER_MODE_TRIANGLE_LIST),
+      m_pVertexDeclaration(pDeclaration) {
+    m_pVertexBuffer = MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(pDeclaration->m_pPlatformDeclaration,
+                                                                           static_cast<int>(BufferStride()));
+}
+
+MVRMesh::~MVRMesh() {
+    if (m_bOwnsDeclaration && m_pVertexDeclaration) {
+        delete m_pVertexDeclaration->m_pPlatformDeclaration;
+        m_pVertexDeclaration->m_pPlatformDeclaration = nullptr;
+        delete m_pVertexDeclaration;
+    }
+    m_pVertexDeclaration = nullptr;
+    delete m_pVertexBuffer;
+    m_pVertexBuffer = nullptr;
+}
+
+unsigned MVRMesh::BufferStride() const {
+    return m_pVertexDeclaration->m_uiInstanceStride != 0 ? m_pVertexDeclaration->m_uiInstanceStride
+                                                         : m_pVertexDeclaration->m_uiVertexStride;
+}
+
+void MVRMesh::GrowTo(unsigned uiCount) {
+    const unsigned uiCapacity = static_cast<unsigned>(std::max(m_pVertexBuffer->m_iCapacity, 0));
+    if (uiCapacity < uiCount) m_pVertexBuffer->Reserve(static_cast<int>(uiCount - uiCapacity));
+}
+
+void MVRMesh::Fill(MVRCPUMesh& cpuMesh) {
+    const unsigned n = cpuMesh.m_uiVertexCount;
+    GrowTo(n);
+    m_pVertexBuffer->m_iVertexCount = static_cast<int32_t>(n);
+    if (n == 0) return;
+    m_pVertexBuffer->CreateOnVRAM(cpuMesh.m_pVertexData, static_cast<int>(n * cpuMesh.m_uiStride));
+}
+
+void MVRMesh::LockFill(MVRCPUMesh& cpuMesh) { Fill(cpuMesh); }
+
+void MVRMesh::FillRaw(unsigned char* pBytes, unsigned uiBytes) {
+    const unsigned uiStride = m_pVertexDeclaration->m_uiVertexStride;
+    const unsigned n = uiStride != 0 ? uiBytes / uiStride : 0;
+    GrowTo(n);
+    m_pVertexBuffer->m_iVertexCount = static_cast<int32_t>(n);
+    // Only the whole vertices: a trailing partial vertex would reach the GPU
+    // copy and the CPU copy as part of a vertex that was never given.
+    m_pVertexBuffer->CreateOnVRAM(pBytes, static_cast<int>(n * uiStride));
+}
+
+void MVRMesh::LockFillRaw(unsigned char* pBytes, unsigned uiBytes) {
+    void* pData = m_pVertexBuffer->Lock(MVR_LOCK_WRITE);
+    if (pData && pBytes) {
+        const size_t uiRoom = static_cast<size_t>(std::max(m_pVertexBuffer->m_iCapacity, 0)) * BufferStride();
+        std::memcpy(pData, pBytes, std::min(uiRoom, static_cast<size_t>(uiBytes)));
+    }
+    m_pVertexBuffer->Unlock();
+}
+
+void MVRMesh::SetupAsStreamOutput(MVRMesh& source) {
+    m_pVertexBuffer->CreateAsStreamOutput(
+        static_cast<int>(m_pVertexDeclaration->m_uiVertexStride * ReadableVertices(*source.m_pVertexBuffer)));
+}
+
+void MVRMesh::ProcessVertices(MVRVertexCallback3 pPosition, MVRVertexCallback2 pTexCoord,
+                              MVRVertexCallback3 pNormal, MVRVertexCallback3 pTangent) {
+    const uint8_t* pData = static_cast<const uint8_t*>(m_pVertexBuffer->Lock(MVR_LOCK_READ_ONLY));
+    if (pData) {
+        const WalkOffsets offsets(*m_pVertexDeclaration);
+        const unsigned uiStride = BufferStride();
+        const unsigned uiCount = ReadableVertices(*m_pVertexBuffer);
+        for (unsigned v = 0; v < uiCount; ++v)
+            VisitVertex(pData + static_cast<size_t>(v) * uiStride, offsets, pPosition, pTexCoord, pNormal, pTangent);
+    }
+    m_pVertexBuffer->Unlock();
+}
+
+void MVRMesh::PerformMeshSkinning(MVRMesh* pDestination, unsigned, MVRMatrix4* pBoneMatrices, unsigned,
+                                  MVRMatrix4& bindMatrix) {
+    const uint8_t* pSource = static_cast<const uint8_t*>(m_pVertexBuffer->Lock(MVR_LOCK_READ_ONLY));
+    uint8_t* pTarget = static_cast<uint8_t*>(pDestination->m_pVertexBuffer->Lock(MVR_LOCK_WRITE));
+
+    const MVRVertexDeclaration& src = *m_pVertexDeclaration;
+    const MVRVertexDeclaration& dst = *pDestination->m_pVertexDeclaration;
+    const int iWeights = src.CalculateComponentsOffset(MVR_DATA_USAGE_BLENDWEIGHTS, 0);
+    const int iIndices = src.CalculateComponentsOffset(MVR_DATA_USAGE_BLENDINDICES, 0);
+    const int iTexCoord = src.CalculateComponentsOffset(MVR_DATA_USAGE_TEXCOORD, 0);
+    const int iNormal = src.CalculateComponentsOffset(MVR_DATA_USAGE_NORMAL, 0);
+    const int iTangent = src.CalculateComponentsOffset(MVR_DATA_USAGE_TANGENT, 0);
+    const int iDstTexCoord = dst.CalculateComponentsOffset(MVR_DATA_USAGE_TEXCOORD, 0);
+    const int iDstNormal = dst.CalculateComponentsOffset(MVR_DATA_USAGE_NORMAL, 0);
+    const int iDstTangent = dst.CalculateComponentsOffset(MVR_DATA_USAGE_TANGENT, 0);
+
+    // Without blend data there is nothing to skin by.
+    if (pSource && pTarget && pBoneMatrices && iWeights >= 0 && iIndices >= 0) {
+        const unsigned uiSrcStride = BufferStride();
+        const unsigned uiDstStride = pDestination->BufferStride();
+        const unsigned uiCount = ReadableVertices(*m_pVertexBuffer);
+        MVRMatrix4 blended, skin;
+        for (unsigned v = 0; v < uiCount; ++v) {
+            const uint8_t* pIn = pSource + static_cast<size_t>(v) * uiSrcStride;
+            uint8_t* pOut = pTarget + static_cast<size_t>(v) * uiDstStride;
+            blended = MVRMatrix4::Zero;
+            for (int k = 0; k < 4; ++k) {
+                const int iBone = static_cast<int>(ReadFloat(pIn + iIndices + 4 * k));
+                blended.AddScaled(pBoneMatrices[iBone], ReadFloat(pIn + iWeights + 4 * k));
+            }
+            // The bind matrix applies to the vertex first.
+            skin.Multiply(bindMatrix, blended);
+            TransformRow(pIn, 1.0f, skin, pOut);
+            if (iTexCoord >= 0 && iDstTexCoord >= 0) std::memcpy(pOut + iDstTexCoord, pIn + iTexCoord, 8);
+            if (iNormal >= 0 && iDstNormal >= 0) TransformRow(pIn + iNormal, 0.0f, skin, pOut + iDstNormal);
+            if (iTangent >= 0 && iDstTangent >= 0) TransformRow(pIn + iTangent, 0.0f, skin, pOut + iDstTangent);
+        }
+    }
+    pDestination->m_pVertexBuffer->Unlock();
+    m_pVertexBuffer->Unlock();
+}
+
+// ---------------------------------------------------------------------------
+// MVRIndexedMesh
+
+MVRIndexedMesh::MVRIndexedMesh(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect, eMVRDataType eIndexType)
+    : MVRMesh(uiLegacyVertexFormat, pEffect),
+      m_pIndexBuffer(MVRGraphicsFactory::ms_Singleton->CreateIndexBuffer(eIndexType)),
+      m_IndexType(eIndexType) {}
+
+MVRIndexedMesh::MVRIndexedMesh(MVRVertexDeclaration* pDeclaration, eMVRDataType eIndexType)
+    : MVRMesh(pDeclaration),
+      m_pIndexBuffer(MVRGraphicsFactory::ms_Singleton->CreateIndexBuffer(eIndexType)),
+      m_IndexType(eIndexType) {}
+
+MVRIndexedMesh::~MVRIndexedMesh() {
+    delete m_pIndexBuffer;
+    m_pIndexBuffer = nullptr;
+}
+
+void MVRIndexedMesh::GrowIndicesTo(unsigned uiCount) {
+    const unsigned uiCapacity = static_cast<unsigned>(std::max(m_pIndexBuffer->m_iCapacity, 0));
+    if (uiCapacity < uiCount) m_pIndexBuffer->Reserve(static_cast<int>(uiCount - uiCapacity));
+}
+
+size_t MVRIndexedMesh::IndexBytes(const MVRCPUIndexedMesh& cpuMesh, unsigned uiCount) const {
+    // m indices of the buffer's width, read from the CPU mesh's array: never
+    // more bytes than that array holds when the two widths differ.
+    const size_t uiCPUSize = cpuMesh.Is16Bit() ? 2u : 4u;
+    return static_cast<size_t>(uiCount) * std::min<size_t>(uiCPUSize, IndexSize());
+}
+
+void MVRIndexedMesh::Fill(MVRCPUIndexedMesh& cpuMesh) {
+    const unsigned m = cpuMesh.m_uiIndexCount;
+    if (m != 0) {
+        GrowIndicesTo(m);
+        m_pIndexBuffer->m_iIndexCount = static_cast<int32_t>(m);
+        void* pData = m_pIndexBuffer->Lock(MVR_LOCK_WRITE);
+        if (pData) std::memcpy(pData, cpuMesh.m_pIndexData, IndexBytes(cpuMesh, m));
+        m_pIndexBuffer->Unlock();
+    }
+    MVRMesh::Fill(cpuMesh);
+}
+
+void MVRIndexedMesh::LockFill(MVRCPUIndexedMesh& cpuMesh) {
+    const unsigned m = cpuMesh.m_uiIndexCount;
+    GrowIndicesTo(m);
+    m_pIndexBuffer->m_iIndexCount = static_cast<int32_t>(m);
+    if (m != 0) {
+        void* pData = m_pIndexBuffer->Lock(MVR_LOCK_WRITE);
+        if (pData) std::memcpy(pData, cpuMesh.m_pIndexData, IndexBytes(cpuMesh, m));
+        m_pIndexBuffer->Unlock();
+    }
+    MVRMesh::LockFill(cpuMesh);
+}
+
+void MVRIndexedMesh::FillRaw(unsigned char* pVertexBytes, unsigned uiVertexBytes, unsigned char* pIndexBytes,
+                             unsigned uiIndexBytes, eMVRDataType indexType) {
+    MVRMesh::FillRaw(pVertexBytes, uiVertexBytes);
+    const unsigned uiGivenSize =
+        (indexType >= 0 && indexType < MVR_DATA_TYPE_COUNT) ? g_MalvornDataTypeSize[indexType] : 0u;
+    const unsigned m = uiGivenSize != 0 ? uiIndexBytes / uiGivenSize : 0;
+    GrowIndicesTo(m);
+    m_pIndexBuffer->m_iIndexCount = static_cast<int32_t>(m);
+    void* pData = m_pIndexBuffer->Lock(MVR_LOCK_WRITE);
+    // The m indices given, as far as the buffer's own index width has room
+    // for them (a wider given type than the buffer's would overrun it).
+    if (pData && pIndexBytes)
+        std::memcpy(pData, pIndexBytes,
+                    std::min(static_cast<size_t>(m) * uiGivenSize, static_cast<size_t>(m) * IndexSize()));
+    m_pIndexBuffer->Unlock();
+}
+
+void MVRIndexedMesh::ProcessIndexedVertices(MVRVertexCallback3 pPosition, MVRVertexCallback2 pTexCoord,
+                                            MVRVertexCallback3 pNormal, MVRVertexCallback3 pTangent) {
+    const uint8_t* pData = static_cast<const uint8_t*>(m_pVertexBuffer->Lock(MVR_LOCK_READ_ONLY));
+    const uint8_t* pIndices = static_cast<const uint8_t*>(m_pIndexBuffer->Lock(MVR_LOCK_READ_ONLY));
+    if (pData && pIndices) {
+        const WalkOffsets offsets(*m_pVertexDeclaration);
+        const unsigned uiStride = BufferStride();
+        const unsigned uiVertices = ReadableVertices(*m_pVertexBuffer);
+        const unsigned uiCount = static_cast<unsigned>(
+            std::max(0, std::min(m_pIndexBuffer->m_iIndexCount, m_pIndexBuffer->m_iCapacity)));
+        const bool b16 = IndexSize() == 2;
+        for (unsigned i = 0; i < uiCount; ++i) {
+            uint32_t uiIndex;
+            if (b16) {
+                uint16_t us;
+                std::memcpy(&us, pIndices + 2 * static_cast<size_t>(i), 2);
+                uiIndex = us;
+            } else {
+                std::memcpy(&uiIndex, pIndices + 4 * static_cast<size_t>(i), 4);
+            }
+            if (uiIndex >= uiVertices) continue;
+            VisitVertex(pData + static_cast<size_t>(uiIndex) * uiStride, offsets, pPosition, pTexCoord, pNormal,
+                        pTangent);
+        }
+    }
+    m_pIndexBuffer->Unlock();
+    m_pVertexBuffer->Unlock();
+}
