@@ -70,6 +70,17 @@ public:
     virtual void AcquireThreadOwnership() = 0;
     virtual void ReleaseThreadOwnership() = 0;
 
+    // Start-up after construction: the engine callbacks' OnInitGraphics,
+    // shader utilities, built-in states, the texture, effect, lighting and
+    // model managers, the four built-in effects, immediate and debug drawing.
+    void PostConstruct();
+    // PostConstruct, then InitGraphics when the mode has a width and height.
+    void Initialize(MVRScreenMode& mode);
+    // ShutDownGraphics, then PreDestruct.
+    void ShutDown();
+    // Releases what PostConstruct made, in reverse; a second run releases nothing.
+    void PreDestruct();
+
     // Creates the built-in states through the graphics factory and applies
     // state 0 of the rasterizer, depth-stencil and blend groups.
     void CreateStates();

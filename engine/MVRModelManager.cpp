@@ -1,0 +1,5 @@
+#include "engine/MVRModelManager.h"
+
+MVRModelManager::MVRModelManager() {}
+
+MVRModelManager::~MVRModelManager() {}

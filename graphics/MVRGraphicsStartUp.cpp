@@ -1,0 +1,108 @@
+// The graphics device's start-up after construction and its shut-down.
+
+#include "engine/MVREngine.h"
+#include "engine/MVREngineCallbacks.h"
+#include "engine/MVRLightingManager.h"
+#include "engine/MVRModelManager.h"
+#include "graphics/MVREffectManager.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRScreenMode.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRShaderUtils.h"
+#include "graphics/MVRTextureManager.h"
+
+// The immediate and debug drawing toolkits join the start-up once they exist.
+#if __has_include("graphics/MVRImmediateDraw.h") && __has_include("graphics/MVRDebugDraw.h")
+#include "graphics/MVRDebugDraw.h"
+#include "graphics/MVRImmediateDraw.h"
+#define MVR_HAVE_IMMEDIATE_AND_DEBUG_DRAW 1
+#endif
+
+namespace {
+
+const char* const s_pBaseEffect = "supershader.fx";
+
+MVRShaderEffect* NewBaseEffect(uint32_t uiFlags) {
+    MVRShaderEffect* pEffect = new MVRShaderEffect();
+    pEffect->Load(s_pBaseEffect, uiFlags, nullptr, MVR_SHADER_COMPILE_OPTION);
+    return pEffect;
+}
+
+template <class T>
+void DeleteSingleton() {
+    delete T::ms_Singleton;
+    T::ms_Singleton = nullptr;
+}
+
+void DeleteEffect(MVRShaderEffect*& rpEffect) {
+    delete rpEffect;
+    rpEffect = nullptr;
+}
+
+}  // namespace
+
+void MVRGraphicsSubSystem::PostConstruct() {
+    // The application layer first, while no graphics resource exists. An
+    // engine without a callbacks object has nobody to tell.
+    if (MVREngine* pEngine = MVREngine::ms_Singleton)
+        if (pEngine->m_pCallbacks) pEngine->m_pCallbacks->OnInitGraphics();
+
+    MVRShaderUtils::InitShaderUtils();
+    CreateStates();
+
+    // Each constructor makes itself the singleton. The lighting manager
+    // takes the texture manager's white texture, so this order is fixed.
+    new MVRTextureManager();
+    new MVREffectManager();
+    new MVRLightingManager();
+    new MVRModelManager();
+
+    // A missing "supershader.fx" leaves the effects allocated and empty.
+    m_pDefaultEffect = NewBaseEffect(0);
+    m_pVertexColorEffect = NewBaseEffect(0x20000);
+    m_pTexturedEffect = NewBaseEffect(0x40000);
+    m_pVertexColorTexturedEffect = NewBaseEffect(0x60000);
+
+#ifdef MVR_HAVE_IMMEDIATE_AND_DEBUG_DRAW
+    MVRImmediateDraw::Init();
+    MVRDebugDraw::Init();
+#endif
+}
+
+void MVRGraphicsSubSystem::Initialize(MVRScreenMode& mode) {
+    PostConstruct();
+    if (mode.m_uiWidth != 0 && mode.m_uiHeight != 0) {
+        MVRScreenMode copy(mode);
+        InitGraphics(copy);
+    }
+}
+
+void MVRGraphicsSubSystem::ShutDown() {
+    ShutDownGraphics();
+    PreDestruct();
+}
+
+void MVRGraphicsSubSystem::PreDestruct() {
+#ifdef MVR_HAVE_IMMEDIATE_AND_DEBUG_DRAW
+    MVRImmediateDraw::Shutdown();
+    MVRDebugDraw::Shutdown();
+#endif
+
+    // Models release their textures into a living texture manager.
+    DeleteSingleton<MVRModelManager>();
+    DeleteSingleton<MVRLightingManager>();
+    DeleteSingleton<MVREffectManager>();
+    DeleteSingleton<MVRTextureManager>();
+
+    MVRShaderUtils::ShutdownShaderUtils();
+
+    DeleteEffect(m_pDefaultEffect);
+    DeleteEffect(m_pVertexColorEffect);
+    DeleteEffect(m_pTexturedEffect);
+    DeleteEffect(m_pVertexColorTexturedEffect);
+
+    DestroyStates();
+
+    // Every effect it could name is gone.
+    m_pActiveEffect = nullptr;
+}
