@@ -66,8 +66,9 @@ void EGLTestContext::Destroy() {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_context) eglDestroyContext(display, static_cast<EGLContext>(m_context));
     if (m_surface) eglDestroySurface(display, static_cast<EGLSurface>(m_surface));
-    eglTerminate(display);
-    eglReleaseThread();
+    // The display stays initialised for the life of the test program:
+    // terminating it unloads Mesa's driver, after which LeakSanitizer can no
+    // longer tell the driver's own process-lifetime allocations from ours.
     m_display = m_surface = m_context = nullptr;
     m_width = m_height = 0;
 }
