@@ -7,10 +7,7 @@
 #include "foundation/MVRMatrix.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderConstant.h"
-#if __has_include("graphics/MVRTexture.h")
 #include "graphics/MVRTexture.h"
-#define MVR_HAVE_TEXTURE_HANDLE 1
-#endif
 #include "graphics/gles2/MVRGLES2GraphicsFactory.h"
 #include "graphics/gles2/MVRGLES2Util.h"
 
@@ -190,12 +187,8 @@ void MVRGLES2Effect::RefreshConstantNoCheck(int iEntryIndex) {
             const int iUnit = itUnit != m_TextureUnits.end() ? itUnit->second : 0;
             glUniform1i(iLocation, iUnit);
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + iUnit));
-#ifdef MVR_HAVE_TEXTURE_HANDLE
             const MVRGLES2Texture* pTexture =
                 e->m_pTexture ? static_cast<const MVRGLES2Texture*>(e->m_pTexture->m_pPointer) : nullptr;
-#else
-            const MVRGLES2Texture* pTexture = nullptr;
-#endif
             if (!pTexture) {
                 glBindTexture(GL_TEXTURE_2D, 0);
                 return;

@@ -4,16 +4,10 @@
 #include "foundation/MVRString.h"
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/MVRTGAImage.h"
+#include "graphics/MVRTexture.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsFactory.h"
 #include "graphics/gles2/MVRGLES2Util.h"
-
-// The engine's render-target handle (an MVRTexture around a colour target)
-// comes with the texture handles.
-#if __has_include("graphics/MVRTexture.h")
-#include "graphics/MVRTexture.h"
-#define MVR_HAVE_TEXTURE_HANDLE 1
-#endif
 
 MVRCriticalSection g_OpenGLCriticalSection;
 
@@ -163,11 +157,7 @@ void MVRGLES2GraphicsSubSystem::RestoreToPrimaryTarget() {
 }
 
 void MVRGLES2GraphicsSubSystem::SetRenderTarget(MVRRenderTarget* pTarget, int) {
-#ifdef MVR_HAVE_TEXTURE_HANDLE
     if (pTarget) SetColorTarget(pTarget->m_pPointer);
-#else
-    (void)pTarget;
-#endif
 }
 
 void MVRGLES2GraphicsSubSystem::SetColorTarget(MVRPlatformTexture* pTarget) {

@@ -134,7 +134,11 @@ void MVRGLES2VertexBuffer::RenderInstances(MVRPlatformIndexBuffer* pIndices, eMV
                                            MVRPlatformVertexDeclaration* pInstanceDeclaration,
                                            int iInstanceCount) {
     MVRGLES2VertexBuffer* pInstanceBuffer = static_cast<MVRGLES2VertexBuffer*>(pInstances);
-    if (!DeviceHasInstancing() || !pInstanceBuffer || !pInstanceDeclaration) return;
+    // Both sets of attributes are offsets into GL buffers: without both
+    // buffers there is nothing to draw from.
+    if (!DeviceHasInstancing() || !pInstanceBuffer || !pInstanceDeclaration || m_uiBufferName == 0 ||
+        pInstanceBuffer->m_uiBufferName == 0)
+        return;
     for (const MVRGLES2VertexAttribute& a :
          static_cast<MVRGLES2VertexDeclaration*>(pInstanceDeclaration)->m_Attributes) {
         const GLuint location = static_cast<GLuint>(a.m_iLocation);

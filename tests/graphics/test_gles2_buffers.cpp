@@ -327,6 +327,13 @@ TEST_F(GLES2Buffers, InstancedDrawsSetDivisorOneOnPerInstanceElements) {
     instances->Reserve(2);
     instances->CreateOnVRAM(const_cast<float*>(offsets), sizeof offsets);
 
+    // The instances still in client memory: nothing to draw from.
+    std::unique_ptr<MVRGLES2VertexBuffer> clientInstances(
+        static_cast<MVRGLES2VertexBuffer*>(Factory()->CreateVertexBuffer(decl.get(), 8)));
+    clientInstances->Reserve(2);
+    vb->RenderInstances(ib.get(), MVR_RENDER_MODE_TRIANGLE_LIST, clientInstances.get(), decl.get(), 2);
+    EXPECT_EQ(Left(), kClear);
+
     vb->RenderInstances(ib.get(), MVR_RENDER_MODE_TRIANGLE_LIST, instances.get(), decl.get(), 2);
     EXPECT_EQ(Left(), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(Right(), (Rgba{255, 0, 0, 255}));

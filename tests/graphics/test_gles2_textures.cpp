@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GLES2TestSupport.h"
+#include "graphics/MVRTexture.h"
 #include "support/LogCapture.h"
 
 using namespace mvrtest;
@@ -267,6 +268,19 @@ TEST_F(GLES2Textures, ColourTargetIsAFramebufferToDrawInto) {
     m_pDevice->SetColorTarget(plain.get());
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);
+
+    // The engine's render-target handle draws into its colour target.
+    MVRRenderTarget handle(8, 4, MVR_TEXTURE_FORMAT_RGBA8, 0);
+    m_pDevice->SetRenderTarget(&handle, 2);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(static_cast<MVRGLES2ColorTarget*>(handle.m_pPointer)->m_uiFramebuffer));
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], 8);
+    EXPECT_EQ(vp[3], 4);
+    m_pDevice->SetRenderTarget(nullptr, 0);   // nothing to draw into: unchanged
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(static_cast<MVRGLES2ColorTarget*>(handle.m_pPointer)->m_uiFramebuffer));
+    m_pDevice->RestoreToPrimaryTarget();
 
     const GLuint fbo = target->m_uiFramebuffer, tex = target->m_uiTextureName;
     d.reset();

@@ -22,6 +22,7 @@
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRShaderEffect.h"
 #include "graphics/MVRShaderUtils.h"
+#include "graphics/MVRTexture.h"
 #include "graphics/MVRVertexDeclaration.h"
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
 #include "support/LogCapture.h"
@@ -166,31 +167,36 @@ TEST_F(SuperShader, TexturedQuadShowsItsTexture) {
     m_pDevice->SetViewport(MVRViewPort{0, 0, kWidth, kHeight, 0.0f, 1.0f});
     // 2 x 2 texels, format 3 words: blue, red (bottom row), green, white (top row).
     uint32_t texels[4] = {0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFFFFu};
-    std::unique_ptr<MVRPlatformTexture> texture(
-        Factory()->CreateInternalTexture(2, 2, 1, MVR_TEXTURE_FORMAT_ARGB32, texels, false));
-    MVRGLES2Texture* gl = static_cast<MVRGLES2Texture*>(texture.get());
-    glBindTexture(GL_TEXTURE_2D, gl->m_uiTextureName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    MVRTexture texture;
+    texture.Create(2, 2, 1, MVR_TEXTURE_FORMAT_ARGB32, texels, false);
+    // Point sampling through the texture's sampler state, which the
+    // activation applies when it binds the texture.
+    MVRSamplerDescriptor point;
+    point.m_MinFilter = point.m_MagFilter = MVR_FILTER_POINT;
+    MVRSamplerState sampler(point);
+    texture.SetSamplerState(sampler);
+    MVRShaderConstant diffuse("DiffuseTexture", 80);
+    diffuse.SetTexture(&texture);
 
     // A quad over the whole view: position, texture coordinate.
-    const std::vector<float> quad = {-5, -5, 2, 0, 0, 5, -5, 2, 1, 0, -5, 5, 2, 0, 1, 5, 5, 2, 1, 1};
-    MVRShaderEffect* pEffect = MVREffectManager::ms_Singleton->Aquire("supershader.fx")->AquireShaderEffect(0x40000);
-    ASSERT_FALSE(pEffect->IsEmpty());
-    pEffect->Activate();
-    // "DiffuseTexture" has no texture handle here: activation bound none to its
-    // unit, so the test binds the texture there itself.
-    MVRGLES2Effect* pProgram = static_cast<MVRGLES2Effect*>(pEffect->m_pPointer);
-    const int entry = MVRShaderConstantsManager::ms_Singleton->FindEntryIndex("DiffuseTexture", MVR_SHADER_CONSTANT_UNKNOWN);
-    ASSERT_EQ(pProgram->m_TextureUnits.count(entry), 1u);
-    glActiveTexture(GL_TEXTURE0 + pProgram->m_TextureUnits[entry]);
-    glBindTexture(GL_TEXTURE_2D, gl->m_uiTextureName);
-    Draw(0x40000, quad);
-
+    Draw(0x40000, {-5, -5, 2, 0, 0, 5, -5, 2, 1, 0, -5, 5, 2, 0, 1, 5, 5, 2, 1, 1});
     EXPECT_EQ(PixelAt(8, 6), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(PixelAt(56, 6), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(PixelAt(8, 42), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(PixelAt(56, 42), (Rgba{255, 255, 255, 255}));
+    const GLuint name = static_cast<MVRGLES2Texture*>(texture.m_pPointer)->m_uiTextureName;
+    GLint bound = 0, filter = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(name));
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
+
+    // With vertex colours as well (0x60000): the texture times the colour.
+    const float half = Colour(0xFF808080u);
+    Draw(0x60000, {-5, -5, 2, 0, 0, half, 5, -5, 2, 1, 0, half, -5, 5, 2, 0, 1, half, 5, 5, 2, 1, 1, half});
+    EXPECT_TRUE(Near(PixelAt(56, 42), Rgba{128, 128, 128, 255}));
+    EXPECT_TRUE(Near(PixelAt(8, 6), Rgba{0, 0, 128, 255}));
+    diffuse.SetTexture(nullptr);
 }
 
 TEST_F(SuperShader, LitByTheLightsOfTheKey) {
