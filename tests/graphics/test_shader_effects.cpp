@@ -212,6 +212,14 @@ TEST_F(ShaderEffects, AMissingOrBrokenVariantIsAnEmptyEffectThatDoesNothing) {
     EXPECT_EQ(m_pDevice->m_pActiveEffect, present);
     EXPECT_EQ(CurrentProgram(), static_cast<GLint>(ProgramOf(present)));
     missing->RefreshConstant(24);
+    // Constants refreshed while an empty effect (or none) is the active one reach no program.
+    MVRShaderConstant selection("SelectionIndex", 16);
+    m_pDevice->m_pActiveEffect = missing;
+    selection.Set(MVRVector4(1.0f, 1.0f, 1.0f, 1.0f));
+    m_pDevice->m_pActiveEffect = nullptr;
+    selection.Set(MVRVector4(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(CurrentProgram(), static_cast<GLint>(ProgramOf(present)));
+    m_pDevice->m_pActiveEffect = present;
 
     // A variant whose program does not compile is empty too.
     LogCapture compile;
