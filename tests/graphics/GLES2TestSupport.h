@@ -24,6 +24,7 @@ namespace mvrtest {
 struct Rgba {
     uint8_t r, g, b, a;
     bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Rgba& o) const { return !(*this == o); }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
