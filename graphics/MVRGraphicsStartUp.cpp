@@ -4,19 +4,14 @@
 #include "engine/MVREngineCallbacks.h"
 #include "engine/MVRLightingManager.h"
 #include "engine/MVRModelManager.h"
+#include "graphics/MVRDebugDraw.h"
 #include "graphics/MVREffectManager.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRImmediateDraw.h"
 #include "graphics/MVRScreenMode.h"
 #include "graphics/MVRShaderEffect.h"
 #include "graphics/MVRShaderUtils.h"
 #include "graphics/MVRTextureManager.h"
-
-// The immediate and debug drawing toolkits join the start-up once they exist.
-#if __has_include("graphics/MVRImmediateDraw.h") && __has_include("graphics/MVRDebugDraw.h")
-#include "graphics/MVRDebugDraw.h"
-#include "graphics/MVRImmediateDraw.h"
-#define MVR_HAVE_IMMEDIATE_AND_DEBUG_DRAW 1
-#endif
 
 namespace {
 
@@ -63,10 +58,9 @@ void MVRGraphicsSubSystem::PostConstruct() {
     m_pTexturedEffect = NewBaseEffect(0x40000);
     m_pVertexColorTexturedEffect = NewBaseEffect(0x60000);
 
-#ifdef MVR_HAVE_IMMEDIATE_AND_DEBUG_DRAW
+    // The debug drawing builds on the immediate drawing's declarations.
     MVRImmediateDraw::Init();
     MVRDebugDraw::Init();
-#endif
 }
 
 void MVRGraphicsSubSystem::Initialize(MVRScreenMode& mode) {
@@ -83,10 +77,8 @@ void MVRGraphicsSubSystem::ShutDown() {
 }
 
 void MVRGraphicsSubSystem::PreDestruct() {
-#ifdef MVR_HAVE_IMMEDIATE_AND_DEBUG_DRAW
     MVRImmediateDraw::Shutdown();
     MVRDebugDraw::Shutdown();
-#endif
 
     // Models release their textures into a living texture manager.
     DeleteSingleton<MVRModelManager>();
