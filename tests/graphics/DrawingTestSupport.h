@@ -1,0 +1,96 @@
+// What the mesh and drawing tests stand on: the graphics layer started as the
+// engine starts it (the OpenGL ES device on a headless context, the packages
+// the build made registered and mounted, PostConstruct), a camera with an
+// orthogonal projection whose world units map onto pixels simply, and pixel
+// helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GLES2TestSupport.h"
+#include "foundation/MVRFileSystem.h"
+#include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRPrimaryTarget.h"
+#include "support/EGLContext.h"
+#include "support/Packages.h"
+
+namespace mvrtest {
+
+// Each channel within tol of the expected value.
+inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected, int tol = 2) {
+    const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
+    for (int v : d)
+        if (v < -tol || v > tol) return ::testing::AssertionFailure() << actual << " is not near " << expected;
+    return ::testing::AssertionSuccess();
+}
+
+inline int Brightness(const Rgba& c) { return c.r + c.g + c.b; }
+
+class DrawingTest : public ::testing::Test {
+protected:
+    // 32 pixels per world unit: x from -2 to 2, y from -1.5 to 1.5.
+    static constexpr int kWidth = 128;
+    static constexpr int kHeight = 96;
+    static constexpr float kPixelsPerUnit = 32.0f;
+
+    void SetUp() override {
+        ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
+        PinDriverLibraries();
+        ASSERT_TRUE(MountBuiltPackages());
+        m_pDevice = NewGraphicsSubSystemGLES2();
+        m_pDevice->PostConstruct();
+        m_Target.m_iWidth = kWidth;
+        m_Target.m_iHeight = kHeight;
+        m_pDevice->SetPrimaryTarget(&m_Target);
+
+        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
+        g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-2.0f, 2.0f, -1.5f, 1.5f,
+                                                                                     -10.0f, 10.0f);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
+        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
+        m_pDevice->RefreshCommonShaderConstants();
+        glClearDepthf(1.0f);
+        ClearTo(0.0f, 0.0f, 0.25f);
+    }
+
+    void TearDown() override {
+        if (m_pDevice) {
+            m_pDevice->PreDestruct();
+            m_pDevice->ShutDown();
+            m_pDevice->SetPrimaryTarget(nullptr);
+            delete m_pDevice;
+            m_pDevice = nullptr;
+        }
+        MVRFileSystem::ShutdownFileSystem();
+        m_Context.Destroy();
+    }
+
+    void ClearTo(float r, float g, float b) {
+        m_pDevice->m_ClearColor = MVRColor4(r, g, b, 1.0f);
+        m_pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+    }
+
+    // The pixel a world point (x, y) lands on.
+    static Rgba WorldPixel(float x, float y) {
+        return PixelAt(static_cast<int>(std::floor((x + 2.0f) * kPixelsPerUnit)),
+                       static_cast<int>(std::floor((y + 1.5f) * kPixelsPerUnit)));
+    }
+
+    static MVRMatrixStack& Stack(eMVRMatrixMode mode) {
+        return MVRGlobalShaderConstants::ms_Singleton->m_MatrixStacks[mode];
+    }
+
+    // The clear colour of SetUp.
+    static constexpr Rgba kBackground{0, 0, 64, 255};
+
+    EGLTestContext m_Context;
+    MVRPrimaryTarget m_Target;
+    MVRGraphicsSubSystem* m_pDevice = nullptr;
+};
+
+}  // namespace mvrtest
