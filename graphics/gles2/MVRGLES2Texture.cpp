@@ -43,12 +43,24 @@ uint64_t InternalLevelBytes(eMVRTextureFormat format, uint32_t w, uint32_t h) {
     switch (format) {
         case MVR_TEXTURE_FORMAT_RGB8: return uw * uh * 3;
         case MVR_TEXTURE_FORMAT_A8: return uw * uh;
+        case MVR_TEXTURE_FORMAT_RG32F: return uw * uh * 8;
         case MVR_TEXTURE_FORMAT_ETC1: return ((uw + 3) / 4) * ((uh + 3) / 4) * 8;
         case MVR_TEXTURE_FORMAT_PVRTC4_RGB:
         case MVR_TEXTURE_FORMAT_PVRTC4_RGBA: return std::max<uint64_t>(uw, 8) * std::max<uint64_t>(uh, 8) / 2;
         case MVR_TEXTURE_FORMAT_PVRTC2_RGB:
         case MVR_TEXTURE_FORMAT_PVRTC2_RGBA: return std::max<uint64_t>(uw, 16) * std::max<uint64_t>(uh, 8) / 4;
         default: return uw * uh * 4;
+    }
+}
+
+// Float formats go up as float texels: one channel for format 8 and two for
+// format 6 (height offsets). Uploading format 6 as RGBA bytes would keep only
+// the first half of every texel's bytes, read as colours.
+bool FloatUploadFormat(eMVRTextureFormat format, GLint& internalFormat, GLenum& glFormat) {
+    switch (format) {
+        case MVR_TEXTURE_FORMAT_R32F: internalFormat = GL_R32F; glFormat = GL_RED; return true;
+        case MVR_TEXTURE_FORMAT_RG32F: internalFormat = GL_RG32F; glFormat = GL_RG; return true;
+        default: return false;
     }
 }
 
@@ -93,10 +105,12 @@ void MVRGLES2Texture::FillPixelData(unsigned uiWidth, unsigned uiHeight, eMVRTex
     glBindTexture(GL_TEXTURE_2D, m_uiTextureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLsizei w = static_cast<GLsizei>(uiWidth), h = static_cast<GLsizei>(uiHeight);
+    GLint floatInternal = 0;
+    GLenum floatFormat = 0;
     if (format == MVR_TEXTURE_FORMAT_ARGB32 && pData) {
         UploadARGBWords(GL_TEXTURE_2D, 0, uiWidth, uiHeight, pData);
-    } else if (format == MVR_TEXTURE_FORMAT_R32F) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, w, h, 0, GL_RED, GL_FLOAT, pData);
+    } else if (FloatUploadFormat(format, floatInternal, floatFormat)) {
+        glTexImage2D(GL_TEXTURE_2D, 0, floatInternal, w, h, 0, floatFormat, GL_FLOAT, pData);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pData);
     }
@@ -139,6 +153,9 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalTexture(int iWidth, i
 
     const GLenum glFormat = MVRGLES2Util::Lookup(g_OpenGLES2TextureFormatMap, format);
     const bool bCompressed = IsCompressedTextureFormat(format);
+    GLint floatInternal = 0;
+    GLenum floatFormat = 0;
+    const bool bFloat = FloatUploadFormat(format, floatInternal, floatFormat);
     if (format == MVR_TEXTURE_FORMAT_DXT1 || format == MVR_TEXTURE_FORMAT_DXT5) {
         // OpenGL ES has no DXT formats: the texture stays without levels.
         MVRPrintln("CreateInternalTexture: texture format %d is not supported by OpenGL ES", format);
@@ -151,8 +168,8 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalTexture(int iWidth, i
             if (bCompressed) {
                 glCompressedTexImage2D(GL_TEXTURE_2D, i, glFormat, gw, gh, 0,
                                        static_cast<GLsizei>(uiBytes), pLevel);
-            } else if (format == MVR_TEXTURE_FORMAT_R32F) {
-                glTexImage2D(GL_TEXTURE_2D, i, GL_R32F, gw, gh, 0, GL_RED, GL_FLOAT, pLevel);
+            } else if (bFloat) {
+                glTexImage2D(GL_TEXTURE_2D, i, floatInternal, gw, gh, 0, floatFormat, GL_FLOAT, pLevel);
             } else if (format == MVR_TEXTURE_FORMAT_ARGB32 && pLevel) {
                 UploadARGBWords(GL_TEXTURE_2D, i, wi, hi, pLevel);
             } else {
@@ -163,7 +180,7 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalTexture(int iWidth, i
         }
     }
 
-    if (format == MVR_TEXTURE_FORMAT_R32F) {
+    if (bFloat) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     } else {

@@ -58,8 +58,8 @@ std::vector<Rgba> ReadTexels(const MVRTexture* pTexture) {
     return texels;
 }
 
-// The red channel of every texel of a float texture.
-std::vector<float> ReadFloatTexels(const MVRTexture* pTexture) {
+// The first `channels` channels of every texel of a float texture.
+std::vector<float> ReadFloatChannels(const MVRTexture* pTexture, int channels) {
     const int w = pTexture->m_pPointer->m_Info.m_iWidth, h = pTexture->m_pPointer->m_Info.m_iHeight;
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
@@ -72,10 +72,14 @@ std::vector<float> ReadFloatTexels(const MVRTexture* pTexture) {
         ADD_FAILURE() << "the float texture cannot be read back";
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
-    std::vector<float> red;
-    for (size_t i = 0; i < rgba.size(); i += 4) red.push_back(rgba[i]);
-    return red;
+    std::vector<float> out;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        for (int c = 0; c < channels; ++c) out.push_back(rgba[i + c]);
+    return out;
 }
+
+// The red channel of every texel of a float texture.
+std::vector<float> ReadFloatTexels(const MVRTexture* pTexture) { return ReadFloatChannels(pTexture, 1); }
 
 // A 0xAARRGGBB word as the RGBA bytes it is uploaded as.
 Rgba FromARGB(uint32_t w) {
@@ -448,7 +452,11 @@ TEST_P(TextureManagerFloat, HeightOffsetsNeedFloatTextures) {
     EXPECT_EQ(pTexture->GetWidth(), 3u);
     EXPECT_EQ(pTexture->GetHeight(), 2u);
     EXPECT_EQ(pTexture->GetInfo()->m_iMipCount, 1);
-    EXPECT_TRUE(m_pManager->UpdateHeightmapOffsetTexture(pTexture.get(), offsets));
+    // Two floats per texel, both kept.
+    EXPECT_EQ(ReadFloatChannels(pTexture.get(), 2), std::vector<float>(offsets, offsets + 12));
+    float next[12] = {-1, -2, -3, -4, -5, -6, 0.25f, 0.75f, 8, 9, 10, 11};
+    EXPECT_TRUE(m_pManager->UpdateHeightmapOffsetTexture(pTexture.get(), next));
+    EXPECT_EQ(ReadFloatChannels(pTexture.get(), 2), std::vector<float>(next, next + 12));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
