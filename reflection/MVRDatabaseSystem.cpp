@@ -136,6 +136,10 @@ void MVRDatabaseSystem::ResolveAllTypesMembers() {
 MVRExposedObject* MVRDatabaseSystem::CreateExposedObject(const char* pTypeName) {
     MVRDataType* pType = GetDataType(pTypeName);
     if (pType == nullptr || pType->m_pInterface == nullptr) return nullptr;
+    // A type with a serializer (a core value or an enumeration) is a bare
+    // value, not an exposed object: nothing is made for it. Classes, and the
+    // chart callbacks registered as a core type without serializer, are.
+    if (pType->m_pSerializer != nullptr) return nullptr;
     return static_cast<MVRExposedObject*>(pType->m_pInterface->CreateOne());
 }
 

@@ -87,8 +87,9 @@ public:
     static void ResolveAllTypesMembers();
 
     // A new object of the named type made by its operation table's CreateOne;
-    // null for an unknown name, an empty slot, a type without table ("void")
-    // or an abstract class. The caller owns the object. Only class types (and
+    // null for an unknown name, an empty slot, a type without table ("void"),
+    // an abstract class or a value type (one with a serializer: core values
+    // and enumerations). The caller owns the object. Only class types (and
     // the chart callbacks type) give exposed objects.
     static MVRExposedObject* CreateExposedObject(const char* pTypeName);
 

@@ -41,6 +41,17 @@ MVR_BEGIN_DEFINE_MEMBERS(TestThing, TestThing)
 MVR_END_DEFINE_MEMBERS()
 MVR_REGISTER_CLASS_WITH_PARENT(TestThing, TestAbstractThing, MVR_INIT_ORDER_Unlisted)
 
+// A class registered as a core type without serializer, as the chart's
+// callbacks class is: the engine creates it by name.
+class TestCoreCallbacks : public MVRExposedObject {
+public:
+    MVRObjectType* GetObjectType() const override { return nullptr; }
+    int m_iMark = 11;
+};
+
+MVR_DEFINE_NO_MEMBERS(TestCoreCallbacks, TestCoreCallbacks)
+MVR_REGISTER_CORE_CLASS(TestCoreCallbacks, MVR_INIT_ORDER_Unlisted)
+
 // Two registrations under one name: the later one wins.
 MVR_CONSTINIT MVRDataTypeInterface<int> g_TestDuplicateTable;
 MVR_INIT_PRIORITY(MVR_INIT_ORDER_Unlisted)
@@ -154,6 +165,28 @@ TEST(Registry, CreateByNameMakesObjectsOfConcreteClassesOnly) {
     EXPECT_NE(dynamic_cast<MVRObjectTypeMember*>(pMember), nullptr);
     EXPECT_EQ(pMember->GetObjectType(), MVRObjectTypeMember::StaticClass());
     delete pMember;
+}
+
+// A value type (a core value or an enumeration: a type with a serializer) is
+// no exposed object; the engine creates its callbacks from a type name that
+// Java passes, and a bare value taken for an object would be called through
+// a virtual table it does not have.
+TEST(Registry, CreateByNameGivesNoBareValues) {
+    for (const char* pName : {"bool", "char", "byte", "short", "long", "int", "unsigned int", "float", "double",
+                              "string", "wstring", "MVRVector2", "MVRVector3", "MVRVector4", "MVRMatrix3",
+                              "MVRMatrix4", "MVRColor3", "MVRColor4", "eVariableUsage", "eMVRPlatform",
+                              "eMVRMetaDataType"}) {
+        ASSERT_NE(MVRDatabaseSystem::GetDataType(pName), nullptr) << pName;
+        EXPECT_EQ(MVRDatabaseSystem::CreateExposedObject(pName), nullptr) << pName;
+    }
+
+    // A class registered as a core type without serializer is made.
+    MVRExposedObject* pObject = MVRDatabaseSystem::CreateExposedObject("TestCoreCallbacks");
+    ASSERT_NE(pObject, nullptr);
+    TestCoreCallbacks* pCallbacks = dynamic_cast<TestCoreCallbacks*>(pObject);
+    ASSERT_NE(pCallbacks, nullptr);
+    EXPECT_EQ(pCallbacks->m_iMark, 11);
+    g_COREDATATYPE_TestCoreCallbacks.m_pInterface->DestroyOne(pObject);
 }
 
 TEST(Registry, ANewObjectHasAnEmptyNameAndTheTimeOfItsConstruction) {
