@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "support/JVM.h"
 #include "support/LogCapture.h"
 #include "foundation/MVRFileSystem.h"
+
+// The native as the library exports it.
+extern "C" JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_RegisterAsset(JNIEnv* pEnv, jobject,
+                                                                                      jstring pName,
+                                                                                      jbyteArray pData,
+                                                                                      jint iLength);
 
 namespace {
 
@@ -103,6 +110,113 @@ TEST_F(RegisterAsset, ANewRegistrationLeavesEarlierBytesToTheirHolder) {
     EXPECT_EQ(Registered("again.bin", false), "second");
     EXPECT_EQ(std::string(static_cast<const char*>(pFirst->GetRawData()), pFirst->GetSize()), "first");
     fclose(pFirst);
+}
+
+}  // namespace
+
+namespace {
+
+// A JNI environment of our own that holds the name's characters and an array
+// and records what the native does with them: every GetStringUTFChars must be
+// matched by a ReleaseStringUTFChars, and no array region may reach past the
+// array (a real JVM would throw, and a copy trusting the length would read
+// beyond it).
+struct FakeJava {
+    std::string strName;
+    std::string strArray;
+    bool bNameCharsFail = false;
+    int iGets = 0;
+    int iReleases = 0;
+    int iRegions = 0;
+    bool bRegionOutOfBounds = false;
+};
+FakeJava* g_pFake = nullptr;
+
+const char* JNICALL FakeGetStringUTFChars(JNIEnv*, jstring, jboolean* pIsCopy) {
+    if (g_pFake->bNameCharsFail) return nullptr;
+    ++g_pFake->iGets;
+    if (pIsCopy) *pIsCopy = JNI_TRUE;
+    char* pChars = new char[g_pFake->strName.size() + 1];
+    memcpy(pChars, g_pFake->strName.c_str(), g_pFake->strName.size() + 1);
+    return pChars;
+}
+
+void JNICALL FakeReleaseStringUTFChars(JNIEnv*, jstring, const char* pChars) {
+    ++g_pFake->iReleases;
+    delete[] pChars;
+}
+
+jsize JNICALL FakeGetArrayLength(JNIEnv*, jarray) { return static_cast<jsize>(g_pFake->strArray.size()); }
+
+void JNICALL FakeGetByteArrayRegion(JNIEnv*, jbyteArray, jsize iStart, jsize iLength, jbyte* pBuffer) {
+    ++g_pFake->iRegions;
+    const size_t uiEnd = static_cast<size_t>(iStart) + static_cast<size_t>(iLength);
+    if (iStart < 0 || iLength < 0 || uiEnd > g_pFake->strArray.size()) {
+        g_pFake->bRegionOutOfBounds = true;
+        return;
+    }
+    memcpy(pBuffer, g_pFake->strArray.data() + iStart, static_cast<size_t>(iLength));
+}
+
+TEST_F(RegisterAsset, ReleasesTheNameAndStaysInsideTheArrayOnEveryPath) {
+    using namespace std::string_literals;
+    JNINativeInterface_ functions;
+    memset(&functions, 0, sizeof functions);  // any other call would crash the test
+    functions.GetStringUTFChars = FakeGetStringUTFChars;
+    functions.ReleaseStringUTFChars = FakeReleaseStringUTFChars;
+    functions.GetArrayLength = FakeGetArrayLength;
+    functions.GetByteArrayRegion = FakeGetByteArrayRegion;
+    JNIEnv env;
+    env.functions = &functions;
+    int iNameObject = 0, iArrayObject = 0;
+    const jstring pName = reinterpret_cast<jstring>(&iNameObject);
+    const jbyteArray pArray = reinterpret_cast<jbyteArray>(&iArrayObject);
+
+    const struct {
+        const char* name;
+        std::string array;
+        bool nullArray;
+        int length;
+        std::string registered;  // size bytes and the 0 after them, or "(none)"
+    } cases[] = {
+        {"fake/whole.bin", "abcdef", false, 6, "abcdef\0"s},
+        {"fake/prefix.bin", "abcdef", false, 3, "abc\0"s},
+        {"fake/past.bin", "abc", false, 1 << 30, "abc\0"s},
+        {"fake/zero.bin", "abc", false, 0, "\0"s},
+        {"fake/null.bin", "", true, 10, "\0"s},
+        {"fake/negative.bin", "abc", false, -5, "(none)"},
+        {"fake/most-negative.bin", "abc", false, -2147483647 - 1, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeJava fake;
+        fake.strName = c.name;
+        fake.strArray = c.array;
+        g_pFake = &fake;
+        {
+            mvrtest::LogCapture quiet;
+            Java_com_android_malvorn_MalvornJNILIB_RegisterAsset(&env, nullptr, pName, c.nullArray ? nullptr : pArray,
+                                                                 static_cast<jint>(c.length));
+        }
+        EXPECT_EQ(fake.iGets, 1);
+        EXPECT_EQ(fake.iReleases, 1);
+        EXPECT_FALSE(fake.bRegionOutOfBounds);
+        EXPECT_LE(fake.iRegions, 1);
+        EXPECT_EQ(Registered(c.name), c.registered);
+    }
+
+    // The characters cannot be had (Java has its exception pending): nothing
+    // is registered and nothing is released.
+    FakeJava fake;
+    fake.strName = "fake/nochars.bin";
+    fake.strArray = "abc";
+    fake.bNameCharsFail = true;
+    g_pFake = &fake;
+    Java_com_android_malvorn_MalvornJNILIB_RegisterAsset(&env, nullptr, pName, pArray, 3);
+    EXPECT_EQ(fake.iReleases, 0);
+    EXPECT_EQ(fake.iRegions, 0);
+    EXPECT_EQ(Registered("fake/nochars.bin"), "(none)");
+    g_pFake = nullptr;
 }
 
 }  // namespace
