@@ -303,6 +303,9 @@ TEST_F(DeviceFiles, FileNeedsRebuild) {
     p.entries = {mvrtest::StoredEntry("cache/x.shader", "s")};
     Mount("cache.pkg", p);
     EXPECT_FALSE(MVRFileSystem::FileNeedsRebuild(newSrc.c_str(), "cache/x.shader"));
+    // The packages are asked for the target as given, not for its key: another
+    // spelling is not found there, and no such device file exists.
+    EXPECT_TRUE(MVRFileSystem::FileNeedsRebuild(newSrc.c_str(), "./Cache/X.shader"));
 
     // Nor while another interface than the default is installed.
     FakePlatform fake;
