@@ -80,7 +80,7 @@ public:
         std::unique_ptr<MVRPlatformVertexBuffer> vb(MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(
             pLayout->m_pPlatformDeclaration, static_cast<int>(pLayout->m_uiVertexStride)));
         vb->Reserve(static_cast<int>(vertices.size()));
-        vb->m_iVertexCount = static_cast<int32_t>(vertices.size());
+        vb->m_uiVertexCount = static_cast<uint32_t>(vertices.size());
         vb->CreateOnVRAM(const_cast<Vertex*>(vertices.data()), static_cast<int>(vertices.size() * sizeof(Vertex)));
         return vb;
     }

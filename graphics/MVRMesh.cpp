@@ -53,7 +53,7 @@ void VisitVertex(const uint8_t* pVertex, const WalkOffsets& o, MVRVertexCallback
 // Vertices of the buffer's CPU copy that can be read: its count, never more
 // than its capacity.
 unsigned ReadableVertices(const MVRPlatformVertexBuffer& buffer) {
-    return static_cast<unsigned>(std::max(0, std::min(buffer.m_iVertexCount, buffer.m_iCapacity)));
+    return std::min(buffer.m_uiVertexCount, buffer.m_uiCapacity);
 }
 
 }  // namespace
@@ -105,14 +105,14 @@ unsigned MVRMesh::BufferStride() const {
 }
 
 void MVRMesh::GrowTo(unsigned uiCount) {
-    const unsigned uiCapacity = static_cast<unsigned>(std::max(m_pVertexBuffer->m_iCapacity, 0));
+    const unsigned uiCapacity = m_pVertexBuffer->m_uiCapacity;
     if (uiCapacity < uiCount) m_pVertexBuffer->Reserve(static_cast<int>(uiCount - uiCapacity));
 }
 
 void MVRMesh::Fill(MVRCPUMesh& cpuMesh) {
     const unsigned n = cpuMesh.m_uiVertexCount;
     GrowTo(n);
-    m_pVertexBuffer->m_iVertexCount = static_cast<int32_t>(n);
+    m_pVertexBuffer->m_uiVertexCount = n;
     if (n == 0) return;
     m_pVertexBuffer->CreateOnVRAM(cpuMesh.m_pVertexData, static_cast<int>(n * cpuMesh.m_uiStride));
 }
@@ -123,7 +123,7 @@ void MVRMesh::FillRaw(unsigned char* pBytes, unsigned uiBytes) {
     const unsigned uiStride = m_pVertexDeclaration->m_uiVertexStride;
     const unsigned n = uiStride != 0 ? uiBytes / uiStride : 0;
     GrowTo(n);
-    m_pVertexBuffer->m_iVertexCount = static_cast<int32_t>(n);
+    m_pVertexBuffer->m_uiVertexCount = n;
     // Only the whole vertices: a trailing partial vertex would reach the GPU
     // copy and the CPU copy as part of a vertex that was never given.
     m_pVertexBuffer->CreateOnVRAM(pBytes, static_cast<int>(n * uiStride));
@@ -132,7 +132,7 @@ void MVRMesh::FillRaw(unsigned char* pBytes, unsigned uiBytes) {
 void MVRMesh::LockFillRaw(unsigned char* pBytes, unsigned uiBytes) {
     void* pData = m_pVertexBuffer->Lock(MVR_LOCK_WRITE);
     if (pData && pBytes) {
-        const size_t uiRoom = static_cast<size_t>(std::max(m_pVertexBuffer->m_iCapacity, 0)) * BufferStride();
+        const size_t uiRoom = static_cast<size_t>(m_pVertexBuffer->m_uiCapacity) * BufferStride();
         std::memcpy(pData, pBytes, std::min(uiRoom, static_cast<size_t>(uiBytes)));
     }
     m_pVertexBuffer->Unlock();
@@ -217,7 +217,7 @@ MVRIndexedMesh::~MVRIndexedMesh() {
 }
 
 void MVRIndexedMesh::GrowIndicesTo(unsigned uiCount) {
-    const unsigned uiCapacity = static_cast<unsigned>(std::max(m_pIndexBuffer->m_iCapacity, 0));
+    const unsigned uiCapacity = m_pIndexBuffer->m_uiCapacity;
     if (uiCapacity < uiCount) m_pIndexBuffer->Reserve(static_cast<int>(uiCount - uiCapacity));
 }
 
@@ -232,7 +232,7 @@ void MVRIndexedMesh::Fill(MVRCPUIndexedMesh& cpuMesh) {
     const unsigned m = cpuMesh.m_uiIndexCount;
     if (m != 0) {
         GrowIndicesTo(m);
-        m_pIndexBuffer->m_iIndexCount = static_cast<int32_t>(m);
+        m_pIndexBuffer->m_uiIndexCount = m;
         void* pData = m_pIndexBuffer->Lock(MVR_LOCK_WRITE);
         if (pData) std::memcpy(pData, cpuMesh.m_pIndexData, IndexBytes(cpuMesh, m));
         m_pIndexBuffer->Unlock();
@@ -243,7 +243,7 @@ void MVRIndexedMesh::Fill(MVRCPUIndexedMesh& cpuMesh) {
 void MVRIndexedMesh::LockFill(MVRCPUIndexedMesh& cpuMesh) {
     const unsigned m = cpuMesh.m_uiIndexCount;
     GrowIndicesTo(m);
-    m_pIndexBuffer->m_iIndexCount = static_cast<int32_t>(m);
+    m_pIndexBuffer->m_uiIndexCount = m;
     if (m != 0) {
         void* pData = m_pIndexBuffer->Lock(MVR_LOCK_WRITE);
         if (pData) std::memcpy(pData, cpuMesh.m_pIndexData, IndexBytes(cpuMesh, m));
@@ -259,7 +259,7 @@ void MVRIndexedMesh::FillRaw(unsigned char* pVertexBytes, unsigned uiVertexBytes
         (indexType >= 0 && indexType < MVR_DATA_TYPE_COUNT) ? g_MalvornDataTypeSize[indexType] : 0u;
     const unsigned m = uiGivenSize != 0 ? uiIndexBytes / uiGivenSize : 0;
     GrowIndicesTo(m);
-    m_pIndexBuffer->m_iIndexCount = static_cast<int32_t>(m);
+    m_pIndexBuffer->m_uiIndexCount = m;
     void* pData = m_pIndexBuffer->Lock(MVR_LOCK_WRITE);
     // The m indices given, as far as the buffer's own index width has room
     // for them (a wider given type than the buffer's would overrun it).
@@ -277,8 +277,7 @@ void MVRIndexedMesh::ProcessIndexedVertices(MVRVertexCallback3 pPosition, MVRVer
         const WalkOffsets offsets(*m_pVertexDeclaration);
         const unsigned uiStride = BufferStride();
         const unsigned uiVertices = ReadableVertices(*m_pVertexBuffer);
-        const unsigned uiCount = static_cast<unsigned>(
-            std::max(0, std::min(m_pIndexBuffer->m_iIndexCount, m_pIndexBuffer->m_iCapacity)));
+        const unsigned uiCount = std::min(m_pIndexBuffer->m_uiIndexCount, m_pIndexBuffer->m_uiCapacity);
         const bool b16 = IndexSize() == 2;
         for (unsigned i = 0; i < uiCount; ++i) {
             uint32_t uiIndex;

@@ -123,7 +123,7 @@ public:
     void ProcessIndexedVertices(MVRVertexCallback3 pPosition, MVRVertexCallback2 pTexCoord,
                                 MVRVertexCallback3 pNormal, MVRVertexCallback3 pTangent);
 
-    unsigned GetIndexCount() const { return static_cast<unsigned>(m_pIndexBuffer->m_iIndexCount); }
+    unsigned GetIndexCount() const { return m_pIndexBuffer->m_uiIndexCount; }
 
     void Render() { m_pVertexBuffer->Render(m_pIndexBuffer, m_RenderMode); }
     // Indices uiStart .. uiStart + uiCount - 1 in the mesh's own mode, with the

@@ -71,7 +71,7 @@ public:
 
 class MVRPlatformVertexBuffer {
 public:
-    MVRPlatformVertexBuffer() : m_iVertexCount(0), m_iCapacity(0) {}
+    MVRPlatformVertexBuffer() : m_uiVertexCount(0), m_uiCapacity(0) {}
     virtual void Render(eMVRRenderMode mode) = 0;
     virtual void RenderRange(eMVRRenderMode mode, int iFirst, int iCount) = 0;
     virtual void Render(MVRPlatformIndexBuffer* pIndices, eMVRRenderMode mode) = 0;
@@ -97,21 +97,21 @@ public:
     virtual void CreateAsStreamOutput(int iBytes) = 0;
     virtual ~MVRPlatformVertexBuffer() {}
 
-    int32_t m_iVertexCount;   // the GPU meshes write it
-    int32_t m_iCapacity;
+    uint32_t m_uiVertexCount;   // vertices to draw; the GPU meshes write it
+    uint32_t m_uiCapacity;      // vertices the CPU copy has room for
 };
 
 class MVRPlatformIndexBuffer {
 public:
-    MVRPlatformIndexBuffer() : m_iIndexCount(0), m_iCapacity(0) {}
+    MVRPlatformIndexBuffer() : m_uiIndexCount(0), m_uiCapacity(0) {}
     virtual ~MVRPlatformIndexBuffer() {}
     virtual void* Lock(eMVRLockMode mode) = 0;
     virtual void Unlock() = 0;
     virtual void Reserve(int iMoreIndices) = 0;
     virtual void CreateOnVRAM(void* pData, int iBytes) = 0;
 
-    int32_t m_iIndexCount;
-    int32_t m_iCapacity;
+    uint32_t m_uiIndexCount;   // indices to draw; the GPU meshes write it
+    uint32_t m_uiCapacity;     // indices reserved
 };
 
 class MVRPlatformRasterizerState {

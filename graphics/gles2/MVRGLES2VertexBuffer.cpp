@@ -96,7 +96,7 @@ void MVRGLES2VertexBuffer::SetupAttributes(int iBaseVertex) {
 
 void MVRGLES2VertexBuffer::Render(eMVRRenderMode mode) {
     SetupAttributes(0);
-    glDrawArrays(Primitive(mode), 0, m_iVertexCount);
+    glDrawArrays(Primitive(mode), 0, static_cast<GLsizei>(m_uiVertexCount));
 }
 
 void MVRGLES2VertexBuffer::RenderRange(eMVRRenderMode mode, int iFirst, int iCount) {
@@ -107,7 +107,7 @@ void MVRGLES2VertexBuffer::RenderRange(eMVRRenderMode mode, int iFirst, int iCou
 void MVRGLES2VertexBuffer::Render(MVRPlatformIndexBuffer* pIndices, eMVRRenderMode mode) {
     SetupAttributes(0);
     const void* pIndexData = BindIndices(pIndices, 0);
-    glDrawElements(Primitive(mode), pIndices->m_iIndexCount, GL_UNSIGNED_SHORT, pIndexData);
+    glDrawElements(Primitive(mode), static_cast<GLsizei>(pIndices->m_uiIndexCount), GL_UNSIGNED_SHORT, pIndexData);
 }
 
 void MVRGLES2VertexBuffer::Render(MVRPlatformIndexBuffer* pIndices, int iStart, int iCount,
@@ -150,7 +150,7 @@ void MVRGLES2VertexBuffer::RenderInstances(MVRPlatformIndexBuffer* pIndices, eMV
         glVertexAttribDivisor(location, a.m_bPerInstance ? 1 : 0);
     }
     const void* pIndexData = BindIndices(pIndices, 0);
-    glDrawElementsInstanced(Primitive(mode), pIndices->m_iIndexCount, GL_UNSIGNED_SHORT, pIndexData,
+    glDrawElementsInstanced(Primitive(mode), static_cast<GLsizei>(pIndices->m_uiIndexCount), GL_UNSIGNED_SHORT, pIndexData,
                             iInstanceCount);
 }
 
@@ -171,8 +171,7 @@ void MVRGLES2VertexBuffer::Unlock() {
         if (m_uiBufferName == 0) return;
     }
     // Never more than the CPU copy holds.
-    const uint32_t uiVertices = static_cast<uint32_t>(
-        std::max(0, std::min(m_iVertexCount, m_pShadowData ? m_iCapacity : 0)));
+    const uint32_t uiVertices = std::min(m_uiVertexCount, m_pShadowData ? m_uiCapacity : 0u);
     glBindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices) * m_uiStride, m_pShadowData,
                  GL_DYNAMIC_DRAW);
@@ -182,8 +181,8 @@ void MVRGLES2VertexBuffer::Unlock() {
 void MVRGLES2VertexBuffer::Reserve(int iMoreVertices) {
     delete[] m_pShadowData;
     m_pShadowData = nullptr;
-    m_iCapacity = std::max(0, m_iCapacity + iMoreVertices);
-    m_pShadowData = new uint8_t[static_cast<size_t>(m_iCapacity) * m_uiStride]();
+    m_uiCapacity = static_cast<uint32_t>(std::max<int64_t>(0, static_cast<int64_t>(m_uiCapacity) + iMoreVertices));
+    m_pShadowData = new uint8_t[static_cast<size_t>(m_uiCapacity) * m_uiStride]();
 }
 
 void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
@@ -195,7 +194,7 @@ void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // The CPU copy keeps what fits into the room reserved for it.
     if (pData && m_pShadowData && iBytes > 0) {
-        const size_t uiRoom = static_cast<size_t>(std::max(m_iCapacity, 0)) * m_uiStride;
+        const size_t uiRoom = static_cast<size_t>(m_uiCapacity) * m_uiStride;
         std::memcpy(m_pShadowData, pData, std::min(uiRoom, static_cast<size_t>(iBytes)));
     }
 }
@@ -220,7 +219,7 @@ MVRGLES2IndexBuffer::~MVRGLES2IndexBuffer() {
 }
 
 void* MVRGLES2IndexBuffer::Lock(eMVRLockMode) {
-    const uint32_t uiCapacity = static_cast<uint32_t>(std::max(m_iCapacity, 0));
+    const uint32_t uiCapacity = m_uiCapacity;
     // A capacity set by CreateOnVRAM after the first lock gets a CPU copy of
     // that size too, so that the caller never writes past it.
     if (!m_pShadowIndices || m_uiShadowCapacity < uiCapacity) {
@@ -237,18 +236,17 @@ void* MVRGLES2IndexBuffer::Lock(eMVRLockMode) {
 void MVRGLES2IndexBuffer::Unlock() {}
 
 void MVRGLES2IndexBuffer::Reserve(int iMoreIndices) {
-    const int32_t iNewCapacity = std::max(0, m_iCapacity + iMoreIndices);
+    const uint32_t uiNewCapacity =
+        static_cast<uint32_t>(std::max<int64_t>(0, static_cast<int64_t>(m_uiCapacity) + iMoreIndices));
     if (m_pShadowIndices) {
-        uint8_t* pIndices = new uint8_t[static_cast<size_t>(iNewCapacity) * IndexSize()]();
-        const uint32_t uiKeep = std::min<uint32_t>(
-            {static_cast<uint32_t>(std::max(m_iIndexCount, 0)), m_uiShadowCapacity,
-             static_cast<uint32_t>(iNewCapacity)});
+        uint8_t* pIndices = new uint8_t[static_cast<size_t>(uiNewCapacity) * IndexSize()]();
+        const uint32_t uiKeep = std::min<uint32_t>({m_uiIndexCount, m_uiShadowCapacity, uiNewCapacity});
         std::memcpy(pIndices, m_pShadowIndices, static_cast<size_t>(uiKeep) * IndexSize());
         delete[] m_pShadowIndices;
         m_pShadowIndices = pIndices;
-        m_uiShadowCapacity = static_cast<uint32_t>(iNewCapacity);
+        m_uiShadowCapacity = uiNewCapacity;
     }
-    m_iCapacity = iNewCapacity;
+    m_uiCapacity = uiNewCapacity;
 }
 
 void MVRGLES2IndexBuffer::CreateOnVRAM(void* pData, int iBytes) {
@@ -256,5 +254,5 @@ void MVRGLES2IndexBuffer::CreateOnVRAM(void* pData, int iBytes) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiBufferName);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max(iBytes, 0), pData, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    m_iCapacity = std::max(iBytes, 0) / 2;
+    m_uiCapacity = static_cast<uint32_t>(std::max(iBytes, 0) / 2);
 }

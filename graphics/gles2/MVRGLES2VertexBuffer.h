@@ -89,7 +89,7 @@ public:
     // The CPU copy, made (capacity indices) on the first call; the mode is ignored.
     void* Lock(eMVRLockMode mode) override;
     void Unlock() override;
-    // Grows the capacity, keeping the first m_iIndexCount indices of the CPU copy.
+    // Grows the capacity, keeping the first m_uiIndexCount indices of the CPU copy.
     void Reserve(int iMoreIndices) override;
     // Uploads the bytes to a static GL buffer (made when there is none);
     // the capacity becomes bytes / 2.

@@ -55,7 +55,7 @@ protected:
 TEST_F(DebugDraw, UnitMeshes) {
     ASSERT_NE(g_pUnitAABB, nullptr);
     EXPECT_EQ(g_pUnitAABB->m_RenderMode, MVR_RENDER_MODE_LINE_STRIP);
-    ASSERT_EQ(g_pUnitAABB->GetVertexBuffer()->m_iVertexCount, 16);
+    ASSERT_EQ(g_pUnitAABB->GetVertexBuffer()->m_uiVertexCount, 16u);
     const float strip[16][3] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0},
                                 {1, 1, 0}, {1, 1, 1}, {1, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
                                 {0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}};
@@ -69,7 +69,7 @@ TEST_F(DebugDraw, UnitMeshes) {
 
     ASSERT_NE(g_pUnitAxis, nullptr);
     EXPECT_EQ(g_pUnitAxis->m_RenderMode, MVR_RENDER_MODE_LINE_LIST);
-    ASSERT_EQ(g_pUnitAxis->GetVertexBuffer()->m_iVertexCount, 6);
+    ASSERT_EQ(g_pUnitAxis->GetVertexBuffer()->m_uiVertexCount, 6u);
     const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
     for (unsigned a = 0; a < 3; ++a) {
         const auto from = MeshVertex<sMVRTexturedColorVertex>(*g_pUnitAxis, 2 * a);
@@ -84,7 +84,7 @@ TEST_F(DebugDraw, UnitMeshes) {
     for (MVRMesh* pMesh : {g_pUnitSphere, g_pUnitCylinder, g_pUnitCone}) {
         ASSERT_NE(pMesh, nullptr);
         EXPECT_EQ(pMesh->m_RenderMode, MVR_RENDER_MODE_TRIANGLE_STRIP);
-        EXPECT_GT(pMesh->GetVertexBuffer()->m_iVertexCount, 0);
+        EXPECT_GT(pMesh->GetVertexBuffer()->m_uiVertexCount, 0u);
         EXPECT_EQ(pMesh->m_pVertexDeclaration->m_uiVertexStride, 16u);   // position only
     }
 }

@@ -68,7 +68,7 @@ protected:
             Factory()->CreateVertexBuffer(m_pDeclaration.get(), sizeof(Vertex))));
         vb->Reserve(static_cast<int>(vertices.size()));
         std::memcpy(vb->Lock(MVR_LOCK_WRITE), vertices.data(), vertices.size() * sizeof(Vertex));
-        vb->m_iVertexCount = static_cast<int32_t>(vertices.size());
+        vb->m_uiVertexCount = static_cast<uint32_t>(vertices.size());
         return vb;
     }
 
@@ -77,7 +77,7 @@ protected:
             static_cast<MVRGLES2IndexBuffer*>(Factory()->CreateIndexBuffer(MVR_DATA_TYPE_UINT16)));
         ib->Reserve(static_cast<int>(indices.size()));
         std::memcpy(ib->Lock(MVR_LOCK_WRITE), indices.data(), indices.size() * 2);
-        ib->m_iIndexCount = static_cast<int32_t>(indices.size());
+        ib->m_uiIndexCount = static_cast<uint32_t>(indices.size());
         ib->Unlock();
         return ib;
     }
@@ -179,7 +179,7 @@ TEST_F(GLES2Buffers, UnlockUploadsOnlyAfterWritingAndNoMoreThanTheCopyHolds) {
     EXPECT_EQ(Left(), (Rgba{255, 0, 0, 255}));
 
     // A count beyond the capacity uploads what the copy holds.
-    vb->m_iVertexCount = 100;
+    vb->m_uiVertexCount = 100;
     vb->Lock(MVR_LOCK_WRITE);
     vb->Unlock();
     glBindBuffer(GL_ARRAY_BUFFER, vb->m_uiBufferName);
@@ -199,18 +199,18 @@ TEST_F(GLES2Buffers, UnlockUploadsOnlyAfterWritingAndNoMoreThanTheCopyHolds) {
 TEST_F(GLES2Buffers, ReserveDiscardsVerticesButKeepsIndices) {
     auto vb = ClientBuffer({V(1, 2), V(3, 4)});
     vb->Reserve(3);
-    EXPECT_EQ(vb->m_iCapacity, 5);
+    EXPECT_EQ(vb->m_uiCapacity, 5u);
     const Vertex* v = reinterpret_cast<const Vertex*>(vb->Lock(MVR_LOCK_READ_ONLY));
     EXPECT_EQ(v[0].x, 0.0f);   // the earlier contents are gone
 
     auto ib = Indices({7, 8, 9, 10});
-    ib->m_iIndexCount = 3;
+    ib->m_uiIndexCount = 3;
     ib->Reserve(4);
-    EXPECT_EQ(ib->m_iCapacity, 8);
+    EXPECT_EQ(ib->m_uiCapacity, 8u);
     const uint16_t* i = static_cast<const uint16_t*>(ib->Lock(MVR_LOCK_WRITE));
     EXPECT_EQ(i[0], 7);
     EXPECT_EQ(i[2], 9);
-    EXPECT_EQ(i[3], 0);   // only the first m_iIndexCount survive
+    EXPECT_EQ(i[3], 0);   // only the first m_uiIndexCount survive
 
     // Reserve before the first Lock makes no copy yet; Lock then makes one of the capacity.
     std::unique_ptr<MVRGLES2IndexBuffer> wide(
@@ -276,8 +276,8 @@ TEST_F(GLES2Buffers, RangesOfVerticesAndIndices) {
     ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
     const uint16_t right[6] = {4, 5, 6, 4, 6, 7};
     ib->CreateOnVRAM(const_cast<uint16_t*>(right), sizeof right);
-    EXPECT_EQ(ib->m_iCapacity, 6);
-    ib->m_iIndexCount = 6;
+    EXPECT_EQ(ib->m_uiCapacity, 6u);
+    ib->m_uiIndexCount = 6;
     halves->Render(ib.get(), MVR_RENDER_MODE_TRIANGLE_LIST);
     EXPECT_EQ(Left(), kClear);
     EXPECT_EQ(Right(), (Rgba{0, 255, 0, 255}));
@@ -287,7 +287,7 @@ TEST_F(GLES2Buffers, IndexCopyGrowsWithTheCapacityOfAnUpload) {
     auto ib = Indices({0, 1});
     const uint16_t more[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     ib->CreateOnVRAM(const_cast<uint16_t*>(more), sizeof more);
-    EXPECT_EQ(ib->m_iCapacity, 8);
+    EXPECT_EQ(ib->m_uiCapacity, 8u);
     uint16_t* p = static_cast<uint16_t*>(ib->Lock(MVR_LOCK_WRITE));
     EXPECT_EQ(p[1], 1);   // kept
     p[7] = 7;             // room for the new capacity

@@ -106,22 +106,22 @@ TEST_F(GPUMesh, FillGrowsTheBufferAndAnEmptyFillKeepsTheGPUCopy) {
     MVRCPUMesh cpu(&layout.d);
     AddVertices(cpu, 10);
     mesh.Fill(cpu);
-    EXPECT_EQ(Buffer(mesh).m_iCapacity, 10);
-    EXPECT_EQ(Buffer(mesh).m_iVertexCount, 10);
+    EXPECT_EQ(Buffer(mesh).m_uiCapacity, 10u);
+    EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 10u);
     EXPECT_EQ(GLBytes(mesh), 240);
 
     cpu.Clear();
     AddVertices(cpu, 4);
     mesh.LockFill(cpu);
-    EXPECT_EQ(Buffer(mesh).m_iCapacity, 10);
-    EXPECT_EQ(Buffer(mesh).m_iVertexCount, 4);
+    EXPECT_EQ(Buffer(mesh).m_uiCapacity, 10u);
+    EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 4u);
     EXPECT_EQ(GLBytes(mesh), 96);
     EXPECT_EQ(GLContents(mesh), std::vector<uint8_t>(cpu.m_pVertexData, cpu.m_pVertexData + 96));
 
     const GLuint name = Buffer(mesh).m_uiBufferName;
     cpu.Clear();
     mesh.Fill(cpu);
-    EXPECT_EQ(Buffer(mesh).m_iVertexCount, 0);
+    EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 0u);
     EXPECT_EQ(Buffer(mesh).m_uiBufferName, name);
     EXPECT_EQ(GLBytes(mesh), 96);
 }
@@ -137,8 +137,8 @@ TEST_F(GPUMesh, FillRawUploadsWholeVerticesOnly) {
         MVRMesh mesh(&layout.d);
         std::vector<uint8_t> bytes = Bytes(c.bytes);
         mesh.FillRaw(bytes.data(), c.bytes);
-        EXPECT_EQ(Buffer(mesh).m_iVertexCount, static_cast<int>(c.vertices));
-        EXPECT_EQ(Buffer(mesh).m_iCapacity, static_cast<int>(c.vertices));
+        EXPECT_EQ(Buffer(mesh).m_uiVertexCount, c.vertices);
+        EXPECT_EQ(Buffer(mesh).m_uiCapacity, c.vertices);
         // The GL buffer and the CPU copy hold the whole vertices and nothing
         // of the trailing part.
         EXPECT_EQ(GLBytes(mesh), static_cast<int>(c.vertices * 24));
@@ -161,8 +161,8 @@ TEST_F(GPUMesh, LockFillRawCopiesNoMoreThanTheReservedVertices) {
     // copy would overrun it), the count stays, the upload is the two.
     std::vector<uint8_t> bytes = Bytes(120);
     mesh.LockFillRaw(bytes.data(), 120);
-    EXPECT_EQ(Buffer(mesh).m_iVertexCount, 2);
-    EXPECT_EQ(Buffer(mesh).m_iCapacity, 2);
+    EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 2u);
+    EXPECT_EQ(Buffer(mesh).m_uiCapacity, 2u);
     EXPECT_EQ(GLContents(mesh), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 24));
 }
 
@@ -201,10 +201,10 @@ TEST_F(GPUMesh, IndexedFillsAndTheirIndexCounts) {
     cpu.SetIndicesCount(0);
     mesh.Fill(cpu);
     EXPECT_EQ(mesh.GetIndexCount(), 6u);
-    EXPECT_EQ(Buffer(mesh).m_iVertexCount, 4);
+    EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 4u);
     mesh.LockFill(cpu);
     EXPECT_EQ(mesh.GetIndexCount(), 0u);
-    EXPECT_EQ(Buffer(mesh).m_iVertexCount, 4);
+    EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 4u);
 }
 
 TEST_F(GPUMesh, IndexedFillRawDividesByTheGivenTypeAndStaysInsideTheBuffer) {
@@ -216,9 +216,9 @@ TEST_F(GPUMesh, IndexedFillRawDividesByTheGivenTypeAndStaysInsideTheBuffer) {
     MVRIndexedMesh mesh(&layout.d, MVR_DATA_TYPE_UINT16);
     mesh.FillRaw(vertices.data(), 36, reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(wide)), 8,
                  MVR_DATA_TYPE_UINT32);
-    EXPECT_EQ(Buffer(mesh).m_iVertexCount, 3);
+    EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 3u);
     EXPECT_EQ(mesh.GetIndexCount(), 2u);
-    EXPECT_EQ(mesh.m_pIndexBuffer->m_iCapacity, 2);
+    EXPECT_EQ(mesh.m_pIndexBuffer->m_uiCapacity, 2u);
     const uint16_t* p = static_cast<const uint16_t*>(mesh.m_pIndexBuffer->Lock(MVR_LOCK_READ_ONLY));
     EXPECT_EQ(p[0], 1u);
     EXPECT_EQ(p[1], 2u);

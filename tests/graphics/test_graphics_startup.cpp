@@ -86,8 +86,8 @@ public:
     void* Lock(eMVRLockMode) override { return m_Bytes.data(); }
     void Unlock() override {}
     void Reserve(int iMore) override {
-        m_iCapacity += iMore;
-        m_Bytes.resize(static_cast<size_t>(m_iCapacity) * m_uiStride);
+        m_uiCapacity += static_cast<uint32_t>(iMore);
+        m_Bytes.resize(static_cast<size_t>(m_uiCapacity) * m_uiStride);
     }
     void CreateOnVRAM(void* pData, int iBytes) override {
         m_Bytes.assign(static_cast<uint8_t*>(pData), static_cast<uint8_t*>(pData) + iBytes);
@@ -113,8 +113,8 @@ public:
     void* Lock(eMVRLockMode) override { return m_Bytes.data(); }
     void Unlock() override {}
     void Reserve(int iMore) override {
-        m_iCapacity += iMore;
-        m_Bytes.resize(static_cast<size_t>(m_iCapacity) * m_uiIndexBytes);
+        m_uiCapacity += static_cast<uint32_t>(iMore);
+        m_Bytes.resize(static_cast<size_t>(m_uiCapacity) * m_uiIndexBytes);
     }
     void CreateOnVRAM(void* pData, int iBytes) override {
         m_Bytes.assign(static_cast<uint8_t*>(pData), static_cast<uint8_t*>(pData) + iBytes);

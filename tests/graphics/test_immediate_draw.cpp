@@ -222,7 +222,7 @@ TEST_F(ImmediateDraw, CreatedMeshesAreIndependentCopies) {
     MVRImmediateDraw::BeginLines(2.0f);
 
     EXPECT_EQ(copy->m_RenderMode, MVR_RENDER_MODE_TRIANGLE_STRIP);
-    EXPECT_EQ(copy->GetVertexBuffer()->m_iVertexCount, 4);
+    EXPECT_EQ(copy->GetVertexBuffer()->m_uiVertexCount, 4u);
     EXPECT_EQ(MeshVertex<sMVRTexturedColorVertex>(*copy, 3).m_Position.x, 3.0f);
     EXPECT_EQ(lines->m_RenderMode, MVR_RENDER_MODE_TRIANGLE_LIST);
     EXPECT_EQ(lines->GetIndexCount(), 6u);
@@ -232,7 +232,7 @@ TEST_F(ImmediateDraw, CreatedMeshesAreIndependentCopies) {
 TEST_F(ImmediateDraw, StaticMeshesOfTheStartUp) {
     ASSERT_NE(g_pUnitCircleMesh, nullptr);
     EXPECT_EQ(g_pUnitCircleMesh->m_RenderMode, MVR_RENDER_MODE_TRIANGLE_LIST);
-    ASSERT_EQ(g_pUnitCircleMesh->GetVertexBuffer()->m_iVertexCount, 48);
+    ASSERT_EQ(g_pUnitCircleMesh->GetVertexBuffer()->m_uiVertexCount, 48u);
     const auto v0 = MeshVertex<sMVRTexturedColorVertex>(*g_pUnitCircleMesh, 0);
     const auto v1 = MeshVertex<sMVRTexturedColorVertex>(*g_pUnitCircleMesh, 1);
     const auto v47 = MeshVertex<sMVRTexturedColorVertex>(*g_pUnitCircleMesh, 47);
@@ -245,7 +245,7 @@ TEST_F(ImmediateDraw, StaticMeshesOfTheStartUp) {
 
     ASSERT_NE(g_ImmediateDrawFullScreenQuadMesh, nullptr);
     EXPECT_EQ(g_ImmediateDrawFullScreenQuadMesh->m_RenderMode, MVR_RENDER_MODE_TRIANGLE_STRIP);
-    ASSERT_EQ(g_ImmediateDrawFullScreenQuadMesh->GetVertexBuffer()->m_iVertexCount, 4);
+    ASSERT_EQ(g_ImmediateDrawFullScreenQuadMesh->GetVertexBuffer()->m_uiVertexCount, 4u);
     const float expected[4][4] = {{1, 1, 800, 0}, {0, 1, 0, 0}, {1, 0, 800, 600}, {0, 0, 0, 600}};
     for (unsigned i = 0; i < 4; ++i) {
         const auto q = MeshVertex<sMVRTexturedColorVertex>(*g_ImmediateDrawFullScreenQuadMesh, i);

@@ -88,7 +88,7 @@ protected:
         const int count = static_cast<int>(bytes / pLayout->m_uiVertexStride);
         ASSERT_EQ(bytes % pLayout->m_uiVertexStride, 0u);
         vb->Reserve(count);
-        vb->m_iVertexCount = count;
+        vb->m_uiVertexCount = static_cast<uint32_t>(count);
         vb->CreateOnVRAM(const_cast<float*>(words.data()), static_cast<int>(bytes));
         pEffect->Activate();
         m_pDevice->RefreshCommonShaderConstants();
