@@ -71,6 +71,11 @@ static MVRMatrix4& Push(MVRMatrixStack& stack) {
 
 void MVRPrimaryTarget::Begin2DMode(int iWidth, int iHeight, bool bScaleToVirtualScreen) {
     MVRGlobalShaderConstants* pConstants = MVRGlobalShaderConstants::ms_Singleton;
+    // Each of the three stacks takes one more matrix. When one of them is
+    // full the 2D mode is not entered at all, rather than written past the
+    // stack's last slot.
+    for (const MVRMatrixStack& stack : pConstants->m_MatrixStacks)
+        if (stack.m_iTop + 1 >= MVR_MATRIX_STACK_DEPTH) return;
     const float fW = static_cast<float>(iWidth);
     const float fH = static_cast<float>(iHeight);
     float fSx = 1.0f, fSy = 1.0f;
@@ -108,7 +113,8 @@ void MVRPrimaryTarget::End2DMode() {
     const eMVRMatrixMode modes[3] = {MVR_MATRIX_MODE_PROJECTION, MVR_MATRIX_MODE_VIEW, MVR_MATRIX_MODE_WORLD};
     for (eMVRMatrixMode mode : modes) {
         pConstants->SetMatrixMode(mode);
-        --pConstants->m_pCurrentMatrixStack->m_iTop;
+        // A pop without its push never leaves the first slot.
+        if (pConstants->m_pCurrentMatrixStack->m_iTop > 0) --pConstants->m_pCurrentMatrixStack->m_iTop;
         pConstants->RefreshCommonShaderConstants();
     }
 }

@@ -24,9 +24,10 @@ public:
 
     // Pushes projection, view and world matrices that map x 0..w and y 0..h
     // (y upwards) onto the clip range; with scaling, coordinates are in units
-    // of the virtual screen. The matrix mode is left at world.
+    // of the virtual screen. The matrix mode is left at world. When one of
+    // the stacks is full (32 matrices) nothing is pushed or changed.
     void Begin2DMode(int iWidth, int iHeight, bool bScaleToVirtualScreen);
-    // Pops the three matrices again.
+    // Pops the three matrices again; a top already at the first slot stays.
     void End2DMode();
 
     int32_t m_iWidth;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "graphics/GraphicsTestDoubles.h"
@@ -149,6 +150,49 @@ TEST_F(TwoDMode, ScalesToTheVirtualScreen) {
     device->Begin2D();
     EXPECT_EQ(constants->m_MatrixStacks[0].m_iTop, 1);
     device->End2D();
+    ExpectTopsUntouched();
+}
+
+// Each stack holds 32 matrices: a 2D mode that finds one of them full is not
+// entered (nothing past the last slot is written, no stack changes), and an
+// End2DMode never moves a top below the first slot.
+TEST_F(TwoDMode, NeverWritesPastTheStacks) {
+    MVRPrimaryTarget target;
+    target.m_iWidth = 100;
+    target.m_iHeight = 100;
+    device->SetPrimaryTarget(&target);
+    for (int full = 0; full < 3; ++full) {
+        SCOPED_TRACE(full);
+        MVRMatrixStack& stack = constants->m_MatrixStacks[full];
+        for (int i = 1; i < MVR_MATRIX_STACK_DEPTH; ++i) {
+            stack.m_Matrices[i] = stack.m_Matrices[0];
+            stack.m_Matrices[i].m[3][1] = float(i);
+        }
+        stack.m_iTop = MVR_MATRIX_STACK_DEPTH - 1;
+        const MVRMatrixStack before = stack;
+        device->Begin2DMode();
+        device->Begin2DMode(100, 100, false);
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ(constants->m_MatrixStacks[m].m_iTop, m == full ? MVR_MATRIX_STACK_DEPTH - 1 : 0) << m;
+        EXPECT_EQ(std::memcmp(&stack, &before, sizeof stack), 0);
+        stack.m_iTop = 0;
+    }
+    ExpectTopsUntouched();
+
+    // Without a Begin2DMode to match, the tops stay at the first slot.
+    device->End2DMode();
+    device->End2DMode();
+    ExpectTopsUntouched();
+    EXPECT_EQ(constants->m_MatrixMode, MVR_MATRIX_MODE_WORLD);
+
+    // Room for one more matrix is enough.
+    constants->m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop = MVR_MATRIX_STACK_DEPTH - 2;
+    device->Begin2DMode();
+    EXPECT_EQ(constants->m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop, MVR_MATRIX_STACK_DEPTH - 1);
+    EXPECT_EQ(constants->m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].m_iTop, 1);
+    device->End2DMode();
+    EXPECT_EQ(constants->m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop, MVR_MATRIX_STACK_DEPTH - 2);
+    constants->m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop = 0;
     ExpectTopsUntouched();
 }
 
