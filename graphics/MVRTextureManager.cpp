@@ -11,6 +11,7 @@
 #include "foundation/MVRString.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRImmediateDraw.h"
 #include "graphics/MVRTGAImage.h"
 #include "graphics/MVRTextureLoader.h"
 
@@ -63,9 +64,11 @@ float ClampOffset(float fOffset) {
 }
 
 // Red in the low byte, then green, blue and alpha; components are expected
-// in 0-1 and are not masked.
+// in 0-1 and are not masked. Each is truncated as the immediate drawing
+// packs its colours, saturating beyond the range of an int (and for NaN)
+// instead of an undefined conversion.
 uint32_t GradientWord(const MVRVector4& c) {
-    auto component = [](float f) { return static_cast<uint32_t>(static_cast<int32_t>(std::trunc(f * 255.0f))); };
+    auto component = [](float f) { return static_cast<uint32_t>(MVRPackColorComponent(f)); };
     return component(c.x) | component(c.y) << 8 | component(c.z) << 16 | component(c.w) << 24;
 }
 

@@ -605,6 +605,13 @@ TEST_F(TextureManager, GradientStopsFromOutsideNeverBreakTheTexels) {
     EXPECT_EQ(part[8], kRed);
     EXPECT_EQ(part[10], kNone);
 
+    // Colour components are packed as the immediate drawing packs them: one
+    // beyond the range of an int saturates (all its bits below the sign),
+    // instead of an undefined conversion.
+    EXPECT_EQ(texels(1, {Stop(1e30f, 0, 0, 1, 0.0f), Stop(1e30f, 0, 0, 1, 1.0f)}), std::vector<Rgba>{kWhite});
+    EXPECT_EQ(texels(1, {Stop(0, 0, 0, 1, 0.0f), Stop(0, 0, 0, std::nanf(""), 1.0f)}),
+              std::vector<Rgba>{kNone});
+
     // A gradient of no texels writes none.
     std::unique_ptr<MVRTexture> pEmpty(
         m_pManager->CreateGradientTexture(0, false, {Stop(1, 0, 0, 1, 0.0f), Stop(0, 0, 1, 1, 1.0f)}));
