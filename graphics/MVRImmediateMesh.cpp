@@ -1,6 +1,8 @@
 #include "graphics/MVRImmediateMesh.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -17,6 +19,16 @@ void MVRSetDebugMaterial() {
     MVRGlobalShaderConstants::ms_Singleton->SetMaterial(material);
 }
 
+void MVRAppendVertexRecord(MVRCPUMesh& mesh, const void* pRecord, size_t uiBytes) {
+    if (mesh.m_uiStride == uiBytes) {
+        mesh.AddVertex(static_cast<const float*>(pRecord));
+        return;
+    }
+    std::vector<float> vertex((std::max<size_t>(mesh.m_uiStride, uiBytes) + 3) / 4, 0.0f);
+    std::memcpy(vertex.data(), pRecord, std::min<size_t>(mesh.m_uiStride, uiBytes));
+    mesh.AddVertex(vertex.data());
+}
+
 // ---------------------------------------------------------------------------
 // MVRImmediateMesh
 
@@ -27,6 +39,8 @@ MVRImmediateMesh::MVRImmediateMesh()
     m_Current.m_TexCoord = MVRVector2(0.0f, 0.0f);
     m_Current.m_uiColor = 0xFFFFFFFFu;
 }
+
+void MVRImmediateMesh::AddCurrentVertex() { MVRAppendVertexRecord(*m_pCPUMesh, &m_Current, sizeof m_Current); }
 
 MVRImmediateMesh::~MVRImmediateMesh() {
     delete m_pMesh;
@@ -106,7 +120,7 @@ void MVRImmediateLinesMesh::AddLine(const MVRVector3& from, const MVRVector3& to
         {{to.x, to.y, to.z, 0.0f}, {from.x, from.y, from.z}, {w2, w2, 0.0f, 0.25f}, {-w, 1.0f, w}, a},
         {{to.x, to.y, to.z, 0.0f}, {from.x, from.y, from.z}, {w2, w2, 0.25f, 0.25f}, {w, 1.0f, w}, b},
     };
-    for (const sMVRLineVertex& v : vertices) m_pCPUMesh->AddVertex(reinterpret_cast<const float*>(&v));
+    for (const sMVRLineVertex& v : vertices) MVRAppendVertexRecord(*m_pCPUMesh, &v, sizeof v);
     // 16-bit indices count from the first vertex of the current part of
     // kVerticesPer16BitDraw vertices (a segment never straddles two parts, as
     // the part size is a multiple of four), so that each part draws with its

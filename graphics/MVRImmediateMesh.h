@@ -40,6 +40,13 @@ static_assert(sizeof(sMVRLineVertex) == 60, "a line vertex is 60 bytes");
 // The material the immediate drawing sets before it draws.
 void MVRSetDebugMaterial();
 
+// Appends one vertex given as a record of uiBytes bytes. The mesh's stride
+// follows its declaration, whose element sizes come from the writable
+// g_MalvornDataTypeSize: when the two differ, what fits of the record is
+// copied and the rest of the vertex is zero, so no byte past the record is
+// read.
+void MVRAppendVertexRecord(MVRCPUMesh& mesh, const void* pRecord, size_t uiBytes);
+
 class MVRImmediateMesh {
 public:
     MVRImmediateMesh();
@@ -57,7 +64,7 @@ public:
     MVRMesh* CreateMesh();
 
     // Appends the current vertex.
-    void AddCurrentVertex() { m_pCPUMesh->AddVertex(reinterpret_cast<const float*>(&m_Current)); }
+    void AddCurrentVertex();
     // Empties the batch and sets its render mode.
     void Begin(eMVRRenderMode mode) {
         m_pCPUMesh->Clear();

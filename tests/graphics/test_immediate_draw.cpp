@@ -409,6 +409,65 @@ TEST_F(ImmediateDraw, UnitCircleBillboard) {
     EXPECT_EQ(WorldPixel(1.1f, 0.0f), kBackground);
 }
 
+// The size table of the element types is writable (Java writes it as a whole
+// array), and declarations made after a change take its sizes. The batches
+// then append records of their own fixed layout into a wider stride: what
+// the record holds is copied, the rest of the vertex is zero, and nothing is
+// read past the record.
+TEST_F(ImmediateDraw, VerticesKeepToTheStrideOfAChangedSizeTable) {
+    struct ChangedSizes {
+        uint32_t auiSaved[MVR_DATA_TYPE_COUNT];
+        ChangedSizes() {
+            std::memcpy(auiSaved, g_MalvornDataTypeSize, sizeof auiSaved);
+            g_MalvornDataTypeSize[MVR_DATA_TYPE_FLOAT] = 8;
+            MVRImmediateDraw::Shutdown();
+            MVRImmediateDraw::Init();
+        }
+        ~ChangedSizes() {
+            std::memcpy(g_MalvornDataTypeSize, auiSaved, sizeof auiSaved);
+            MVRImmediateDraw::Shutdown();
+            MVRImmediateDraw::Init();
+        }
+    } sizes;
+    ASSERT_EQ(MVRImmediateDraw::GetTexturedColorDeclaration()->m_uiVertexStride, 4u * 8 + 2 * 8 + 4);
+    ASSERT_EQ(MVRImmediateDraw::GetLinesDeclaration()->m_uiVertexStride, 14u * 8 + 4);
+    auto zeroFrom = [](const uint8_t* p, size_t uiFrom, size_t uiTo) {
+        for (size_t i = uiFrom; i < uiTo; ++i)
+            if (p[i] != 0) return false;
+        return true;
+    };
+
+    MVRImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_LIST);
+    MVRImmediateDraw::Color(0x11223344);
+    MVRImmediateDraw::TexCoord2f(0.25f, 0.75f);
+    MVRImmediateDraw::Vertex3f(1.0f, 2.0f, 3.0f);
+    const MVRCPUMesh& batch = *g_pDrawMesh->m_pCPUMesh;
+    ASSERT_EQ(batch.m_uiVertexCount, 1u);
+    sMVRTexturedColorVertex v;
+    std::memcpy(&v, batch.m_pVertexData, sizeof v);
+    EXPECT_EQ((std::vector<float>{v.m_Position.x, v.m_Position.y, v.m_Position.z, v.m_Position.w, v.m_TexCoord.x,
+                                  v.m_TexCoord.y}),
+              (std::vector<float>{1, 2, 3, 1, 0.25f, 0.75f}));
+    EXPECT_EQ(v.m_uiColor, 0x11223344u);
+    EXPECT_TRUE(zeroFrom(batch.m_pVertexData, sizeof v, batch.m_uiStride));
+
+    MVRImmediateDraw::BeginLines(0.5f);
+    MVRImmediateDraw::LineColor(static_cast<int>(0xFF00FF00u));
+    MVRImmediateDraw::LineVertex3f(0.0f, 0.0f, 0.0f);
+    MVRImmediateDraw::LineVertex3f(1.0f, 0.0f, 0.0f);
+    const MVRCPUIndexedMesh& lines = *g_pLinesMesh->m_pCPUMesh;
+    ASSERT_EQ(lines.m_uiVertexCount, 4u);
+    for (unsigned i = 0; i < 4; ++i) {
+        const uint8_t* p = lines.m_pVertexData + static_cast<size_t>(lines.m_uiStride) * i;
+        sMVRLineVertex line;
+        std::memcpy(&line, p, sizeof line);
+        EXPECT_EQ(line.m_afPosition[0], i < 2 ? 0.0f : 1.0f) << i;
+        EXPECT_EQ(line.m_afTexCoord1[2], 0.5f) << i;
+        EXPECT_EQ(line.m_uiColor, 0xFF00FF00u) << i;
+        EXPECT_TRUE(zeroFrom(p, sizeof line, lines.m_uiStride)) << i;
+    }
+}
+
 TEST_F(ImmediateDraw, ShutdownTwiceReleasesOnce) {
     MVRImmediateDraw::Shutdown();
     EXPECT_EQ(g_pDrawMesh, nullptr);
