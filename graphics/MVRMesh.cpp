@@ -9,19 +9,31 @@
 
 namespace {
 
-float ReadFloat(const uint8_t* p) {
-    float f;
-    std::memcpy(&f, p, sizeof f);
-    return f;
+// Element reads and writes stay inside their vertex: the offsets come from
+// the declaration and the element sizes from the writable
+// g_MalvornDataTypeSize, so an element may reach past the stride (when the
+// table was changed after the data was laid out). Bytes past the vertex
+// read as 0 and are not written.
+void ReadFloats(const uint8_t* pVertex, unsigned uiStride, int iOffset, float* pOut, unsigned uiCount) {
+    std::fill(pOut, pOut + uiCount, 0.0f);
+    if (iOffset < 0 || static_cast<unsigned>(iOffset) >= uiStride) return;
+    std::memcpy(pOut, pVertex + iOffset, std::min<size_t>(uiCount * sizeof(float), uiStride - iOffset));
 }
 
-void WriteFloat(uint8_t* p, float f) { std::memcpy(p, &f, sizeof f); }
+void WriteFloats(uint8_t* pVertex, unsigned uiStride, int iOffset, const float* pIn, unsigned uiCount) {
+    if (iOffset < 0 || static_cast<unsigned>(iOffset) >= uiStride) return;
+    std::memcpy(pVertex + iOffset, pIn, std::min<size_t>(uiCount * sizeof(float), uiStride - iOffset));
+}
 
-// (x, y, z, w)·M, first three components.
-void TransformRow(const uint8_t* pIn, float fW, const MVRMatrix4& m, uint8_t* pOut) {
-    const float x = ReadFloat(pIn), y = ReadFloat(pIn + 4), z = ReadFloat(pIn + 8);
-    for (int c = 0; c < 3; ++c)
-        WriteFloat(pOut + 4 * c, x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + fW * m.m[3][c]);
+// (x, y, z, w)·M, first three components, from the element at iIn of the
+// source vertex into the element at iOut of the destination vertex.
+void TransformRow(const uint8_t* pIn, unsigned uiInStride, int iIn, float fW, const MVRMatrix4& m, uint8_t* pOut,
+                  unsigned uiOutStride, int iOut) {
+    float v[3];
+    ReadFloats(pIn, uiInStride, iIn, v, 3);
+    float r[3];
+    for (int c = 0; c < 3; ++c) r[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + fW * m.m[3][c];
+    WriteFloats(pOut, uiOutStride, iOut, r, 3);
 }
 
 // The element offsets a vertex walk reads (-1 when absent).
@@ -33,21 +45,25 @@ struct WalkOffsets {
           iTangent(d.CalculateComponentsOffset(MVR_DATA_USAGE_TANGENT, 0)) {}
 };
 
-void VisitVertex(const uint8_t* pVertex, const WalkOffsets& o, MVRVertexCallback3 pPosition,
+void VisitVertex(const uint8_t* pVertex, unsigned uiStride, const WalkOffsets& o, MVRVertexCallback3 pPosition,
                  MVRVertexCallback2 pTexCoord, MVRVertexCallback3 pNormal, MVRVertexCallback3 pTangent) {
+    float v[3];
     if (o.iTexCoord >= 0 && pTexCoord) {
-        const uint8_t* p = pVertex + o.iTexCoord;
-        pTexCoord(ReadFloat(p), ReadFloat(p + 4));
+        ReadFloats(pVertex, uiStride, o.iTexCoord, v, 2);
+        pTexCoord(v[0], v[1]);
     }
     if (o.iNormal >= 0 && pNormal) {
-        const uint8_t* p = pVertex + o.iNormal;
-        pNormal(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8));
+        ReadFloats(pVertex, uiStride, o.iNormal, v, 3);
+        pNormal(v[0], v[1], v[2]);
     }
     if (o.iTangent >= 0 && pTangent) {
-        const uint8_t* p = pVertex + o.iTangent;
-        pTangent(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8));
+        ReadFloats(pVertex, uiStride, o.iTangent, v, 3);
+        pTangent(v[0], v[1], v[2]);
     }
-    if (pPosition) pPosition(ReadFloat(pVertex), ReadFloat(pVertex + 4), ReadFloat(pVertex + 8));
+    if (pPosition) {
+        ReadFloats(pVertex, uiStride, 0, v, 3);
+        pPosition(v[0], v[1], v[2]);
+    }
 }
 
 // Vertices of the buffer's CPU copy that can be read: its count, never more
@@ -151,7 +167,8 @@ void MVRMesh::ProcessVertices(MVRVertexCallback3 pPosition, MVRVertexCallback2 p
         const unsigned uiStride = BufferStride();
         const unsigned uiCount = ReadableVertices(*m_pVertexBuffer);
         for (unsigned v = 0; v < uiCount; ++v)
-            VisitVertex(pData + static_cast<size_t>(v) * uiStride, offsets, pPosition, pTexCoord, pNormal, pTangent);
+            VisitVertex(pData + static_cast<size_t>(v) * uiStride, uiStride, offsets, pPosition, pTexCoord, pNormal,
+                        pTangent);
     }
     m_pVertexBuffer->Unlock();
 }
@@ -181,17 +198,23 @@ void MVRMesh::PerformMeshSkinning(MVRMesh* pDestination, unsigned, MVRMatrix4* p
         for (unsigned v = 0; v < uiCount; ++v) {
             const uint8_t* pIn = pSource + static_cast<size_t>(v) * uiSrcStride;
             uint8_t* pOut = pTarget + static_cast<size_t>(v) * uiDstStride;
+            float afBones[4], afWeights[4];
+            ReadFloats(pIn, uiSrcStride, iIndices, afBones, 4);
+            ReadFloats(pIn, uiSrcStride, iWeights, afWeights, 4);
             blended = MVRMatrix4::Zero;
-            for (int k = 0; k < 4; ++k) {
-                const int iBone = static_cast<int>(ReadFloat(pIn + iIndices + 4 * k));
-                blended.AddScaled(pBoneMatrices[iBone], ReadFloat(pIn + iWeights + 4 * k));
-            }
+            for (int k = 0; k < 4; ++k) blended.AddScaled(pBoneMatrices[static_cast<int>(afBones[k])], afWeights[k]);
             // The bind matrix applies to the vertex first.
             skin.Multiply(bindMatrix, blended);
-            TransformRow(pIn, 1.0f, skin, pOut);
-            if (iTexCoord >= 0 && iDstTexCoord >= 0) std::memcpy(pOut + iDstTexCoord, pIn + iTexCoord, 8);
-            if (iNormal >= 0 && iDstNormal >= 0) TransformRow(pIn + iNormal, 0.0f, skin, pOut + iDstNormal);
-            if (iTangent >= 0 && iDstTangent >= 0) TransformRow(pIn + iTangent, 0.0f, skin, pOut + iDstTangent);
+            TransformRow(pIn, uiSrcStride, 0, 1.0f, skin, pOut, uiDstStride, 0);
+            if (iTexCoord >= 0 && iDstTexCoord >= 0) {
+                float uv[2];
+                ReadFloats(pIn, uiSrcStride, iTexCoord, uv, 2);
+                WriteFloats(pOut, uiDstStride, iDstTexCoord, uv, 2);
+            }
+            if (iNormal >= 0 && iDstNormal >= 0)
+                TransformRow(pIn, uiSrcStride, iNormal, 0.0f, skin, pOut, uiDstStride, iDstNormal);
+            if (iTangent >= 0 && iDstTangent >= 0)
+                TransformRow(pIn, uiSrcStride, iTangent, 0.0f, skin, pOut, uiDstStride, iDstTangent);
         }
     }
     pDestination->m_pVertexBuffer->Unlock();
@@ -289,8 +312,8 @@ void MVRIndexedMesh::ProcessIndexedVertices(MVRVertexCallback3 pPosition, MVRVer
                 std::memcpy(&uiIndex, pIndices + 4 * static_cast<size_t>(i), 4);
             }
             if (uiIndex >= uiVertices) continue;
-            VisitVertex(pData + static_cast<size_t>(uiIndex) * uiStride, offsets, pPosition, pTexCoord, pNormal,
-                        pTangent);
+            VisitVertex(pData + static_cast<size_t>(uiIndex) * uiStride, uiStride, offsets, pPosition, pTexCoord,
+                        pNormal, pTangent);
         }
     }
     m_pIndexBuffer->Unlock();

@@ -346,6 +346,65 @@ TEST_F(GPUMesh, CPUSkinningBlendsBonesAfterTheBindMatrix) {
     EXPECT_EQ(std::memcmp(Buffer(target).m_pShadowData, &marker, sizeof marker), 0);
 }
 
+namespace {
+
+std::vector<std::vector<float>> g_Seen;
+void SeeNormal(float x, float y, float z) { g_Seen.push_back({x, y, z}); }
+void SeePosition(float x, float y, float z) { g_Seen.push_back({x, y, z}); }
+
+// The element sizes of the writable table, changed for one test and put back.
+struct FloatSize {
+    uint32_t uiSaved = g_MalvornDataTypeSize[MVR_DATA_TYPE_FLOAT];
+    explicit FloatSize(uint32_t uiBytes) { g_MalvornDataTypeSize[MVR_DATA_TYPE_FLOAT] = uiBytes; }
+    ~FloatSize() { g_MalvornDataTypeSize[MVR_DATA_TYPE_FLOAT] = uiSaved; }
+};
+
+}  // namespace
+
+// A declaration made while the size table counts floats as 2 bytes puts its
+// elements closer than the 4-byte floats the walks and the skinning read and
+// write. They keep inside each vertex: bytes past it read as 0 and are not
+// written, also at the end of the buffer.
+TEST_F(GPUMesh, WalksAndSkinningKeepInsideAStrideOfAChangedSizeTable) {
+    std::unique_ptr<OwnedLayout> plain, skinned;
+    {
+        FloatSize half(2);
+        plain.reset(new OwnedLayout(Layout({{MVR_DATA_USAGE_NORMAL, 3}})));
+        skinned.reset(new OwnedLayout(Layout({{MVR_DATA_USAGE_BLENDINDICES, 4}, {MVR_DATA_USAGE_BLENDWEIGHTS, 4}})));
+    }
+    ASSERT_EQ(plain->d.m_uiVertexStride, 12u);   // position at 0, normal at 6
+    ASSERT_EQ(skinned->d.m_uiVertexStride, 22u);  // indices at 6, weights at 14
+
+    // Two vertices of three floats each, in a CPU copy of exactly 24 bytes.
+    const float values[6] = {1, 2, 3, 4, 5, 6};
+    MVRMesh mesh(&plain->d);
+    mesh.FillRaw(reinterpret_cast<unsigned char*>(const_cast<float*>(values)), sizeof values);
+    ASSERT_EQ(Buffer(mesh).m_uiVertexCount, 2u);
+    g_Seen.clear();
+    mesh.ProcessVertices(SeePosition, nullptr, SeeNormal, nullptr);
+    ASSERT_EQ(g_Seen.size(), 4u);
+    for (unsigned v = 0; v < 2; ++v) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(values) + 12 * v;
+        float normal[3] = {0, 0, 0};
+        std::memcpy(normal, p + 6, 6);   // the six bytes from offset 6 to the vertex's end
+        EXPECT_EQ(g_Seen[2 * v], (std::vector<float>{normal[0], normal[1], 0.0f})) << v;
+        EXPECT_EQ(g_Seen[2 * v + 1], (std::vector<float>{values[3 * v], values[3 * v + 1], values[3 * v + 2]})) << v;
+    }
+
+    // One skinned vertex of 22 zero bytes (bone 0, weight 0) into one plain
+    // vertex of 12 bytes: the position and the normal written within them.
+    const std::vector<uint8_t> source(22, 0);
+    const std::vector<uint8_t> marker(12, 0x7F);
+    MVRMesh from(&skinned->d), to(&plain->d);
+    from.FillRaw(const_cast<uint8_t*>(source.data()), static_cast<unsigned>(source.size()));
+    to.FillRaw(const_cast<uint8_t*>(marker.data()), static_cast<unsigned>(marker.size()));
+    MVRMatrix4 bones[1] = {MVRMatrix4::Identity};
+    MVRMatrix4 bind = MVRMatrix4::Identity;
+    from.PerformMeshSkinning(&to, 0, bones, 0, bind);
+    EXPECT_EQ(std::vector<uint8_t>(Buffer(to).m_pShadowData, Buffer(to).m_pShadowData + 12),
+              std::vector<uint8_t>(12, 0));
+}
+
 // ---------------------------------------------------------------------------
 // Drawn through the base effect
 
