@@ -90,14 +90,7 @@ void MVRCPUIndexedMesh::ComputeFacesInfo(eMVRRenderMode mode, std::vector<sTrian
         if (static_cast<unsigned>(ia) >= m_uiVertexCount || static_cast<unsigned>(ib) >= m_uiVertexCount ||
             static_cast<unsigned>(ic) >= m_uiVertexCount)
             return;
-        sTriangle t;
-        t.m_aiVertices[0] = ia;
-        t.m_aiVertices[1] = ib;
-        t.m_aiVertices[2] = ic;
-        t.m_vNormal = MVRVector3::Zero;
-        t.m_vTangent = MVRVector3::Zero;
-        t.m_vBinormal = MVRVector3::Zero;
-        faces.push_back(t);
+        MVRAppendFace(faces, ia, ib, ic);
     };
     switch (static_cast<int>(mode)) {
         case MVR_RENDER_MODE_TRIANGLE_LIST:

@@ -123,42 +123,31 @@ void MVRCPUMesh::WriteFloats(unsigned uiIndex, int iOffset, const float* pIn, un
 // ---------------------------------------------------------------------------
 // Faces, normals, texture space
 
-static void AppendFace(std::vector<sTriangle>& faces, int a, int b, int c) {
-    sTriangle t;
-    t.m_aiVertices[0] = a;
-    t.m_aiVertices[1] = b;
-    t.m_aiVertices[2] = c;
-    t.m_vNormal = MVRVector3::Zero;
-    t.m_vTangent = MVRVector3::Zero;
-    t.m_vBinormal = MVRVector3::Zero;
-    faces.push_back(t);
-}
-
 void MVRCPUMesh::ComputeFacesInfo(eMVRRenderMode mode, std::vector<sTriangle>& faces,
                                   std::vector<std::vector<int>>& vertexFaces) {
     const size_t uiFirst = faces.size();
     const int n = static_cast<int>(m_uiVertexCount);
     switch (static_cast<int>(mode)) {
         case MVR_RENDER_MODE_TRIANGLE_LIST:
-            for (int i = 0; i + 2 < n; i += 3) AppendFace(faces, i, i + 1, i + 2);
+            for (int i = 0; i + 2 < n; i += 3) MVRAppendFace(faces, i, i + 1, i + 2);
             break;
         case MVR_RENDER_MODE_TRIANGLE_FAN:
-            for (int i = 1; i + 1 < n; ++i) AppendFace(faces, 0, i, i + 1);
+            for (int i = 1; i + 1 < n; ++i) MVRAppendFace(faces, 0, i, i + 1);
             break;
         case MVR_RENDER_MODE_TRIANGLE_STRIP:
             // Odd triangles are turned round so that every face keeps the
             // strip's winding.
             for (int i = 0; i + 2 < n; ++i) {
                 if (i % 2 == 0)
-                    AppendFace(faces, i, i + 1, i + 2);
+                    MVRAppendFace(faces, i, i + 1, i + 2);
                 else
-                    AppendFace(faces, i + 2, i + 1, i);
+                    MVRAppendFace(faces, i + 2, i + 1, i);
             }
             break;
         case MVR_RENDER_MODE_QUAD_LIST:
             for (int i = 0; i + 3 < n; i += 4) {
-                AppendFace(faces, i, i + 1, i + 2);
-                AppendFace(faces, i + 3, i, i + 2);
+                MVRAppendFace(faces, i, i + 1, i + 2);
+                MVRAppendFace(faces, i + 3, i, i + 2);
             }
             break;
         default:

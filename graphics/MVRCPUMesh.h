@@ -32,6 +32,18 @@ struct sTriangle {
     MVRVector3 m_vBinormal;
 };
 
+// Appends the face (a, b, c) with zeroed normal, tangent and binormal.
+inline void MVRAppendFace(std::vector<sTriangle>& faces, int a, int b, int c) {
+    sTriangle t;
+    t.m_aiVertices[0] = a;
+    t.m_aiVertices[1] = b;
+    t.m_aiVertices[2] = c;
+    t.m_vNormal = MVRVector3::Zero;
+    t.m_vTangent = MVRVector3::Zero;
+    t.m_vBinormal = MVRVector3::Zero;
+    faces.push_back(t);
+}
+
 class MVRCPUMesh {
 public:
     // Creates (and owns) the declaration of the legacy vertex-format bits.
