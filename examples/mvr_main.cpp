@@ -17,17 +17,12 @@
 //
 // Usage: mvr_main [output.png]   (default: mvr_scene.png next to the program)
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,63 +42,13 @@
 #include "graphics/MVRTextureManager.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "support/EGLContext.h"
+#include "support/Packages.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-// --- EGL ---------------------------------------------------------------------
-
-struct Surface {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-
-    bool Create(int width, int height) {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay)
-            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-            std::fprintf(stderr, "mvr_main: no EGL display (0x%x)\n", eglGetError());
-            return false;
-        }
-        const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                        EGL_DEPTH_SIZE, 24, EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
-            std::fprintf(stderr, "mvr_main: no RGBA8888 pbuffer configuration with depth\n");
-            return false;
-        }
-        const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-        surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-        if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(display, surface, surface, context)) {
-            std::fprintf(stderr, "mvr_main: no OpenGL ES context (0x%x)\n", eglGetError());
-            return false;
-        }
-        glViewport(0, 0, width, height);
-        return true;
-    }
-
-    void Destroy() {
-        if (display == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-        eglTerminate(display);
-        eglReleaseThread();
-        display = EGL_NO_DISPLAY;
-    }
-};
-
-// --- assets ------------------------------------------------------------------
 
 // The folder of the running program.
 std::string ProgramFolder() {
@@ -113,25 +58,6 @@ std::string ProgramFolder() {
     std::string s(path.data(), static_cast<size_t>(n));
     const size_t slash = s.rfind('/');
     return slash == std::string::npos ? "." : s.substr(0, slash);
-}
-
-// Registers a package file's bytes under its name, as RegisterAsset does:
-// length + 1 bytes with a trailing 0 that the size does not count. The file
-// system keeps pointing at them, so they live until it is shut down.
-bool RegisterPackage(const std::string& strFolder, const char* pName, std::vector<std::unique_ptr<uint8_t[]>>& kept) {
-    const std::string strPath = strFolder + "/" + pName;
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "mvr_main: cannot read %s\n", strPath.c_str());
-        return false;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::unique_ptr<uint8_t[]> pData(new uint8_t[bytes.size() + 1]);
-    std::copy(bytes.begin(), bytes.end(), pData.get());
-    pData[bytes.size()] = 0;
-    MVRFileSystem::RegisterBufferFileStream(pName, pData.get(), static_cast<unsigned>(bytes.size()));
-    kept.push_back(std::move(pData));
-    return true;
 }
 
 // --- the scene ---------------------------------------------------------------
@@ -236,16 +162,13 @@ bool WritePNG(const std::string& strPath, int width, int height) {
 int main(int argc, char** argv) {
     const std::string strOutput = argc > 1 ? argv[1] : ProgramFolder() + "/mvr_scene.png";
 
-    Surface surface;
+    mvrtest::EGLTestContext surface;
     if (!surface.Create(kWidth, kHeight)) return 1;
 
     // The packages the build made (build-tree/assets), handed over as buffers.
     MVRFileSystem::InitFileSystem();
-    std::vector<std::unique_ptr<uint8_t[]>> packages;
-    const std::string strPackages = MVR_DEMO_PACKAGE_DIR;
-    bool bOk = true;
-    for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
-        bOk = RegisterPackage(strPackages, pName, packages) && MVRFileSystem::MountFilePackage(pName) && bOk;
+    bool bOk = mvrtest::MountBuiltPackages();
+    if (!bOk) std::fprintf(stderr, "mvr_main: cannot read or mount the packages under %s\n", mvrtest::kPackageDir);
 
     if (bOk) {
         MVRGraphicsSubSystem* pDevice = NewGraphicsSubSystemGLES2();
@@ -267,8 +190,7 @@ int main(int argc, char** argv) {
         delete pDevice;
     }
     MVRFileSystem::ShutdownFileSystem();
-    packages.clear();
-    surface.Destroy();
+    surface.Terminate();
 
     if (!bOk) {
         std::fprintf(stderr, "mvr_main: the scene could not be drawn or written\n");

@@ -16,6 +16,7 @@
 #include "reflection/MVRDataType.h"
 #include "reflection/MVREnumType.h"
 #include "reflection/MVRObjectType.h"
+#include "support/MemoryFileSystem.h"
 
 namespace {
 
@@ -27,39 +28,6 @@ public:
 
 private:
     int* m_pDestroyed;
-};
-
-// A stream over nothing that counts its closes.
-class CountedStream : public MVRBufferFileStream {
-public:
-    explicit CountedStream(int* pClosed) : MVRBufferFileStream(nullptr, 0), m_pClosed(pClosed) {}
-    void Close() override { ++*m_pClosed; }
-    bool IsBuffer() override { return false; }
-
-private:
-    int* m_pClosed;
-};
-
-// Platform files: records the opens, serves the listed names.
-class RecordingFiles : public MVRFileSystemInterface {
-public:
-    MVRFileStream* Open(const char* pName, const char* pMode) override {
-        opens.push_back(std::string(pName) + " " + pMode);
-        return existing.count(pName) ? new CountedStream(&closed) : nullptr;
-    }
-    bool FileExists(const char* pName) override { return existing.count(pName) != 0; }
-    void EraseFile(const char*) override {}
-    void GetDirectoryContents(const char*, std::vector<std::string>&, std::vector<std::string>&, bool, bool,
-                              const char*) override {}
-    void CreateFolder(const char*) override {}
-    void GetDirectory(char* pBuffer, int iSize) override {
-        if (iSize > 0) pBuffer[0] = 0;
-    }
-    bool MountResourcePackage(void*, int) override { return true; }
-
-    std::map<std::string, bool> existing;
-    std::vector<std::string> opens;
-    int closed = 0;
 };
 
 }  // namespace
@@ -114,8 +82,9 @@ TEST(EngineStartUpServices, RendererTypeIsRegisteredWithItsPlainNames) {
 }
 
 TEST(EngineStartUpServices, ModelsAreSharedByPathAndOpenTheirFiles) {
-    RecordingFiles files;
-    files.existing["models/box.mvn"] = true;
+    mvrtest::MemoryFileSystem files;
+    files.m_Reads = mvrtest::MemoryFileSystem::Reads::PlainStreams;
+    files.m_Files["models/box.mvn"] = "";
     MVRFileSystem::InitFileSystem();
     MVRFileSystem::SetFileSystemInterface(&files);
     {
@@ -124,13 +93,13 @@ TEST(EngineStartUpServices, ModelsAreSharedByPathAndOpenTheirFiles) {
         MVRModel* pBox = manager.Aquire("models/box.mvn");
         ASSERT_NE(pBox, nullptr);
         EXPECT_EQ(manager.Aquire("models/box.mvn"), pBox);
-        EXPECT_EQ(files.opens, std::vector<std::string>{"models/box.mvn rb"});
-        EXPECT_EQ(files.closed, 1);
+        EXPECT_EQ(files.m_Opens, std::vector<std::string>{"models/box.mvn rb"});
+        EXPECT_EQ(files.m_iClosed, 1);
         // A missing file still gives a model (an empty one).
         MVRModel* pNone = manager.Aquire("models/none.mvn");
         EXPECT_NE(pNone, nullptr);
         EXPECT_NE(pNone, pBox);
-        EXPECT_EQ(files.opens.size(), 2u);
+        EXPECT_EQ(files.m_Opens.size(), 2u);
         manager.Release("models/box.mvn");
         EXPECT_EQ(manager.Aquire("models/box.mvn"), pBox);
     }

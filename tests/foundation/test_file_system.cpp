@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/MemoryFileSystem.h"
 #include "support/LogCapture.h"
 #include "support/PackageWriter.h"
 #include "foundation/MVRFilePackage.h"
@@ -202,30 +203,11 @@ TEST_F(FileSystem, ShutdownDropsPackagesAndKeepsBuffers) {
     EXPECT_FALSE(MVRFileSystem::FileExists("in.pkg.txt"));
 }
 
-// A platform interface that opens every name as a small owned stream.
-class FakePlatform : public MVRFileSystemInterface {
-public:
-    MVRFileStream* Open(const char* pName, const char* pMode) override {
-        opened.push_back(std::string(pName) + "|" + pMode);
-        return new MVRBufferFileStream(4);
-    }
-    bool FileExists(const char* pName) override {
-        opened.push_back(std::string("exists ") + pName);
-        return true;
-    }
-    void EraseFile(const char* pName) override { opened.push_back(std::string("erase ") + pName); }
-    void GetDirectoryContents(const char*, std::vector<std::string>&, std::vector<std::string>& rFiles, bool, bool,
-                              const char*) override {
-        rFiles.push_back("listed");
-    }
-    void CreateFolder(const char*) override {}
-    void GetDirectory(char*, int) override {}
-    bool MountResourcePackage(void*, int) override { return false; }
-    std::vector<std::string> opened;
-};
-
 TEST_F(FileSystem, PlatformInterfaceGetsTheNameMinusDotSlashWithCaseKept) {
-    FakePlatform fake;
+    mvrtest::MemoryFileSystem fake;
+    fake.m_Files = {{"Some//Name.TXT", "four"}, {"Other.bin", ""}};
+    fake.m_Listing = {"listed"};
+    fake.m_bMountAnswer = false;
     MVRFileSystemInterface* pDefault = MVRFileSystem::GetFileSystemInterface();
     MVRFileSystem::SetFileSystemInterface(&fake);
     EXPECT_EQ(MVRFileSystem::GetFileSystemInterface(), &fake);
@@ -237,7 +219,8 @@ TEST_F(FileSystem, PlatformInterfaceGetsTheNameMinusDotSlashWithCaseKept) {
     std::vector<std::string> folders, files;
     MVRFileSystem::GetDirectoryContents(".", folders, files, true, true, "*.*");
     EXPECT_FALSE(MVRFileSystem::MountResourcePackage(nullptr, 0));
-    EXPECT_EQ(fake.opened, (std::vector<std::string>{"Some//Name.TXT|rb", "exists Other.bin", "erase gone"}));
+    EXPECT_EQ(fake.m_Opens, std::vector<std::string>{"Some//Name.TXT rb"});
+    EXPECT_EQ(fake.m_Queries, (std::vector<std::string>{"exists Other.bin", "erase gone"}));
     EXPECT_EQ(files, std::vector<std::string>{"listed"});
     MVRFileSystem::SetFileSystemInterface(nullptr);
     EXPECT_EQ(MVRFileSystem::GetFileSystemInterface(), pDefault);
@@ -308,7 +291,7 @@ TEST_F(DeviceFiles, FileNeedsRebuild) {
     EXPECT_TRUE(MVRFileSystem::FileNeedsRebuild(newSrc.c_str(), "./Cache/X.shader"));
 
     // Nor while another interface than the default is installed.
-    FakePlatform fake;
+    mvrtest::MemoryFileSystem fake;
     MVRFileSystem::SetFileSystemInterface(&fake);
     EXPECT_FALSE(MVRFileSystem::FileNeedsRebuild(newSrc.c_str(), target.c_str()));
     MVRFileSystem::SetFileSystemInterface(nullptr);

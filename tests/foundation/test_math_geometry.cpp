@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "foundation/MVRGeometry.h"
+#include "support/MathTestUtils.h"
+
+using mvrtest::kPi;
 
 namespace {
-
-const float kPi = 3.14159265358979f;
-
-#define EXPECT_VEC3_NEAR(v, ex, ey, ez, tol) \
-    do {                                     \
-        EXPECT_NEAR((v).x, (ex), (tol));     \
-        EXPECT_NEAR((v).y, (ey), (tol));     \
-        EXPECT_NEAR((v).z, (ez), (tol));     \
-    } while (0)
 
 bool Same(const MVRVector3& a, const MVRVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -26,7 +20,7 @@ const MVRPlane kGround(0, 0, 1, 0);
 TEST(MathGeometry, PlaneConstructionAndPointTests) {
     // Counter-clockwise seen from +z: the normal points to +z.
     const MVRPlane p(MVRVector3(0, 0, 2), MVRVector3(4, 0, 2), MVRVector3(0, 3, 2));
-    EXPECT_VEC3_NEAR(p.n, 0, 0, 1, 0);
+    EXPECT_VEC3_NEAR(p.n, MVRVector3(0, 0, 1), 0);
     EXPECT_EQ(p.d, -2.0f);
     // The normal-and-point form keeps the normal as given.
     const MVRPlane q(MVRVector3(0, 0, 2), MVRVector3(5, 5, 3));
@@ -49,7 +43,7 @@ TEST(MathGeometry, PlaneConstructionAndPointTests) {
 
     MVRPlane n(0, 3, 4, 10);
     n.Normalize();
-    EXPECT_VEC3_NEAR(n.n, 0, 0.6f, 0.8f, 1e-7);
+    EXPECT_VEC3_NEAR(n.n, MVRVector3(0, 0.6f, 0.8f), 1e-7);
     EXPECT_FLOAT_EQ(n.d, 2.0f);
     n.Flip();
     EXPECT_FLOAT_EQ(n.n.y, -0.6f);
@@ -96,22 +90,22 @@ TEST(MathGeometry, PointSetAndSphereClassification) {
 
 TEST(MathGeometry, ProjectReflectAndLineIntersections) {
     const MVRPlane p(0, 0, 1, -2);  // z = 2
-    EXPECT_VEC3_NEAR(p.Project(MVRVector3(1, 2, 7)), 1, 2, 2, 0);
-    EXPECT_VEC3_NEAR(p.Reflect(MVRVector3(1, 2, -3)), 1, 2, 3, 0);  // d plays no part
-    EXPECT_VEC3_NEAR(p.Split(MVRVector3(0, 0, 0), MVRVector3(2, 4, 4)), 1, 2, 2, 1e-6);
-    EXPECT_VEC3_NEAR(p.Intersect(MVRVector3(0, 0, 0), MVRVector3(2, 4, 4)), 1, 2, 2, 1e-6);
-    EXPECT_VEC3_NEAR(p.Intersect(MVRVector3(2, 4, 4), MVRVector3(0, 0, 0)), 1, 2, 2, 1e-6);
+    EXPECT_VEC3_NEAR(p.Project(MVRVector3(1, 2, 7)), MVRVector3(1, 2, 2), 0);
+    EXPECT_VEC3_NEAR(p.Reflect(MVRVector3(1, 2, -3)), MVRVector3(1, 2, 3), 0);  // d plays no part
+    EXPECT_VEC3_NEAR(p.Split(MVRVector3(0, 0, 0), MVRVector3(2, 4, 4)), MVRVector3(1, 2, 2), 1e-6);
+    EXPECT_VEC3_NEAR(p.Intersect(MVRVector3(0, 0, 0), MVRVector3(2, 4, 4)), MVRVector3(1, 2, 2), 1e-6);
+    EXPECT_VEC3_NEAR(p.Intersect(MVRVector3(2, 4, 4), MVRVector3(0, 0, 0)), MVRVector3(1, 2, 2), 1e-6);
     MVRSegment seg;
     seg.first = MVRVector3(3, 3, 10);
     seg.second = MVRVector3(3, 3, 11);  // the crossing lies outside the segment
-    EXPECT_VEC3_NEAR(p.Intersect(seg), 3, 3, 2, 1e-5);
+    EXPECT_VEC3_NEAR(p.Intersect(seg), MVRVector3(3, 3, 2), 1e-5);
 }
 
 TEST(MathGeometry, ThreePlanesMeetInOnePoint) {
     MVRVector3 out;
     const MVRPlane x1(1, 0, 0, -1), y2(0, 1, 0, -2), z3(0, 0, 1, -3);
     EXPECT_TRUE(x1.Intersect(y2, z3, out));
-    EXPECT_VEC3_NEAR(out, 1, 2, 3, 1e-5);
+    EXPECT_VEC3_NEAR(out, MVRVector3(1, 2, 3), 1e-5);
 
     // Three oblique planes through (1, −2, 0.5), made unit.
     const MVRVector3 point(1, -2, 0.5f);
@@ -121,7 +115,7 @@ TEST(MathGeometry, ThreePlanesMeetInOnePoint) {
     nc.Normalize();
     const MVRPlane a(na, point), b(nb, point), c(nc, point);
     EXPECT_TRUE(a.Intersect(b, c, out));
-    EXPECT_VEC3_NEAR(out, 1, -2, 0.5f, 1e-4);
+    EXPECT_VEC3_NEAR(out, MVRVector3(1, -2, 0.5f), 1e-4);
     // The segment of two planes lies on both.
     const MVRSegment line = b.Intersect(c);
     for (const MVRVector3& e : {line.first, line.second}) {
@@ -168,7 +162,7 @@ TEST(MathGeometry, ClipKeepsTheFrontSideStartingWithTheLastVertex) {
         std::vector<MVRVector3> out;
         EXPECT_EQ(kGround.Clip(c.in, out), c.out.size() > 2);
         ASSERT_EQ(out.size(), c.out.size());
-        for (size_t k = 0; k < out.size(); ++k) EXPECT_VEC3_NEAR(out[k], c.out[k].x, c.out[k].y, c.out[k].z, 1e-6);
+        for (size_t k = 0; k < out.size(); ++k) EXPECT_VEC3_NEAR(out[k], MVRVector3(c.out[k].x, c.out[k].y, c.out[k].z), 1e-6);
 
         // The polygon form gives the same into the caller's storage.
         MVRVector3 storage[8];
@@ -260,8 +254,8 @@ TEST(MathGeometry, SegmentSplitAlwaysSucceeds) {
     s.second = MVRVector3(0, 0, 2);
     EXPECT_TRUE(kGround.Split(s, &f, &b));
     EXPECT_TRUE(Same(f.first, s.first));
-    EXPECT_VEC3_NEAR(f.second, 0, 0, 0, 0);
-    EXPECT_VEC3_NEAR(b.first, 0, 0, 0, 0);
+    EXPECT_VEC3_NEAR(f.second, MVRVector3(0, 0, 0), 0);
+    EXPECT_VEC3_NEAR(b.first, MVRVector3(0, 0, 0), 0);
     EXPECT_TRUE(Same(b.second, s.second));
 }
 
@@ -357,12 +351,12 @@ TEST(MathGeometry, FrustumCornersFromTheProjectionSlopes) {
                                 {20, 10, 10}, {-20, 10, 10}, {-20, -10, 10}, {20, -10, 10}};
     for (int k = 0; k < 8; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_VEC3_NEAR(c[k], expect[k][0], expect[k][1], expect[k][2], 1e-4);
+        EXPECT_VEC3_NEAR(c[k], MVRVector3(expect[k][0], expect[k][1], expect[k][2]), 1e-4);
         EXPECT_EQ(c[k].w, 1.0f);
     }
     // At depth 0 the near corners meet at the eye.
     MVRFrustum::ComputeFrustumPointsForProjectionMatrix(proj, c, 0, 10);
-    for (int k = 0; k < 4; ++k) EXPECT_VEC3_NEAR(c[k], 0, 0, 0, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_VEC3_NEAR(c[k], MVRVector3(0, 0, 0), 0);
 }
 
 TEST(MathGeometry, BoxExpandStartsFromTheEmptyBox) {

@@ -8,17 +8,11 @@
 #include <cstring>
 
 #include "foundation/MVRMatrix.h"
+#include "support/MathTestUtils.h"
+
+using mvrtest::kPi;
 
 namespace {
-
-const float kPi = 3.14159265358979f;
-
-#define EXPECT_VEC3_NEAR(v, ex, ey, ez, tol) \
-    do {                                     \
-        EXPECT_NEAR((v).x, (ex), (tol));     \
-        EXPECT_NEAR((v).y, (ey), (tol));     \
-        EXPECT_NEAR((v).z, (ez), (tol));     \
-    } while (0)
 
 MVRMatrix4 Diagonal(float a, float b, float c, float d) {
     MVRMatrix4 r = MVRMatrix4::Zero;
@@ -100,9 +94,9 @@ TEST(MathMatrix, ProductAppliesTheLeftOperandFirst) {
     MVRMatrix4 rot = MVRMatrix4::AxisRotation(MVRVector3(0, 0, 1), kPi / 2);
     MVRMatrix4 move = MVRMatrix4::Identity;
     move.Translate(10, 0, 0);
-    EXPECT_VEC3_NEAR((rot * move).TransformPoint(MVRVector3(1, 0, 0)), 10, 1, 0, 1e-6);
-    EXPECT_VEC3_NEAR((move * rot).TransformPoint(MVRVector3(1, 0, 0)), 0, 11, 0, 1e-5);
-    EXPECT_VEC3_NEAR(MVRVector3(1, 0, 0).Mult(move * rot), 0, 11, 0, 1e-5);
+    EXPECT_VEC3_NEAR((rot * move).TransformPoint(MVRVector3(1, 0, 0)), MVRVector3(10, 1, 0), 1e-6);
+    EXPECT_VEC3_NEAR((move * rot).TransformPoint(MVRVector3(1, 0, 0)), MVRVector3(0, 11, 0), 1e-5);
+    EXPECT_VEC3_NEAR(MVRVector3(1, 0, 0).Mult(move * rot), MVRVector3(0, 11, 0), 1e-5);
     // The translation lives in elements 12..14 and GetLoc views them.
     EXPECT_EQ(move.d[12], 10.0f);
     move.GetLoc().y = 4;
@@ -156,7 +150,7 @@ TEST(MathMatrix, ElementWiseOperatorsAndAccessors) {
 TEST(MathMatrix, RotationsFollowTheRowVectorConvention) {
     // About z by 90°: the x axis turns into the y axis.
     const MVRMatrix4 rz = MVRMatrix4::AxisRotation(MVRVector3(0, 0, 2), kPi / 2);  // axis normalised
-    EXPECT_VEC3_NEAR(rz.TransformPoint(MVRVector3(1, 0, 0)), 0, 1, 0, 1e-6);
+    EXPECT_VEC3_NEAR(rz.TransformPoint(MVRVector3(1, 0, 0)), MVRVector3(0, 1, 0), 1e-6);
     EXPECT_EQ(rz.m[3][3], 1.0f);
     EXPECT_EQ(rz.m[0][3], 0.0f);
     EXPECT_EQ(rz.m[3][0], 0.0f);
@@ -188,8 +182,8 @@ TEST(MathMatrix, RotationsFollowTheRowVectorConvention) {
     MVRMatrix4 s = MVRMatrix4::Identity;
     s.Translate(5, 0, 0);
     s.Scale(2, 3, 4);
-    EXPECT_VEC3_NEAR(s.TransformPoint(MVRVector3(1, 1, 1)), 7, 3, 4, 0);
-    EXPECT_VEC3_NEAR(s.TransformNormal(MVRVector3(1, 1, 1)), 2, 3, 4, 0);
+    EXPECT_VEC3_NEAR(s.TransformPoint(MVRVector3(1, 1, 1)), MVRVector3(7, 3, 4), 0);
+    EXPECT_VEC3_NEAR(s.TransformNormal(MVRVector3(1, 1, 1)), MVRVector3(2, 3, 4), 0);
 }
 
 TEST(MathMatrix, RigidInverseUndoesRotationAndTranslation) {
@@ -213,10 +207,10 @@ TEST(MathMatrix, ViewMatrices) {
     // A general view: the eye goes to the origin, the target onto +z.
     const MVRVector3 eye(3, 4, 5), at(-1, 2, 0), up(0, 1, 0);
     v.SetLookAt(eye, at, up);
-    EXPECT_VEC3_NEAR(v.TransformPoint(eye), 0, 0, 0, 1e-5);
+    EXPECT_VEC3_NEAR(v.TransformPoint(eye), MVRVector3(0, 0, 0), 1e-5);
     MVRVector3 d;
     d.Subtract(at, eye);
-    EXPECT_VEC3_NEAR(v.TransformPoint(at), 0, 0, d.Mag(), 1e-5);
+    EXPECT_VEC3_NEAR(v.TransformPoint(at), MVRVector3(0, 0, d.Mag()), 1e-5);
 
     // With an up perpendicular to the view direction, the camera matrix is
     // the inverse of the view matrix.
@@ -225,8 +219,8 @@ TEST(MathMatrix, ViewMatrices) {
     cam.SetCamera(eye2, at2, up2);
     view.SetLookAt(eye2, at2, up2);
     ExpectNearIdentity(cam * view, 1e-6f);
-    EXPECT_VEC3_NEAR(cam.GetLoc(), 1, 2, 3, 0);
-    EXPECT_VEC3_NEAR(cam.GetLocalY(), 0, 1, 0, 0);
+    EXPECT_VEC3_NEAR(cam.GetLoc(), MVRVector3(1, 2, 3), 0);
+    EXPECT_VEC3_NEAR(cam.GetLocalY(), MVRVector3(0, 1, 0), 0);
 }
 
 TEST(MathMatrix, PerspectiveProjectionMapsNearToZeroAndFarToOne) {
@@ -249,9 +243,9 @@ TEST(MathMatrix, PerspectiveProjectionMapsNearToZeroAndFarToOne) {
 TEST(MathMatrix, OrthogonalProjectionMapsTheBoxToClipSpace) {
     MVRMatrix4 o;
     o.SetOrthogonalProjection(-4, 12, 2, 6, 1, 11);
-    EXPECT_VEC3_NEAR(o.TransformPoint(MVRVector3(-4, 2, 1)), -1, -1, 0, 1e-6);
-    EXPECT_VEC3_NEAR(o.TransformPoint(MVRVector3(12, 6, 11)), 1, 1, 1, 1e-6);
-    EXPECT_VEC3_NEAR(o.TransformPoint(MVRVector3(4, 4, 6)), 0, 0, 0.5f, 1e-6);
+    EXPECT_VEC3_NEAR(o.TransformPoint(MVRVector3(-4, 2, 1)), MVRVector3(-1, -1, 0), 1e-6);
+    EXPECT_VEC3_NEAR(o.TransformPoint(MVRVector3(12, 6, 11)), MVRVector3(1, 1, 1), 1e-6);
+    EXPECT_VEC3_NEAR(o.TransformPoint(MVRVector3(4, 4, 6)), MVRVector3(0, 0, 0.5f), 1e-6);
     EXPECT_EQ(o.m[3][3], 1.0f);
     EXPECT_EQ(o.m[2][3], 0.0f);
 }

@@ -7,18 +7,13 @@
 #include <limits>
 
 #include "foundation/MVRVector.h"
+#include "support/MathTestUtils.h"
+
+using mvrtest::kPi;
 
 namespace {
 
-const float kPi = 3.14159265358979f;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-#define EXPECT_VEC3_NEAR(v, ex, ey, ez, tol) \
-    do {                                     \
-        EXPECT_NEAR((v).x, (ex), (tol));     \
-        EXPECT_NEAR((v).y, (ey), (tol));     \
-        EXPECT_NEAR((v).z, (ez), (tol));     \
-    } while (0)
 
 uint32_t Bits(float f) {
     uint32_t u;
@@ -86,9 +81,9 @@ TEST(MathVector, DivisionByAScalarFollowsEachTypesRule) {
 TEST(MathVector, MixedOperandsTouchOnlyXyz) {
     MVRVector3 a(2, 3, 4);
     a *= MVRVector4(2, 2, 2, 0);
-    EXPECT_VEC3_NEAR(a, 4, 6, 8, 0);
+    EXPECT_VEC3_NEAR(a, MVRVector3(4, 6, 8), 0);
     a /= MVRVector4(4, 3, 2, 0);  // w = 0 would give infinities if used
-    EXPECT_VEC3_NEAR(a, 1, 2, 4, 0);
+    EXPECT_VEC3_NEAR(a, MVRVector3(1, 2, 4), 0);
     MVRVector4 b(1, 1, 1, 9);
     b += MVRVector3(1, 2, 3);
     EXPECT_EQ(b.w, 9.0f);
@@ -154,11 +149,11 @@ TEST(MathVector, AxisQueries) {
 TEST(MathVector, AnglesAndDirections) {
     MVRVector3 v;
     v.FromYawPitchAngles(0, 0);
-    EXPECT_VEC3_NEAR(v, 0, 0, -1, 1e-7);
+    EXPECT_VEC3_NEAR(v, MVRVector3(0, 0, -1), 1e-7);
     v.FromYawPitchAngles(kPi / 2, 0);
-    EXPECT_VEC3_NEAR(v, 1, 0, 0, 1e-6);
+    EXPECT_VEC3_NEAR(v, MVRVector3(1, 0, 0), 1e-6);
     v.FromYawPitchAngles(0, kPi / 2);
-    EXPECT_VEC3_NEAR(v, 0, 1, 0, 1e-6);
+    EXPECT_VEC3_NEAR(v, MVRVector3(0, 1, 0), 1e-6);
 
     // From (1, 0) to (0, 1) is a quarter turn counter-clockwise.
     EXPECT_FLOAT_EQ(MVRVector2(0, 1).Angle(MVRVector2(1, 0)), kPi / 2);
@@ -173,7 +168,7 @@ TEST(MathVector, AnglesAndDirections) {
 
     // The 3-4-5 triangle: the angle opposite each side.
     const MVRVector3 ang = MVRVector3::SolveTriangleAnglesUsingSideLengths(MVRVector3(3, 4, 5));
-    EXPECT_VEC3_NEAR(ang, std::asin(0.6f), std::asin(0.8f), kPi / 2, 1e-6);
+    EXPECT_VEC3_NEAR(ang, MVRVector3(std::asin(0.6f), std::asin(0.8f), kPi / 2), 1e-6);
 }
 
 TEST(MathVector, SignedAngleTakesItsSignFromTheAxisThenFromZ) {
@@ -237,8 +232,8 @@ TEST(MathVector, TextureSpaceIsTheDerivativeOfPositionByTexcoord) {
     MVRVector3 t, b;
     MVRVector3& r = ComputeTextureSpace(pos, tex, t, b);
     EXPECT_EQ(&r, &b);
-    EXPECT_VEC3_NEAR(t, 4, -1.5f, 0, 1e-6);
-    EXPECT_VEC3_NEAR(b, 0, 1.5f, 0, 1e-6);
+    EXPECT_VEC3_NEAR(t, MVRVector3(4, -1.5f, 0), 1e-6);
+    EXPECT_VEC3_NEAR(b, MVRVector3(0, 1.5f, 0), 1e-6);
 }
 
 TEST(MathVector, FreeHelpersWorkOnBitsAndTies) {
@@ -268,28 +263,28 @@ TEST(MathVector, FreeHelpersWorkOnBitsAndTies) {
     const MVRVector4 floored = Vector4Floor(MVRVector4(-1.5f, 1.5f, -0.0f, 2));
     EXPECT_EQ(floored.x, -2.0f);
     EXPECT_EQ(floored.y, 1.0f);
-    EXPECT_VEC3_NEAR(Vector3Floor(MVRVector3(-0.1f, 0.9f, 3)), -1, 0, 3, 0);
+    EXPECT_VEC3_NEAR(Vector3Floor(MVRVector3(-0.1f, 0.9f, 3)), MVRVector3(-1, 0, 3), 0);
 
     EXPECT_TRUE(Vector3SortRuleOnY(MVRVector3(9, 1, 0), MVRVector3(0, 2, 0)));
     EXPECT_FALSE(Vector3SortRuleOnY(MVRVector3(9, 2, 0), MVRVector3(0, 2, 0)));
 }
 
 TEST(MathVector, ConstantsAndBasicAlgebra) {
-    EXPECT_VEC3_NEAR(MVRVector3::k, 0, 0, 1, 0);
+    EXPECT_VEC3_NEAR(MVRVector3::k, MVRVector3(0, 0, 1), 0);
     EXPECT_EQ(MVRVector4::j.y, 1.0f);
     EXPECT_EQ(MVRVector4::j.w, 0.0f);
     EXPECT_EQ(MVRVector2::Zero.s, 0.0f);
 
     MVRVector3 c;
     c.Cross(MVRVector3(1, 2, 3), MVRVector3(4, 5, 6));
-    EXPECT_VEC3_NEAR(c, -3, 6, -3, 0);
+    EXPECT_VEC3_NEAR(c, MVRVector3(-3, 6, -3), 0);
     MVRVector3 l;
     l.AddLerp(MVRVector3(0, 10, 0), MVRVector3(10, 0, 0), 0.25f);
-    EXPECT_VEC3_NEAR(l, 2.5f, 7.5f, 0, 0);
+    EXPECT_VEC3_NEAR(l, MVRVector3(2.5f, 7.5f, 0), 0);
     l.AddWeighted(MVRVector3(1, 1, 1), 2);
-    EXPECT_VEC3_NEAR(l, 4.5f, 9.5f, 2, 0);
-    EXPECT_VEC3_NEAR(MVRVector3(-1, 2, -3).Absolute(), 1, 2, 3, 0);
-    EXPECT_VEC3_NEAR(MVRVector3(0, 3, 4).Normalized(), 0, 0.6f, 0.8f, 1e-7);
+    EXPECT_VEC3_NEAR(l, MVRVector3(4.5f, 9.5f, 2), 0);
+    EXPECT_VEC3_NEAR(MVRVector3(-1, 2, -3).Absolute(), MVRVector3(1, 2, 3), 0);
+    EXPECT_VEC3_NEAR(MVRVector3(0, 3, 4).Normalized(), MVRVector3(0, 0.6f, 0.8f), 1e-7);
     EXPECT_FLOAT_EQ(MVRVector2(1, 1).Distance(MVRVector2(4, 5)), 5.0f);
     EXPECT_FLOAT_EQ(MVRVector2(1, 1).DistanceSquared(MVRVector2(4, 5)), 25.0f);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/MVRCPUMesh.h"
+#include "support/MathTestUtils.h"
 
 namespace mvrtest {
 
@@ -32,17 +33,17 @@ inline MVRVertexDeclaration MakeDeclaration(const Layout& l) {
 }
 
 // Float n of vertex i (n counts floats from the start of the vertex).
-inline float F(const MVRCPUMesh& m, unsigned i, unsigned n) {
+inline float FloatAt(const MVRCPUMesh& m, unsigned i, unsigned n) {
     float f;
     std::memcpy(&f, m.m_pVertexData + static_cast<size_t>(i) * m.m_uiStride + n * 4, 4);
     return f;
 }
 
 inline MVRVector3 V3(const MVRCPUMesh& m, unsigned i, unsigned firstFloat) {
-    return MVRVector3(F(m, i, firstFloat), F(m, i, firstFloat + 1), F(m, i, firstFloat + 2));
+    return MVRVector3(FloatAt(m, i, firstFloat), FloatAt(m, i, firstFloat + 1), FloatAt(m, i, firstFloat + 2));
 }
 inline MVRVector2 V2(const MVRCPUMesh& m, unsigned i, unsigned firstFloat) {
-    return MVRVector2(F(m, i, firstFloat), F(m, i, firstFloat + 1));
+    return MVRVector2(FloatAt(m, i, firstFloat), FloatAt(m, i, firstFloat + 1));
 }
 
 // Float index of an element, from the declaration.
@@ -65,24 +66,5 @@ inline MVRVector3 CrossOf(const MVRVector3& a, const MVRVector3& b) {
     return MVRVector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 inline float DotOf(const MVRVector3& a, const MVRVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// Every component within tol (a NaN never is).
-inline ::testing::AssertionResult Near3(const MVRVector3& got, const MVRVector3& want, float tol) {
-    for (int n = 0; n < 3; ++n)
-        if (!(std::fabs(got.v[n] - want.v[n]) <= tol))
-            return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") is not ("
-                                                 << want.x << ", " << want.y << ", " << want.z << ") within " << tol;
-    return ::testing::AssertionSuccess();
-}
-inline ::testing::AssertionResult Near2(const MVRVector2& got, const MVRVector2& want, float tol) {
-    for (int n = 0; n < 2; ++n)
-        if (!(std::fabs(got.v[n] - want.v[n]) <= tol))
-            return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") is not (" << want.x << ", "
-                                                 << want.y << ") within " << tol;
-    return ::testing::AssertionSuccess();
-}
-
-#define EXPECT_VEC3_NEAR(got, want, tol) EXPECT_TRUE(::mvrtest::Near3((got), (want), (tol)))
-#define EXPECT_VEC2_NEAR(got, want, tol) EXPECT_TRUE(::mvrtest::Near2((got), (want), (tol)))
 
 }  // namespace mvrtest

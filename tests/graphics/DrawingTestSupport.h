@@ -8,17 +8,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GLES2TestSupport.h"
 #include "foundation/MVRFileSystem.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRMesh.h"
 #include "graphics/MVRPrimaryTarget.h"
+#include "graphics/gles2/MVRGLES2VertexBuffer.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
 namespace mvrtest {
+
+// Vertex i of a GPU mesh's CPU copy, as the vertex record V.
+template <class V>
+V MeshVertex(MVRMesh& mesh, unsigned i) {
+    V v;
+    const auto& buffer = *static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer());
+    std::memcpy(&v, buffer.m_pShadowData + buffer.m_uiStride * i, sizeof v);
+    return v;
+}
 
 // Each channel within tol of the expected value.
 inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected, int tol = 2) {
@@ -39,7 +51,6 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
-        PinDriverLibraries();
         ASSERT_TRUE(MountBuiltPackages());
         m_pDevice = NewGraphicsSubSystemGLES2();
         m_pDevice->PostConstruct();

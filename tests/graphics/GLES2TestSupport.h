@@ -4,8 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdint>
 #include <cstring>
@@ -36,21 +34,6 @@ inline Rgba PixelAt(int x, int y) {
     uint8_t px[4] = {};
     EGLTestContext::ReadPixel(x, y, px);
     return Rgba{px[0], px[1], px[2], px[3]};
-}
-
-// Keeps Mesa's driver and LLVM loaded once a context has brought them in.
-// Destroying the last context unloads them, after which LeakSanitizer can no
-// longer name the module of the allocations LLVM keeps for the process (and
-// the suppression of tests/support/lsan.supp cannot match).
-inline void PinDriverLibraries() {
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) -> int {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "libLLVM") || std::strstr(name, "_dri.so")))
-                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 // A backend effect built from GLSL sources (as a shader cache file carries them).
@@ -90,7 +73,6 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
-        PinDriverLibraries();
         CreateDevice(nullptr);
     }
 

@@ -156,7 +156,7 @@ TEST(CPUIndexedMeshFaces, SharedVerticesGetSmoothNormals) {
     // Quad faces do not exist on an indexed mesh: every normal is the
     // normalised zero vector.
     m.CalcNormals(true);
-    for (unsigned v = 0; v < 4; ++v) EXPECT_FALSE(std::isfinite(F(m, v, 3))) << v;
+    for (unsigned v = 0; v < 4; ++v) EXPECT_FALSE(std::isfinite(FloatAt(m, v, 3))) << v;
 }
 
 // ---------------------------------------------------------------------------
@@ -200,7 +200,7 @@ TEST(CPUIndexedMeshAddRect, CellsAndSkirtsByFlags) {
         ASSERT_EQ(m.m_uiVertexCount, c.vertices.size());
         for (unsigned v = 0; v < c.vertices.size(); ++v) {
             EXPECT_VEC3_NEAR(V3(m, v, 0), c.vertices[v].p, 0) << v;
-            EXPECT_EQ(F(m, v, 3), c.vertices[v].w) << v;
+            EXPECT_EQ(FloatAt(m, v, 3), c.vertices[v].w) << v;
             EXPECT_VEC2_NEAR(V2(m, v, 4), c.vertices[v].uv, 0) << v;
         }
         EXPECT_EQ(Indices(m), c.indices);
@@ -227,7 +227,7 @@ TEST(CPUIndexedMeshAddRect, TransformedCornersAndWhiteColour) {
     const MVRVector3 want[4] = {{2, 2, -1}, {4, 2, -1}, {4, 2, 3}, {2, 2, 3}};
     for (unsigned v = 0; v < 4; ++v) {
         EXPECT_VEC3_NEAR(V3(m, v, 0), want[v], 1e-5f) << v;
-        EXPECT_EQ(F(m, v, 3), 1.0f);
+        EXPECT_EQ(FloatAt(m, v, 3), 1.0f);
         EXPECT_EQ(V3(m, v, 4), MVRVector3(1, 1, 1));
     }
     // Without texture coordinates the user data is (0, 0).
@@ -293,7 +293,7 @@ TEST(CPUIndexedMeshGrid, CellsRowByRowThenSkirtsAlongTheFourBorders) {
         for (unsigned k = 0; k < 4; ++k) {
             const unsigned v = 4 * q + k;
             EXPECT_VEC3_NEAR(V3(m, v, 0), want[q].p[k], 1e-6f) << k;
-            EXPECT_EQ(F(m, v, 3), want[q].w[k]) << k;
+            EXPECT_EQ(FloatAt(m, v, 3), want[q].w[k]) << k;
             EXPECT_VEC2_NEAR(V2(m, v, 4), want[q].uv[k], 1e-6f) << k;
         }
         EXPECT_EQ(rec.quads[q].vertex, 4 * q);

@@ -23,7 +23,7 @@ std::vector<float> NumberedVertex(unsigned v) {
 void ExpectNumbered(const MVRCPUMesh& m, unsigned first, unsigned count, unsigned firstNumber) {
     for (unsigned v = 0; v < count; ++v)
         for (unsigned n = 0; n < 6; ++n)
-            ASSERT_EQ(F(m, first + v, n), static_cast<float>(100 * (firstNumber + v) + n)) << "vertex " << first + v;
+            ASSERT_EQ(FloatAt(m, first + v, n), static_cast<float>(100 * (firstNumber + v) + n)) << "vertex " << first + v;
 }
 
 class CPUMeshStorage : public ::testing::Test {
@@ -236,7 +236,7 @@ TEST(CPUMeshNormals, QuadFacesAndVerticesInNoFace) {
     std::unique_ptr<MVRCPUMesh> m(MeshOfPositions(decl, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {4, 4, 4}}));
     m->CalcNormals(true);
     for (unsigned v = 0; v < 4; ++v) EXPECT_VEC3_NEAR(V3(*m, v, 3), MVRVector3(0, 0, -1), 1e-6f);
-    EXPECT_FALSE(std::isfinite(F(*m, 4, 3)));
+    EXPECT_FALSE(std::isfinite(FloatAt(*m, 4, 3)));
 }
 
 TEST(CPUMeshNormals, WithoutANormalElementNothingChanges) {
@@ -341,10 +341,10 @@ TEST(CPUMeshAddRect, SixVerticesOfTwoCounterClockwiseTriangles) {
         EXPECT_VEC3_NEAR(V3(m, v, 0), want[v].p, 1e-5f);
         EXPECT_VEC2_NEAR(V2(m, v, uv), want[v].uv, 1e-6f);
         // The colour is white in its first three floats; its fourth is not written.
-        EXPECT_EQ(F(m, v, col), 1.0f);
-        EXPECT_EQ(F(m, v, col + 1), 1.0f);
-        EXPECT_EQ(F(m, v, col + 2), 1.0f);
-        EXPECT_EQ(F(m, v, col + 3), 0.0f);
+        EXPECT_EQ(FloatAt(m, v, col), 1.0f);
+        EXPECT_EQ(FloatAt(m, v, col + 1), 1.0f);
+        EXPECT_EQ(FloatAt(m, v, col + 2), 1.0f);
+        EXPECT_EQ(FloatAt(m, v, col + 3), 0.0f);
     }
     // Both triangles run counter-clockwise seen from +z.
     for (unsigned t = 0; t < 2; ++t) {
@@ -376,7 +376,7 @@ TEST(CPUMeshAddRect, UnwrittenElementsAreZero) {
     MVRCPUMesh m(MVR_VERTEX_FORMAT_NORMAL | MVR_VERTEX_FORMAT_TEXCOORD0);   // position of 4 floats
     m.AddRect(MVRMatrix4::Identity, 2, 2, true, MVRVector4(0, 0, 1, 1), 0, nullptr);
     for (unsigned v = 0; v < 4; ++v) {
-        EXPECT_EQ(F(m, v, 3), 0.0f);   // fourth position component
+        EXPECT_EQ(FloatAt(m, v, 3), 0.0f);   // fourth position component
         EXPECT_EQ(V3(m, v, 4), MVRVector3::Zero);
     }
 }
@@ -420,7 +420,7 @@ TEST(CPUMeshGrid, WideStrideGetsZeroesBeyondTheSixFloats) {
     m.CreateGrid(2, 2, 2, 2);
     ASSERT_EQ(m.m_uiVertexCount, 24u);
     for (unsigned v = 0; v < 24; ++v)
-        for (unsigned n = 6; n < 15; ++n) ASSERT_EQ(F(m, v, n), 0.0f) << "vertex " << v << " float " << n;
+        for (unsigned n = 6; n < 15; ++n) ASSERT_EQ(FloatAt(m, v, n), 0.0f) << "vertex " << v << " float " << n;
 }
 
 }  // namespace

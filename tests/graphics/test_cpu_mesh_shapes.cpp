@@ -261,7 +261,7 @@ TEST_F(CPUMeshCylinder, VerticesPastTheEightFloatsAreZeroOnAWideStride) {
     m.CreateCylinder(1, 1, 1, 8, true, true, true, MVRVector3(0, 1, 0));
     ASSERT_EQ(m.m_uiVertexCount, 96u);
     for (unsigned v = 0; v < 96; ++v)
-        for (unsigned n = 11; n < 15; ++n) ASSERT_EQ(F(m, v, n), 0.0f) << "vertex " << v << " float " << n;
+        for (unsigned n = 11; n < 15; ++n) ASSERT_EQ(FloatAt(m, v, n), 0.0f) << "vertex " << v << " float " << n;
 }
 
 TEST_F(CPUMeshCylinder, NoSegmentsAppendNothing) {
@@ -341,7 +341,7 @@ TEST(CPUMeshGem, ColourBandsCycleRedGreenBlue) {
     const unsigned col = 6;
     ASSERT_EQ(decl.CalculateComponentsOffset(MVR_DATA_USAGE_COLOR, 0), 24);
     auto colour = [&](const MVRCPUMesh& m, unsigned v) {
-        return std::array<float, 4>{F(m, v, col), F(m, v, col + 1), F(m, v, col + 2), F(m, v, col + 3)};
+        return std::array<float, 4>{FloatAt(m, v, col), FloatAt(m, v, col + 1), FloatAt(m, v, col + 2), FloatAt(m, v, col + 3)};
     };
     const std::array<float, 4> red{1, 0, 0, 0}, green{0, 1, 0, 0}, blue{0, 0, 1, 0}, white{1, 1, 1, 0};
     std::vector<float> weights = {1, 1};

@@ -22,14 +22,6 @@ using namespace mvrtest;
 
 namespace {
 
-template <class V>
-V MeshVertex(MVRMesh& mesh, unsigned i) {
-    V v;
-    const auto& buffer = *static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer());
-    std::memcpy(&v, buffer.m_pShadowData + buffer.m_uiStride * i, sizeof v);
-    return v;
-}
-
 MVRGlobalShaderConstants& Globals() { return *MVRGlobalShaderConstants::ms_Singleton; }
 
 const Rgba kWhite{255, 255, 255, 255};

@@ -26,7 +26,8 @@ const Rgba kClear{0, 0, 0, 255};
 // Clip-space coordinate of the centre of pixel p on an axis of n pixels.
 float Centre(int p, int n) { return (p + 0.5f) / n * 2.0f - 1.0f; }
 
-Vertex V(float x, float y, uint8_t r = 255, uint8_t g = 0, uint8_t b = 0) { return Vertex{x, y, 0.5f, {r, g, b, 255}}; }
+// A clip-space vertex at depth 0.5, opaque, red unless given.
+Vertex ClipVertex(float x, float y, uint8_t r = 255, uint8_t g = 0, uint8_t b = 0) { return Vertex{x, y, 0.5f, {r, g, b, 255}}; }
 
 GLint AttribInt(GLuint location, GLenum name) {
     GLint v = -1;
@@ -84,8 +85,8 @@ protected:
 
     // Quads over the left and the right half of the target.
     static std::vector<Vertex> Halves() {
-        return {V(-1, -1), V(-0.01f, -1), V(-0.01f, 1), V(-1, 1),
-                V(0.01f, -1, 0, 255), V(1, -1, 0, 255), V(1, 1, 0, 255), V(0.01f, 1, 0, 255)};
+        return {ClipVertex(-1, -1), ClipVertex(-0.01f, -1), ClipVertex(-0.01f, 1), ClipVertex(-1, 1),
+                ClipVertex(0.01f, -1, 0, 255), ClipVertex(1, -1, 0, 255), ClipVertex(1, 1, 0, 255), ClipVertex(0.01f, 1, 0, 255)};
     }
     Rgba Left() { return PixelAt(8, 24); }
     Rgba Right() { return PixelAt(56, 24); }
@@ -134,7 +135,7 @@ TEST_F(GLES2Buffers, DeclarationsMapUsagesToFixedLocations) {
 }
 
 TEST_F(GLES2Buffers, DrawsFromClientMemoryThenFromTheVBO) {
-    const std::vector<Vertex> tri = {V(-1, -1), V(3, -1), V(-1, 3)};
+    const std::vector<Vertex> tri = {ClipVertex(-1, -1), ClipVertex(3, -1), ClipVertex(-1, 3)};
     auto vb = ClientBuffer(tri);
     EXPECT_EQ(vb->m_uiBufferName, 0u);
     vb->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
@@ -145,7 +146,7 @@ TEST_F(GLES2Buffers, DrawsFromClientMemoryThenFromTheVBO) {
     EXPECT_EQ(AttribInt(11, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED), GL_TRUE);
     EXPECT_EQ(AttribInt(11, GL_VERTEX_ATTRIB_ARRAY_STRIDE), 16);
 
-    std::vector<Vertex> green = {V(-1, -1, 0, 255), V(3, -1, 0, 255), V(-1, 3, 0, 255)};
+    std::vector<Vertex> green = {ClipVertex(-1, -1, 0, 255), ClipVertex(3, -1, 0, 255), ClipVertex(-1, 3, 0, 255)};
     vb->CreateOnVRAM(green.data(), static_cast<int>(green.size() * sizeof(Vertex)));
     ASSERT_NE(vb->m_uiBufferName, 0u);
     EXPECT_EQ(std::memcmp(vb->m_pShadowData, green.data(), green.size() * sizeof(Vertex)), 0);
@@ -160,7 +161,7 @@ TEST_F(GLES2Buffers, DrawsFromClientMemoryThenFromTheVBO) {
 }
 
 TEST_F(GLES2Buffers, UnlockUploadsOnlyAfterWritingAndNoMoreThanTheCopyHolds) {
-    auto vb = ClientBuffer({V(-1, -1), V(3, -1), V(-1, 3)});
+    auto vb = ClientBuffer({ClipVertex(-1, -1), ClipVertex(3, -1), ClipVertex(-1, 3)});
     vb->Lock(MVR_LOCK_READ_ONLY);
     vb->Unlock();
     EXPECT_EQ(vb->m_uiBufferName, 0u);
@@ -188,7 +189,7 @@ TEST_F(GLES2Buffers, UnlockUploadsOnlyAfterWritingAndNoMoreThanTheCopyHolds) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     // CreateOnVRAM copies into the CPU copy only what it has room for.
-    std::vector<Vertex> many(10, V(0, 0));
+    std::vector<Vertex> many(10, ClipVertex(0, 0));
     vb->CreateOnVRAM(many.data(), static_cast<int>(many.size() * sizeof(Vertex)));
     glBindBuffer(GL_ARRAY_BUFFER, vb->m_uiBufferName);
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
@@ -197,7 +198,7 @@ TEST_F(GLES2Buffers, UnlockUploadsOnlyAfterWritingAndNoMoreThanTheCopyHolds) {
 }
 
 TEST_F(GLES2Buffers, ReserveDiscardsVerticesButKeepsIndices) {
-    auto vb = ClientBuffer({V(1, 2), V(3, 4)});
+    auto vb = ClientBuffer({ClipVertex(1, 2), ClipVertex(3, 4)});
     vb->Reserve(3);
     EXPECT_EQ(vb->m_uiCapacity, 5u);
     const Vertex* v = reinterpret_cast<const Vertex*>(vb->Lock(MVR_LOCK_READ_ONLY));
@@ -226,12 +227,12 @@ TEST_F(GLES2Buffers, EveryPrimitiveKindDraws) {
     const float cx = Centre(32, kWidth), cy = Centre(24, kHeight);
     struct Case { eMVRRenderMode mode; std::vector<Vertex> vertices; };
     const Case cases[] = {
-        {MVR_RENDER_MODE_TRIANGLE_LIST, {V(-1, -1), V(3, -1), V(-1, 3)}},
-        {MVR_RENDER_MODE_TRIANGLE_FAN, {V(-1, -1), V(1, -1), V(1, 1), V(-1, 1)}},
-        {MVR_RENDER_MODE_TRIANGLE_STRIP, {V(-1, -1), V(1, -1), V(-1, 1), V(1, 1)}},
-        {MVR_RENDER_MODE_LINE_STRIP, {V(-1, cy), V(0, cy), V(1, cy)}},
-        {MVR_RENDER_MODE_LINE_LIST, {V(-1, cy), V(1, cy)}},
-        {MVR_RENDER_MODE_POINT_LIST, {V(cx, cy)}},
+        {MVR_RENDER_MODE_TRIANGLE_LIST, {ClipVertex(-1, -1), ClipVertex(3, -1), ClipVertex(-1, 3)}},
+        {MVR_RENDER_MODE_TRIANGLE_FAN, {ClipVertex(-1, -1), ClipVertex(1, -1), ClipVertex(1, 1), ClipVertex(-1, 1)}},
+        {MVR_RENDER_MODE_TRIANGLE_STRIP, {ClipVertex(-1, -1), ClipVertex(1, -1), ClipVertex(-1, 1), ClipVertex(1, 1)}},
+        {MVR_RENDER_MODE_LINE_STRIP, {ClipVertex(-1, cy), ClipVertex(0, cy), ClipVertex(1, cy)}},
+        {MVR_RENDER_MODE_LINE_LIST, {ClipVertex(-1, cy), ClipVertex(1, cy)}},
+        {MVR_RENDER_MODE_POINT_LIST, {ClipVertex(cx, cy)}},
     };
     for (const Case& c : cases) {
         ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
@@ -244,8 +245,8 @@ TEST_F(GLES2Buffers, EveryPrimitiveKindDraws) {
 }
 
 TEST_F(GLES2Buffers, RangesOfVerticesAndIndices) {
-    std::vector<Vertex> tris = {V(-1, -1), V(-0.01f, -1), V(-1, 1),
-                                V(0.01f, -1, 0, 255), V(1, -1, 0, 255), V(1, 1, 0, 255)};
+    std::vector<Vertex> tris = {ClipVertex(-1, -1), ClipVertex(-0.01f, -1), ClipVertex(-1, 1),
+                                ClipVertex(0.01f, -1, 0, 255), ClipVertex(1, -1, 0, 255), ClipVertex(1, 1, 0, 255)};
     auto vb = ClientBuffer(tris);
     vb->RenderRange(MVR_RENDER_MODE_TRIANGLE_LIST, 3, 3);
     EXPECT_EQ(Left(), kClear);
@@ -295,7 +296,7 @@ TEST_F(GLES2Buffers, IndexCopyGrowsWithTheCapacityOfAnUpload) {
 }
 
 TEST_F(GLES2Buffers, EveryDrawResetsTheDivisorsWhereInstancingExists) {
-    auto vb = ClientBuffer({V(-1, -1), V(3, -1), V(-1, 3)});
+    auto vb = ClientBuffer({ClipVertex(-1, -1), ClipVertex(3, -1), ClipVertex(-1, 3)});
     glVertexAttribDivisor(0, 1);
     vb->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
     EXPECT_EQ(AttribInt(0, GL_VERTEX_ATTRIB_ARRAY_DIVISOR), 0);
@@ -313,7 +314,7 @@ TEST_F(GLES2Buffers, InstancedDrawsSetDivisorOneOnPerInstanceElements) {
     effect->Activate();
 
     // One quad over the left half, placed once where it is and once moved right.
-    auto vb = ClientBuffer({V(-1, -1), V(-0.01f, -1), V(-0.01f, 1), V(-1, 1)});
+    auto vb = ClientBuffer({ClipVertex(-1, -1), ClipVertex(-0.01f, -1), ClipVertex(-0.01f, 1), ClipVertex(-1, 1)});
     vb->CreateOnVRAM(vb->m_pShadowData, 4 * sizeof(Vertex));
     auto ib = Indices({0, 1, 2, 0, 2, 3});
     MVRVertexDeclaration instanced;
@@ -355,7 +356,6 @@ class GLES2BuffersWithoutInstancing : public GLES2Buffers {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
-        PinDriverLibraries();
         MVRGLES2ProbeOverride es2;
         es2.pExtensions = "GL_OES_rgb8_rgba8";
         CreateDevice(&es2);
@@ -365,7 +365,7 @@ protected:
 };
 
 TEST_F(GLES2BuffersWithoutInstancing, DrawsLeaveTheDivisorsAlone) {
-    auto vb = ClientBuffer({V(-1, -1), V(3, -1), V(-1, 3)});
+    auto vb = ClientBuffer({ClipVertex(-1, -1), ClipVertex(3, -1), ClipVertex(-1, 3)});
     // The real driver has divisors: one set outside the library stays set,
     // which shows that no draw called glVertexAttribDivisor.
     glVertexAttribDivisor(11, 1);

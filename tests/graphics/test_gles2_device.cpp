@@ -25,7 +25,6 @@ class GLES2Probe : public GLES2DeviceTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
-        PinDriverLibraries();
     }
 };
 
@@ -93,7 +92,7 @@ TEST_P(GLES2ProbeOverride, DerivesTheCapabilitiesFromVersionAndExtensions) {
     glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT_OES, GL_DONT_CARE);
     MVRGLES2ProbeOverride probe;
     probe.iMajorVersion = c.major;
-    probe.iMinorVersion = c.major == 3 ? 0 : 0;
+    probe.iMinorVersion = 0;
     probe.pExtensions = c.extensions;
     probe.iMaxVertexTextureUnits = c.vertexUnits;
     LogCapture capture;

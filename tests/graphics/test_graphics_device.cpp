@@ -216,7 +216,7 @@ TEST(PrimaryTarget, Defaults) {
     const MVRPrimaryTarget t;
     EXPECT_EQ(t.m_iWidth, 0);
     EXPECT_EQ(t.m_iHeight, 0);
-    EXPECT_EQ(t.m_Format, 0);
+    EXPECT_EQ(t.m_Format, MVR_TEXTURE_FORMAT_UNKNOWN);
     EXPECT_EQ(t.m_pSwapChain, nullptr);
     EXPECT_EQ(t.m_pColorTarget, nullptr);
     EXPECT_EQ(t.m_pDepthStencilTarget, nullptr);

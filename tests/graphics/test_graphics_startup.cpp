@@ -359,7 +359,6 @@ class GraphicsStartUpGLES2 : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_Context.Create(64, 48));
-        PinDriverLibraries();
         ASSERT_TRUE(MountBuiltPackages());
         m_pEngine = new MVREngine();
         m_pEngine->m_pCallbacks = new RecordingCallbacks(&m_Seen, nullptr);

@@ -42,15 +42,6 @@ std::vector<int> LineIndices() {
     return out;
 }
 
-// Vertex i of a GPU mesh's CPU copy.
-template <class V>
-V MeshVertex(MVRMesh& mesh, unsigned i) {
-    V v;
-    const auto& buffer = *static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer());
-    std::memcpy(&v, buffer.m_pShadowData + buffer.m_uiStride * i, sizeof v);
-    return v;
-}
-
 std::vector<float> Floats(const MVRShaderConstant& c, int n) {
     const float* p = static_cast<const float*>(c.GetRawData());
     return std::vector<float>(p, p + n);

@@ -15,8 +15,8 @@ using mvrtest::RecordedSamplerState;
 
 TEST(RenderStateDescriptors, Defaults) {
     const MVRRasterizerDescriptor r;
-    EXPECT_EQ(r.FillMode, 3);
-    EXPECT_EQ(r.CullMode, 3);
+    EXPECT_EQ(r.FillMode, MVR_FILL_SOLID);
+    EXPECT_EQ(r.CullMode, MVR_CULL_BACK);
     EXPECT_FALSE(r.FrontIsCounterClockwise);
     EXPECT_EQ(r.DepthBias, 0);
     EXPECT_EQ(r.DepthBiasClamp, 0.0f);
@@ -30,12 +30,13 @@ TEST(RenderStateDescriptors, Defaults) {
 
     const MVRDepthStencilDescriptor d;
     EXPECT_TRUE(d.DepthEnable);
-    EXPECT_EQ(d.DepthWriteMask, 1);
-    EXPECT_EQ(d.DepthFunc, 4);
+    EXPECT_EQ(d.DepthWriteMask, MVR_DEPTH_WRITE_MASK_ALL);
+    EXPECT_EQ(d.DepthFunc, MVR_COMPARISON_LESS_EQUAL);
     EXPECT_FALSE(d.StencilEnable);
     EXPECT_EQ(d.StencilReadMask, 0);
     EXPECT_EQ(d.StencilWriteMask, 0);
     for (const MVRDepthStencilOpDescriptor* op : {&d.FrontFace, &d.BackFace}) {
+        // No stencil operation or function is chosen (0 names none).
         EXPECT_EQ(op->StencilFailOp, 0);
         EXPECT_EQ(op->StencilDepthFailOp, 0);
         EXPECT_EQ(op->StencilPassOp, 0);
@@ -43,15 +44,15 @@ TEST(RenderStateDescriptors, Defaults) {
     }
 
     const MVRSamplerDescriptor s;
-    EXPECT_EQ(s.m_MinFilter, 2);
-    EXPECT_EQ(s.m_MagFilter, 2);
-    EXPECT_EQ(s.m_MipFilter, 2);
-    EXPECT_EQ(s.m_AddressModeU, 2);
-    EXPECT_EQ(s.m_AddressModeV, 2);
-    EXPECT_EQ(s.m_AddressModeW, 2);
+    EXPECT_EQ(s.m_MinFilter, MVR_FILTER_LINEAR);
+    EXPECT_EQ(s.m_MagFilter, MVR_FILTER_LINEAR);
+    EXPECT_EQ(s.m_MipFilter, MVR_FILTER_LINEAR);
+    EXPECT_EQ(s.m_AddressModeU, MVR_ADDRESS_CLAMP);
+    EXPECT_EQ(s.m_AddressModeV, MVR_ADDRESS_CLAMP);
+    EXPECT_EQ(s.m_AddressModeW, MVR_ADDRESS_CLAMP);
     EXPECT_EQ(s.m_fMipMapLodBias, 0.0f);
     EXPECT_EQ(s.m_uiMaxAnisotropy, 1u);
-    EXPECT_EQ(s.m_CompareFunc, 1);
+    EXPECT_EQ(s.m_CompareFunc, MVR_COMPARISON_NEVER);
     EXPECT_EQ(s.m_BorderColor.r, 1.0f);
     EXPECT_EQ(s.m_BorderColor.g, 1.0f);
     EXPECT_EQ(s.m_BorderColor.b, 1.0f);
@@ -76,10 +77,11 @@ TEST(RenderStateDescriptors, DefaultBlendHasOneWritingTarget) {
     const MVRBlendDescriptor b;
     EXPECT_FALSE(b.AlphaToCoverageEnable);
     EXPECT_FALSE(b.IndependentBlendEnable);
-    ExpectTarget(b.RenderTarget[0], false, 2, 2, 1, 2, 1, 1, 0x0F);
+    ExpectTarget(b.RenderTarget[0], false, MVR_BLEND_ONE, MVR_BLEND_ONE, MVR_BLEND_OP_ADD, MVR_BLEND_ONE, MVR_BLEND_ZERO,
+                 MVR_BLEND_OP_ADD, 0x0F);
     for (int i = 1; i < 8; ++i) {
         SCOPED_TRACE(i);
-        ExpectTarget(b.RenderTarget[i], false, 0, 0, 0, 0, 0, 0, 0);
+        ExpectTarget(b.RenderTarget[i], false, 0, 0, 0, 0, 0, 0, 0);   // all zero: no factor, no operation
     }
 }
 
@@ -87,17 +89,18 @@ TEST(RenderStateDescriptors, SimpleBlendFillTakesTargetZeroOnly) {
     MVRBlendDescriptor b;
     b.AlphaToCoverageEnable = true;
     b.IndependentBlendEnable = true;
-    b.RenderTarget[0] = {true, 5, 6, 2, 3, 4, 3, 0x0F};
+    b.RenderTarget[0] = {true, MVR_BLEND_SRC_ALPHA, MVR_BLEND_INV_SRC_ALPHA, MVR_BLEND_OP_SUBTRACT, MVR_BLEND_SRC_COLOR,
+                        MVR_BLEND_INV_SRC_COLOR, MVR_BLEND_OP_REV_SUBTRACT, 0x0F};
     for (int i = 1; i < 8; ++i) b.RenderTarget[i] = {false, 9, 9, 9, 9, 9, 9, 0x01};
     MVRSimpleBlendDescriptor s;
     s.Fill(b);
     EXPECT_TRUE(s.BlendEnable);
-    EXPECT_EQ(s.SrcBlend, 5);
-    EXPECT_EQ(s.DestBlend, 6);
-    EXPECT_EQ(s.BlendOp, 2);
-    EXPECT_EQ(s.SrcBlendAlpha, 3);
-    EXPECT_EQ(s.DestBlendAlpha, 4);
-    EXPECT_EQ(s.BlendOpAlpha, 3);
+    EXPECT_EQ(s.SrcBlend, MVR_BLEND_SRC_ALPHA);
+    EXPECT_EQ(s.DestBlend, MVR_BLEND_INV_SRC_ALPHA);
+    EXPECT_EQ(s.BlendOp, MVR_BLEND_OP_SUBTRACT);
+    EXPECT_EQ(s.SrcBlendAlpha, MVR_BLEND_SRC_COLOR);
+    EXPECT_EQ(s.DestBlendAlpha, MVR_BLEND_INV_SRC_COLOR);
+    EXPECT_EQ(s.BlendOpAlpha, MVR_BLEND_OP_REV_SUBTRACT);
 }
 
 TEST(RenderStateHandles, CreateReplacesAndDestructorDeletes) {
@@ -107,13 +110,13 @@ TEST(RenderStateHandles, CreateReplacesAndDestructorDeletes) {
         EXPECT_EQ(empty.m_pPointer, nullptr);
 
         MVRRasterizerDescriptor d;
-        d.CullMode = 1;
+        d.CullMode = MVR_CULL_NONE;
         MVRRasterizerState s(d);
         ASSERT_NE(s.m_pPointer, nullptr);
-        EXPECT_EQ(static_cast<RecordedRasterizerState*>(s.m_pPointer)->m_Descriptor.CullMode, 1);
-        d.CullMode = 2;
+        EXPECT_EQ(static_cast<RecordedRasterizerState*>(s.m_pPointer)->m_Descriptor.CullMode, MVR_CULL_NONE);
+        d.CullMode = MVR_CULL_FRONT;
         s.Create(d);
-        EXPECT_EQ(static_cast<RecordedRasterizerState*>(s.m_pPointer)->m_Descriptor.CullMode, 2);
+        EXPECT_EQ(static_cast<RecordedRasterizerState*>(s.m_pPointer)->m_Descriptor.CullMode, MVR_CULL_FRONT);
         EXPECT_EQ(factory.log.live, 1);
         // The old object goes before the new one is made.
         const std::vector<std::string> want = {"rasterizer #1", "delete rasterizer #1", "rasterizer #2"};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
-#include "graphics/MemoryFileSystem.h"
+#include "support/MemoryFileSystem.h"
 #include "graphics/MVRShaderUtils.h"
 
 namespace {

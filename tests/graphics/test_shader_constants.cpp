@@ -190,7 +190,7 @@ TEST_F(ShaderConstantRegistry, ConstantBufferEntriesGetABufferFromTheFactory) {
     auto* platform = static_cast<mvrtest::RecordedConstantBuffer*>(e->m_pConstantBuffer->m_pPointer);
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(platform->m_iBytes, 128) << "the allocated size";
-    EXPECT_EQ(platform->m_Type, 4);
+    EXPECT_EQ(platform->m_Type, MVR_CONSTANT_BUFFER_TYPE_4);
     EXPECT_EQ(registry->GetEntry(0)->m_pConstantBuffer, nullptr);
     registry.reset();   // frees the buffer with the registry (ASan checks)
 }

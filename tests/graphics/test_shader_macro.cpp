@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/MemoryFileSystem.h"
+#include "support/MemoryFileSystem.h"
 #include "graphics/MVRShaderMacro.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "graphics/MVRTextureManager.h"
 #include "graphics/gles2/MVRGLES2Texture.h"
 #include "support/LogCapture.h"
+#include "support/MemoryFileSystem.h"
 
 using namespace mvrtest;
 
@@ -87,55 +88,6 @@ Rgba FromARGB(uint32_t w) {
                 static_cast<uint8_t>(w >> 24)};
 }
 
-// A read stream that is not a buffer, so that the manager reads it into its
-// own file buffer.
-class PlainReadStream : public MVRFileStream {
-public:
-    PlainReadStream(std::string bytes, int* pClosed) : m_Bytes(std::move(bytes)), m_pClosed(pClosed) {}
-    void Read(void* pDestination, unsigned uiSize, unsigned uiCount) override {
-        const size_t n = std::min<size_t>(static_cast<size_t>(uiSize) * uiCount, m_Bytes.size() - m_Position);
-        std::memcpy(pDestination, m_Bytes.data() + m_Position, n);
-        m_Position += n;
-    }
-    void Write(const void*, unsigned, unsigned) override {}
-    bool ReadLine(char*, unsigned) override { return false; }
-    bool EndOfData() override { return m_Position >= m_Bytes.size(); }
-    void Close() override { ++*m_pClosed; }
-    bool IsBuffer() override { return false; }
-    unsigned GetSize() override { return static_cast<unsigned>(m_Bytes.size()); }
-    void* GetRawData() override { return nullptr; }
-    void Seek(unsigned, unsigned) override {}
-
-private:
-    std::string m_Bytes;
-    size_t m_Position = 0;
-    int* m_pClosed;
-};
-
-// The platform's files: records every open ("name mode") and serves its
-// files as plain streams.
-class RecordingFiles : public MVRFileSystemInterface {
-public:
-    MVRFileStream* Open(const char* pName, const char* pMode) override {
-        opens.push_back(std::string(pName) + " " + pMode);
-        auto it = files.find(pName);
-        return it == files.end() ? nullptr : new PlainReadStream(it->second, &closed);
-    }
-    bool FileExists(const char* pName) override { return files.count(pName) != 0; }
-    void EraseFile(const char*) override {}
-    void GetDirectoryContents(const char*, std::vector<std::string>&, std::vector<std::string>&, bool, bool,
-                              const char*) override {}
-    void CreateFolder(const char*) override {}
-    void GetDirectory(char* pBuffer, int iSize) override {
-        if (iSize > 0) pBuffer[0] = 0;
-    }
-    bool MountResourcePackage(void*, int) override { return true; }
-
-    std::map<std::string, std::string> files;
-    std::vector<std::string> opens;
-    int closed = 0;
-};
-
 // Exposes the reference counts of the cache.
 class InspectedTextureManager : public MVRTextureManager {
 public:
@@ -159,6 +111,7 @@ protected:
     void SetUp() override {
         GLES2DeviceTest::SetUp();
         MVRFileSystem::InitFileSystem();
+        m_Files.m_Reads = mvrtest::MemoryFileSystem::Reads::PlainStreams;
         MVRFileSystem::SetFileSystemInterface(&m_Files);
         m_pManager = new InspectedTextureManager();
     }
@@ -190,7 +143,7 @@ protected:
                                                 static_cast<unsigned>(m_Buffers.back().size()));
     }
 
-    RecordingFiles m_Files;
+    mvrtest::MemoryFileSystem m_Files;
     InspectedTextureManager* m_pManager = nullptr;
     std::vector<std::string> m_Registered;
     std::deque<std::string> m_Buffers;
@@ -238,7 +191,7 @@ TEST_F(TextureManager, AquireLoadsOnceAndCountsByExactName) {
     EXPECT_EQ(m_pManager->CountOf("Textures/Quad.dds"), 1);
     m_pManager->Release("textures/quad.dds");
     EXPECT_EQ(m_pManager->CountOf("textures/quad.dds"), 1);
-    EXPECT_TRUE(m_Files.opens.empty());   // registered buffers are found before the platform
+    EXPECT_TRUE(m_Files.m_Opens.empty());   // registered buffers are found before the platform
 }
 
 TEST_F(TextureManager, OnlyNamesEndingInLowerCaseTgaAreReadAsTga) {
@@ -252,13 +205,13 @@ TEST_F(TextureManager, OnlyNamesEndingInLowerCaseTgaAreReadAsTga) {
         {"dir.v2/pic.tga.dds", "dir.v2/pic.tga.pvr rb"},
     };
     for (const Case& c : cases) {
-        m_Files.opens.clear();
+        m_Files.m_Opens.clear();
         LogCapture capture;
         MVRTexture* pTexture = m_pManager->Aquire(c.pName);
-        ASSERT_GE(m_Files.opens.size(), 1u) << c.pName;
-        EXPECT_EQ(m_Files.opens[0], c.pOpened) << c.pName;
+        ASSERT_GE(m_Files.m_Opens.size(), 1u) << c.pName;
+        EXPECT_EQ(m_Files.m_Opens[0], c.pOpened) << c.pName;
         // A missing file is not looked up a second way.
-        EXPECT_EQ(m_Files.opens.size(), 1u) << c.pName;
+        EXPECT_EQ(m_Files.m_Opens.size(), 1u) << c.pName;
         EXPECT_EQ(capture.Count(std::string("Texture Not Found : ") + c.pName), 1u) << c.pName;
         EXPECT_EQ(ReadTexels(pTexture), std::vector<Rgba>{(Rgba{255, 255, 255, 255})});
     }
@@ -335,10 +288,10 @@ TEST_F(TextureManager, ContainersInMemoryAndInPlainFilesAreLoaded) {
 
     // A platform file that is not a buffer is read whole into the manager's
     // buffer and closed.
-    m_Files.files["disk/quad.pvr"] = dds;
+    m_Files.m_Files["disk/quad.pvr"] = dds;
     MVRTexture* pTexture = m_pManager->Aquire("disk/quad.tex");
     ASSERT_NE(pTexture->m_pPointer, nullptr);
-    EXPECT_EQ(m_Files.closed, 1);
+    EXPECT_EQ(m_Files.m_iClosed, 1);
     const std::vector<Rgba> texels = ReadTexels(pTexture);
     EXPECT_EQ(texels[15], (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(texels[0], (Rgba{0, 0, 255, 127}));

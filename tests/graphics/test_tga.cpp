@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
-#include "graphics/MemoryFileSystem.h"
+#include "support/MemoryFileSystem.h"
 #include "graphics/MVRTGAImage.h"
 
 namespace {

@@ -3,9 +3,24 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
+#include <cstring>
 
 namespace mvrtest {
+
+void PinDriverLibraries() {
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void*) -> int {
+            const char* pName = info->dlpi_name;
+            if (pName && (std::strstr(pName, "libLLVM") || std::strstr(pName, "_dri.so")))
+                dlopen(pName, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 bool EGLTestContext::Create(int width, int height) {
     Destroy();
@@ -52,6 +67,7 @@ bool EGLTestContext::Create(int width, int height) {
     }
     glDisable(GL_DITHER);
     glViewport(0, 0, width, height);
+    PinDriverLibraries();
     m_display = display;
     m_surface = surface;
     m_context = context;
@@ -66,11 +82,17 @@ void EGLTestContext::Destroy() {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_context) eglDestroyContext(display, static_cast<EGLContext>(m_context));
     if (m_surface) eglDestroySurface(display, static_cast<EGLSurface>(m_surface));
-    // The display stays initialised for the life of the test program:
-    // terminating it unloads Mesa's driver, after which LeakSanitizer can no
-    // longer tell the driver's own process-lifetime allocations from ours.
     m_display = m_surface = m_context = nullptr;
     m_width = m_height = 0;
+}
+
+void EGLTestContext::Terminate() {
+    EGLDisplay display = static_cast<EGLDisplay>(m_display);
+    Destroy();
+    if (display) {
+        eglTerminate(display);
+        eglReleaseThread();
+    }
 }
 
 void EGLTestContext::ReadPixel(int x, int y, uint8_t rgba[4]) {

@@ -14,7 +14,7 @@
 
 #include "foundation/MVRFileSystem.h"
 #include "graphics/MVRShaderUtils.h"
-#include "graphics/MemoryFileSystem.h"
+#include "support/MemoryFileSystem.h"
 
 namespace fs = std::filesystem;
 

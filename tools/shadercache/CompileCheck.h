@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "support/EGLContext.h"
+
 class MVRPreCompiledShader;
 
 class ShaderCompileCheck {
 public:
     ShaderCompileCheck() = default;
-    ~ShaderCompileCheck();
+    ~ShaderCompileCheck() { m_Context.Terminate(); }
 
     ShaderCompileCheck(const ShaderCompileCheck&) = delete;
     ShaderCompileCheck& operator=(const ShaderCompileCheck&) = delete;
@@ -29,9 +31,7 @@ public:
     const std::string& Driver() const { return m_strDriver; }
 
 private:
-    void* m_pDisplay = nullptr;
-    void* m_pSurface = nullptr;
-    void* m_pContext = nullptr;
+    mvrtest::EGLTestContext m_Context;
     std::string m_strDriver;
 };
 

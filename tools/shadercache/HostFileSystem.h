@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MVRFileSystem.h"
+#include "support/MemoryFileSystem.h"
 
-class HostFileSystem : public MVRFileSystemInterface {
+class HostFileSystem : public mvrtest::HostFileSystemBase {
 public:
     HostFileSystem(std::vector<std::filesystem::path> readFolders, std::filesystem::path writeFolder);
 
@@ -19,11 +19,8 @@ public:
     MVRFileStream* Open(const char* pName, const char* pMode) override;
     bool FileExists(const char* pName) override;
     void EraseFile(const char* pName) override;
-    void GetDirectoryContents(const char*, std::vector<std::string>&, std::vector<std::string>&, bool, bool,
-                              const char*) override {}
     void CreateFolder(const char* pName) override;
     void GetDirectory(char* pBuffer, int iSize) override;
-    bool MountResourcePackage(void*, int) override { return true; }
 
     // Files written so far that failed (a short write or a failed close).
     const std::vector<std::string>& WriteErrors() const { return m_WriteErrors; }
