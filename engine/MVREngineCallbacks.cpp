@@ -1,7 +1,7 @@
 #include "engine/MVREngineCallbacks.h"
 
 #include "graphics/MVRRendererType.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 MVR_DEFINE_NO_MEMBERS(MVREngineCallbacks, MVREngineCallbacks)
 MVR_REGISTER_ABSTRACT_CLASS(MVREngineCallbacks, MVR_INIT_ORDER_MVREngineCallbacks)

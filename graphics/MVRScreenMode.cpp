@@ -1,6 +1,6 @@
 #include "graphics/MVRScreenMode.h"
 
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 MVR_BEGIN_DEFINE_MEMBERS(MVRScreenMode, MVRScreenMode)
     MVR_MEMBER(m_bIsWindowed, "Windowed", "Is the engine going to run windowed?", "bool");

@@ -6,7 +6,7 @@
 #include "foundation/MVRColor.h"
 #include "foundation/MVRMatrix.h"
 #include "foundation/MVRVector.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 MVR_DEFINE_NO_MEMBERS(MVRCoreType, MVRCoreType)
 MVR_REGISTER_CLASS_WITH_PARENT(MVRCoreType, MVRDataType, MVR_INIT_ORDER_MVRCoreType)

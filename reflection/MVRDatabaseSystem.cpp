@@ -10,7 +10,7 @@
 #include "reflection/MVREnumType.h"
 #include "reflection/MVRFormatText.h"
 #include "reflection/MVRObjectType.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 std::vector<MVRDataType*>* MVRDatabaseSystem::g_AllTypes = nullptr;
 std::map<std::string, uint32_t>* MVRDatabaseSystem::g_AllTypesMap = nullptr;

@@ -8,7 +8,7 @@
 // last blank, so "unsigned int" is filed under "int". The slot of an id holds
 // the descriptor registered under the name, or null while the name has only
 // been mentioned. The load order of the registrations, and with it the ids,
-// is fixed in reflection/MVRRegistrationOrder.h.
+// is fixed in reflection/MVRRegistration.h.
 //
 // The containers are heap objects reached through pointers that start null,
 // so a registration running from any static initialiser finds or creates them;

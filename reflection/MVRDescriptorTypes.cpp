@@ -2,7 +2,7 @@
 // (positions 20 to 26 of the load order) and the two enumerations their
 // records use. MVRCoreType registers with the core types (position 18).
 
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 // --- position 20 ---
 

@@ -9,7 +9,7 @@
 //
 // Registrations (ExposedEnum<Name>, with g_EnumValuesCallbackFor_<Name>,
 // g_EnumSerializer_<Name> and g_CoreTypeInterfaceFor<Name>) are made by the
-// macros of reflection/MVRRegistrationOrder.h.
+// macros of reflection/MVRRegistration.h.
 
 #include <cstdint>
 #include <string>

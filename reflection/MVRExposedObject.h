@@ -14,7 +14,7 @@ class MVRFileStream;
 class XMLElement;
 
 // Declares, inside the body of a reflected class, the three operations that
-// the registration macros of reflection/MVRRegistrationOrder.h define:
+// the registration macros of reflection/MVRRegistration.h define:
 // the virtual GetObjectType, the static StaticClass (the same descriptor) and
 // the empty static ForceLink. Leaves the access at public.
 #define MVR_DECLARE_EXPOSED_CLASS(Name)                \

@@ -2,7 +2,7 @@
 
 // The descriptor of a reflected class (kind Defined). Its static instances,
 // ExposedType<ClassName>, are made by the registration macros of
-// reflection/MVRRegistrationOrder.h.
+// reflection/MVRRegistration.h.
 
 #include <cstdint>
 

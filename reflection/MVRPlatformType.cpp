@@ -3,7 +3,7 @@
 // reflection layer.
 
 #include "foundation/MVRLog.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 MVR_BEGIN_ENUM_VALUES(eMVRPlatform)
     MVR_ENUM_QUALIFIED_VALUE(eMVRPlatform, Windows);

@@ -8,7 +8,7 @@
 // the type pointers are filled by MVRDatabaseSystem::ResolveAllTypesMembers.
 //
 // The callbacks themselves are written with the MVR_BEGIN_DEFINE_MEMBERS /
-// MVR_END_DEFINE_MEMBERS macros of reflection/MVRRegistrationOrder.h.
+// MVR_END_DEFINE_MEMBERS macros of reflection/MVRRegistration.h.
 
 #include <cstddef>
 #include <cstdint>

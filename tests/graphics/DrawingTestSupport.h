@@ -32,14 +32,6 @@ V MeshVertex(MVRMesh& mesh, unsigned i) {
     return v;
 }
 
-// Each channel within tol of the expected value.
-inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected, int tol = 2) {
-    const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
-    for (int v : d)
-        if (v < -tol || v > tol) return ::testing::AssertionFailure() << actual << " is not near " << expected;
-    return ::testing::AssertionSuccess();
-}
-
 inline int Brightness(const Rgba& c) { return c.r + c.g + c.b; }
 
 class DrawingTest : public ::testing::Test {

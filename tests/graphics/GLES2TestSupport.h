@@ -29,6 +29,14 @@ inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
 
+// Each channel within tol of the expected value.
+inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected, int tol = 2) {
+    const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
+    for (int v : d)
+        if (v < -tol || v > tol) return ::testing::AssertionFailure() << actual << " is not near " << expected;
+    return ::testing::AssertionSuccess();
+}
+
 // The pixel at (x, y) of the bound framebuffer, origin bottom-left.
 inline Rgba PixelAt(int x, int y) {
     uint8_t px[4] = {};

@@ -208,6 +208,54 @@ TEST_F(GLES2DeviceTest, ClearHonoursTheColourAndDepthBits) {
     glDisableVertexAttribArray(0);
 }
 
+TEST_F(GLES2DeviceTest, BlendStatesShowInTheDrawnPixels) {
+    auto effect = MakeEffect(kColorVS, kColorFS);
+    ASSERT_NE(effect->m_uiProgram, 0u);
+    effect->Activate();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    const float quad[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, quad);
+    glDisableVertexAttribArray(11);
+    glVertexAttrib4f(11, 1.0f, 0.0f, 0.0f, 0.5f);   // half-transparent red over the clear colour
+
+    struct Case {
+        const char* pName;
+        bool bEnable;
+        int32_t src, dst, op;
+        MVRColor4 clear;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"alpha blending over blue", true, MVR_BLEND_SRC_ALPHA, MVR_BLEND_INV_SRC_ALPHA, MVR_BLEND_OP_ADD,
+         MVRColor4(0, 0, 1, 1), Rgba{128, 0, 128, 191}},
+        {"reverse subtract: destination minus source", true, MVR_BLEND_SRC_ALPHA, MVR_BLEND_INV_SRC_ALPHA,
+         MVR_BLEND_OP_REV_SUBTRACT, MVRColor4(1, 0, 1, 1), Rgba{0, 0, 128, 64}},
+        {"additive", true, MVR_BLEND_ONE, MVR_BLEND_ONE, MVR_BLEND_OP_ADD, MVRColor4(0, 0.5f, 0, 0.25f),
+         Rgba{255, 128, 0, 191}},
+        {"blending off writes the source", false, MVR_BLEND_ONE, MVR_BLEND_ONE, MVR_BLEND_OP_ADD,
+         MVRColor4(0, 0, 1, 1), Rgba{255, 0, 0, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        MVRBlendDescriptor blend;
+        blend.RenderTarget[0].BlendEnable = c.bEnable;
+        blend.RenderTarget[0].SrcBlend = c.src;
+        blend.RenderTarget[0].DestBlend = c.dst;
+        blend.RenderTarget[0].BlendOp = c.op;
+        MVRBlendState state(blend);
+        m_pDevice->SetBlendState(state, nullptr, -1);
+        ClearTo(c.clear.r, c.clear.g, c.clear.b, c.clear.a);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        EXPECT_TRUE(Near(PixelAt(kWidth / 2, kHeight / 2), c.expected, 1));
+    }
+    glDisable(GL_BLEND);
+    glDisableVertexAttribArray(0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GLES2DeviceTest, StateObjectsReachGL) {
     MVRRasterizerDescriptor raster;
     raster.CullMode = MVR_CULL_FRONT;

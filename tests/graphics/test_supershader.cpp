@@ -37,14 +37,6 @@ const float kNear = 1.0f, kFar = 10.0f;
 // Engine depth of a point at distance z in front of the camera.
 float EngineDepth(float z) { return kFar / (kFar - kNear) * (1.0f - kNear / z); }
 
-// Lit colours are computed in floats: each channel within 2 of the exact value.
-::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected) {
-    const int d[4] = {actual.r - expected.r, actual.g - expected.g, actual.b - expected.b, actual.a - expected.a};
-    for (int v : d)
-        if (v < -2 || v > 2) return ::testing::AssertionFailure() << actual << " is not near " << expected;
-    return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
 class SuperShader : public GLES2DeviceTest {

@@ -10,7 +10,7 @@
 #include "foundation/MVRFileStream.h"
 #include "foundation/MVRLog.h"
 #include "reflection/MVRDatabaseSystem.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 // --- enumerations registered by this program ---
 

@@ -10,7 +10,7 @@
 
 #include "foundation/MVRVector.h"
 #include "reflection/MVRDatabaseSystem.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 namespace {
 

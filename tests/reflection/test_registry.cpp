@@ -9,7 +9,7 @@
 
 #include "support/LogCapture.h"
 #include "reflection/MVRDatabaseSystem.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 // --- types registered by this program (after the library's) ---
 

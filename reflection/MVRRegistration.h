@@ -1,31 +1,12 @@
 #pragma once
 
-// THE LOAD ORDER OF EVERY TYPE REGISTRATION OF THE LIBRARY LIVES HERE.
-//
-// Type ids are handed out in the order in which names are first mentioned,
-// so the order of the registrations fixes the id table. The registrations of
-// the whole library (chart, engine, graphics, foundation's eMVRPlatform,
-// reflection) run in one fixed order that interleaves the folders, which the
-// link order of the archives cannot give. Each registration static therefore
-// carries an explicit GCC/Clang init_priority taken from the constants below:
-// lower runs first, every prioritised static runs before the library's
-// ordinary statics, and the order holds across translation units and archives
-// of the shared library (the linker sorts the .init_array sections by
-// priority). Static destruction runs in the reverse order.
-//
-// The statics a registration uses (operation tables, serializers, define and
-// values callbacks) are constant-initialised (MVR_CONSTINIT), so they exist
-// before any registration runs. Whatever else a definition or a values list
-// reads must be a literal or a constant too: registrations run before the
-// ordinary (dynamically initialised) statics of the library and of programs.
-//
-// Positions are those of the library's 26 static initialisers; the ones
-// without a type (2, 7, 11-13, 16, 17) set up statics of other subsystems and
-// need no place here. Within a position each registration has its own step.
+// How a type registers itself with the type registry from a static
+// initialiser at its place in the load order (reflection/MVRLoadOrder.h).
 //
 // ---------------------------------------------------------------------------
-// How another folder registers a type (include "reflection/MVRRegistrationOrder.h"
-// in the .cpp; add a constant below when a new registration joins the order):
+// How another folder registers a type (include "reflection/MVRRegistration.h"
+// in the .cpp; add a constant to reflection/MVRLoadOrder.h when a new
+// registration joins the order):
 //
 // A reflected class (header: derive from MVRExposedObject first, and put
 // MVR_DECLARE_EXPOSED_CLASS(Name) in the class body):
@@ -82,6 +63,12 @@
 //   g_EnumSerializer_<Name>, g_CoreTypeInterfaceFor<Name> and ExposedEnum<Name>.
 // ---------------------------------------------------------------------------
 
+// The statics a registration uses (operation tables, serializers, define and
+// values callbacks) are constant-initialised (MVR_CONSTINIT), so they exist
+// before any registration runs. Whatever else a definition or a values list
+// reads must be a literal or a constant too: registrations run before the
+// ordinary (dynamically initialised) statics of the library and of programs.
+
 #include <cstddef>
 #include <type_traits>
 
@@ -89,91 +76,13 @@
 #include "reflection/MVRDataTypeInterface.h"
 #include "reflection/MVREnumType.h"
 #include "reflection/MVRExposedObject.h"
+#include "reflection/MVRLoadOrder.h"
 #include "reflection/MVRObjectType.h"
 #include "reflection/MVRTypeMembers.h"
 
 #if !defined(__GNUC__)
 #error "the registration order needs the init_priority attribute of GCC or Clang"
 #endif
-
-// The library's static initialisers by position.
-#define MVR_INIT_POSITION_1 1100
-#define MVR_INIT_POSITION_2 1200
-#define MVR_INIT_POSITION_3 1300
-#define MVR_INIT_POSITION_4 1400
-#define MVR_INIT_POSITION_5 1500
-#define MVR_INIT_POSITION_6 1600
-#define MVR_INIT_POSITION_7 1700
-#define MVR_INIT_POSITION_8 1800
-#define MVR_INIT_POSITION_9 1900
-#define MVR_INIT_POSITION_10 2000
-#define MVR_INIT_POSITION_11 2100
-#define MVR_INIT_POSITION_12 2200
-#define MVR_INIT_POSITION_13 2300
-#define MVR_INIT_POSITION_14 2400
-#define MVR_INIT_POSITION_15 2500
-#define MVR_INIT_POSITION_16 2600
-#define MVR_INIT_POSITION_17 2700
-#define MVR_INIT_POSITION_18 2800
-#define MVR_INIT_POSITION_19 2900
-#define MVR_INIT_POSITION_20 3000
-#define MVR_INIT_POSITION_21 3100
-#define MVR_INIT_POSITION_22 3200
-#define MVR_INIT_POSITION_23 3300
-#define MVR_INIT_POSITION_24 3400
-#define MVR_INIT_POSITION_25 3500
-#define MVR_INIT_POSITION_26 3600
-
-// Every registration, in load order.
-#define MVR_INIT_ORDER_PLXCallbacks (MVR_INIT_POSITION_1 + 0)               // chart (core type, id 0)
-#define MVR_INIT_ORDER_PLXModelSceneEntity (MVR_INIT_POSITION_3 + 0)        // chart
-#define MVR_INIT_ORDER_PLXPieSceneEntity (MVR_INIT_POSITION_4 + 0)          // chart
-#define MVR_INIT_ORDER_MVREngineCallbacks (MVR_INIT_POSITION_5 + 0)         // engine
-#define MVR_INIT_ORDER_eMVRRendererType (MVR_INIT_POSITION_5 + 1)           // enum
-#define MVR_INIT_ORDER_MVRScreenMode (MVR_INIT_POSITION_6 + 0)              // graphics
-#define MVR_INIT_ORDER_MVRSceneEntity (MVR_INIT_POSITION_8 + 0)             // engine
-#define MVR_INIT_ORDER_MVRSceneWorld (MVR_INIT_POSITION_9 + 0)              // engine (parent MVRSceneWorldInterface)
-#define MVR_INIT_ORDER_eMVRCameraProjectionMode (MVR_INIT_POSITION_10 + 0)  // enum
-#define MVR_INIT_ORDER_MVRCamera (MVR_INIT_POSITION_10 + 1)                 // engine
-#define MVR_INIT_ORDER_MVRSceneWorldInterface (MVR_INIT_POSITION_14 + 0)    // engine
-#define MVR_INIT_ORDER_eMVRPlatform (MVR_INIT_POSITION_15 + 0)              // enum (reflection/MVRPlatformType.cpp)
-#define MVR_INIT_ORDER_MVRCoreType (MVR_INIT_POSITION_18 + 0)               // reflection (parent MVRDataType)
-#define MVR_INIT_ORDER_CoreType_void (MVR_INIT_POSITION_18 + 1)             // the core types, in this order
-#define MVR_INIT_ORDER_CoreType_bool (MVR_INIT_POSITION_18 + 2)
-#define MVR_INIT_ORDER_CoreType_char (MVR_INIT_POSITION_18 + 3)
-#define MVR_INIT_ORDER_CoreType_short (MVR_INIT_POSITION_18 + 4)
-#define MVR_INIT_ORDER_CoreType_long (MVR_INIT_POSITION_18 + 5)
-#define MVR_INIT_ORDER_CoreType_byte (MVR_INIT_POSITION_18 + 6)
-#define MVR_INIT_ORDER_CoreType_int (MVR_INIT_POSITION_18 + 7)
-#define MVR_INIT_ORDER_CoreType_float (MVR_INIT_POSITION_18 + 8)
-#define MVR_INIT_ORDER_CoreType_double (MVR_INIT_POSITION_18 + 9)
-#define MVR_INIT_ORDER_CoreType_string (MVR_INIT_POSITION_18 + 10)
-#define MVR_INIT_ORDER_CoreType_wstring (MVR_INIT_POSITION_18 + 11)
-#define MVR_INIT_ORDER_CoreType_MVRVector2 (MVR_INIT_POSITION_18 + 12)
-#define MVR_INIT_ORDER_CoreType_MVRVector3 (MVR_INIT_POSITION_18 + 13)
-#define MVR_INIT_ORDER_CoreType_MVRVector4 (MVR_INIT_POSITION_18 + 14)
-#define MVR_INIT_ORDER_CoreType_MVRMatrix3 (MVR_INIT_POSITION_18 + 15)
-#define MVR_INIT_ORDER_CoreType_MVRMatrix4 (MVR_INIT_POSITION_18 + 16)
-#define MVR_INIT_ORDER_CoreType_MVRColor3 (MVR_INIT_POSITION_18 + 17)
-#define MVR_INIT_ORDER_CoreType_MVRColor4 (MVR_INIT_POSITION_18 + 18)
-// Position 19 registers no type: the object-database statics, then the
-// registry's own global (its destructor frees the containers after the
-// descriptors of positions 20 to 26 are gone and before those of 1 to 18).
-#define MVR_INIT_ORDER_ObjectDatabase (MVR_INIT_POSITION_19 + 0)
-#define MVR_INIT_ORDER_DatabaseGlobal (MVR_INIT_POSITION_19 + 1)
-#define MVR_INIT_ORDER_MVRObjectType (MVR_INIT_POSITION_20 + 0)             // parent MVRDataType
-#define MVR_INIT_ORDER_MVRObjectTypeMember (MVR_INIT_POSITION_21 + 0)       // parent MVRObjectTypeVariable
-#define MVR_INIT_ORDER_eVariableUsage (MVR_INIT_POSITION_22 + 0)
-#define MVR_INIT_ORDER_MVRObjectTypeVariable (MVR_INIT_POSITION_22 + 1)
-#define MVR_INIT_ORDER_MVRObjectTypeMethod (MVR_INIT_POSITION_23 + 0)       // parent MVRExposedFunctionBase
-#define MVR_INIT_ORDER_eMVRMetaDataType (MVR_INIT_POSITION_24 + 0)
-#define MVR_INIT_ORDER_MVRDataType (MVR_INIT_POSITION_24 + 1)
-#define MVR_INIT_ORDER_MVREnumType (MVR_INIT_POSITION_25 + 0)               // parent MVRDataType
-#define MVR_INIT_ORDER_MVRExposedFunctionBase (MVR_INIT_POSITION_26 + 0)
-#define MVR_INIT_ORDER_MVRExposedFunction (MVR_INIT_POSITION_26 + 1)        // parent MVRExposedFunctionBase
-// Registrations outside the library's table (test programs, tools): after
-// every listed one, so the table's ids stay as they are.
-#define MVR_INIT_ORDER_Unlisted (MVR_INIT_POSITION_26 + 90)
 
 // Places a static at its position in the load order.
 #define MVR_INIT_PRIORITY(Order) __attribute__((init_priority(Order)))
