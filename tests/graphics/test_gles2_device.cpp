@@ -167,19 +167,30 @@ TEST_F(GLES2DeviceTest, ViewportAndScissorFlipAgainstThePrimaryTargetHeight) {
     EXPECT_EQ(out.Height, 50);
 }
 
+namespace {
+
+// A quad over the whole target at depth 0.5 (clip z 0), in one colour, ready
+// for glDrawArrays(GL_TRIANGLE_STRIP, 0, 4) through the colour effect.
+const float kFullQuad[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+
+void BindFullQuad(float r, float g, float b, float a) {
+    glDisable(GL_CULL_FACE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, kFullQuad);
+    glDisableVertexAttribArray(11);
+    glVertexAttrib4f(11, r, g, b, a);
+}
+
+}  // namespace
+
 TEST_F(GLES2DeviceTest, ClearHonoursTheColourAndDepthBits) {
     // Colour only: the depth buffer keeps what a draw wrote into it.
     auto effect = MakeEffect(kColorVS, kColorFS);
     ASSERT_NE(effect->m_uiProgram, 0u);
     effect->Activate();
-    glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
-    const float quad[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, quad);
-    glDisableVertexAttribArray(11);
-    glVertexAttrib4f(11, 0.0f, 0.0f, 1.0f, 1.0f);
+    BindFullQuad(0.0f, 0.0f, 1.0f, 1.0f);
     auto drawQuad = [&](GLenum func) {
         glDepthFunc(func);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -212,14 +223,8 @@ TEST_F(GLES2DeviceTest, BlendStatesShowInTheDrawnPixels) {
     auto effect = MakeEffect(kColorVS, kColorFS);
     ASSERT_NE(effect->m_uiProgram, 0u);
     effect->Activate();
-    glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    const float quad[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, quad);
-    glDisableVertexAttribArray(11);
-    glVertexAttrib4f(11, 1.0f, 0.0f, 0.0f, 0.5f);   // half-transparent red over the clear colour
+    BindFullQuad(1.0f, 0.0f, 0.0f, 0.5f);   // half-transparent red over the clear colour
 
     struct Case {
         const char* pName;
