@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 MVRVector4 MVRCPUMesh::s_DefaultTextureOffsetScale(0.0f, 0.0f, 1.0f, 1.0f);
 
 MVRCPUMesh::MVRCPUMesh(unsigned uiLegacyVertexFormat)
@@ -343,12 +347,45 @@ void MVRCPUMesh::CreateGrid(float fWidth, float fDepth, int iCellsX, int iCellsZ
     };
     const float fStepX = fWidth / static_cast<float>(iCellsX);
     const float fStepZ = fDepth / static_cast<float>(iCellsZ);
+#if defined(__SSE2__)
+    // A cell of 24-byte vertices is 144 bytes, nine 16-byte blocks: from a
+    // 16-byte aligned start every cell is aligned, and the cells go out with
+    // streaming stores (the block is fresh; reading it in first would only
+    // double the memory traffic).
+    const bool bStream = bExact && (reinterpret_cast<uintptr_t>(pOut) & 15u) == 0;
+#else
+    const bool bStream = false;
+#endif
     // The cell edges accumulate by repeated addition.
     float x0 = -fWidth * 0.5f;
     float x1 = x0 + fStepX;
     for (int i = 0; i < iCellsX; ++i) {
         float z0 = -fDepth * 0.5f;
         float z1 = z0 + fStepZ;
+#if defined(__SSE2__)
+        if (bStream) {
+            for (int j = 0; j < iCellsZ; ++j) {
+                // (x0, z0), (x0, z1), (x1, z1), (x0, z0), (x1, z1), (x1, z0),
+                // each followed by the normal (0, 1, 0).
+                float* p = reinterpret_cast<float*>(pOut);
+                _mm_stream_ps(p + 0, _mm_setr_ps(x0, 0.0f, z0, 0.0f));
+                _mm_stream_ps(p + 4, _mm_setr_ps(1.0f, 0.0f, x0, 0.0f));
+                _mm_stream_ps(p + 8, _mm_setr_ps(z1, 0.0f, 1.0f, 0.0f));
+                _mm_stream_ps(p + 12, _mm_setr_ps(x1, 0.0f, z1, 0.0f));
+                _mm_stream_ps(p + 16, _mm_setr_ps(1.0f, 0.0f, x0, 0.0f));
+                _mm_stream_ps(p + 20, _mm_setr_ps(z0, 0.0f, 1.0f, 0.0f));
+                _mm_stream_ps(p + 24, _mm_setr_ps(x1, 0.0f, z1, 0.0f));
+                _mm_stream_ps(p + 28, _mm_setr_ps(1.0f, 0.0f, x1, 0.0f));
+                _mm_stream_ps(p + 32, _mm_setr_ps(z0, 0.0f, 1.0f, 0.0f));
+                pOut += 36 * sizeof(float);
+                z0 = z1;
+                z1 = z0 + fStepZ;
+            }
+            x0 = x1;
+            x1 = x0 + fStepX;
+            continue;
+        }
+#endif
         for (int j = 0; j < iCellsZ; ++j) {
             put(x0, z0);
             put(x0, z1);
@@ -362,4 +399,8 @@ void MVRCPUMesh::CreateGrid(float fWidth, float fDepth, int iCellsX, int iCellsZ
         x0 = x1;
         x1 = x0 + fStepX;
     }
+#if defined(__SSE2__)
+    if (bStream)
+        _mm_sfence();
+#endif
 }

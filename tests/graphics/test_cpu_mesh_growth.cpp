@@ -121,3 +121,17 @@ TEST(CPUMeshGrowth, IndexedRectanglesAndSkirtsAreWrittenWhole) {
         EXPECT_LE(F(mesh, v, uiUV + 1), 1.0f) << v;
     }
 }
+
+TEST(CPUMeshGrowth, AGridWrittenFromAnyStartHasTheSameVertices) {
+    // A fresh block starts aligned, after 5 vertices of 24 bytes it does not:
+    // both ways of writing give the same bytes.
+    MVRVertexDeclaration decl = MakeDeclaration(Layout{true});
+    MVRCPUMesh fresh(&decl), after(&decl);
+    const std::vector<float> vertex(6, 7.0f);
+    for (int i = 0; i < 5; ++i) after.AddVertex(vertex.data());
+    fresh.CreateGrid(3.0f, 2.0f, 7, 9);
+    after.CreateGrid(3.0f, 2.0f, 7, 9);
+    ASSERT_EQ(fresh.m_uiVertexCount + 5, after.m_uiVertexCount);
+    EXPECT_EQ(std::memcmp(fresh.m_pVertexData, after.m_pVertexData + 5 * 24, fresh.m_uiVertexCount * 24), 0);
+    EXPECT_EQ(V3(fresh, 7 * 9 * 6 - 1, 0), MVRVector3(1.5f, 0.0f, -1.0f + 2.0f / 9.0f * 8.0f));
+}
