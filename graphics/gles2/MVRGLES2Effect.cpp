@@ -153,9 +153,15 @@ void MVRGLES2Effect::SetConstants() {
 bool MVRGLES2Effect::UploadNeeded(int iEntryIndex, const void* pValue, uint32_t uiBytes) {
     if (MVRGLES2StateCache::IsDisabled() || iEntryIndex < 0 || uiBytes > sizeof(sUploadedUniform::m_aValue))
         return true;
-    const size_t uiSlot = static_cast<size_t>(iEntryIndex);
-    if (m_Uploaded.size() <= uiSlot) m_Uploaded.resize(uiSlot + 1);
-    sUploadedUniform& u = m_Uploaded[uiSlot];
+    // One slot per uniform the program uploads, found through a small table
+    // by registry index.
+    const size_t uiEntry = static_cast<size_t>(iEntryIndex);
+    if (m_SlotOfEntry.size() <= uiEntry) m_SlotOfEntry.resize(uiEntry + 1, -1);
+    if (m_SlotOfEntry[uiEntry] < 0) {
+        m_SlotOfEntry[uiEntry] = static_cast<int32_t>(m_Uploaded.size());
+        m_Uploaded.emplace_back();
+    }
+    sUploadedUniform& u = m_Uploaded[static_cast<size_t>(m_SlotOfEntry[uiEntry])];
     const uint32_t uiGeneration = MVRGLES2StateCache::UniformGeneration();
     if (u.m_uiGeneration == uiGeneration && u.m_uiBytes == uiBytes && std::memcmp(u.m_aValue, pValue, uiBytes) == 0)
         return false;

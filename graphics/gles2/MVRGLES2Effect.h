@@ -79,5 +79,6 @@ private:
     // otherwise remembers them (the caller uploads).
     bool UploadNeeded(int iEntryIndex, const void* pValue, uint32_t uiBytes);
 
-    std::vector<sUploadedUniform> m_Uploaded;   // by registry entry index
+    std::vector<sUploadedUniform> m_Uploaded;   // one per uploaded uniform
+    std::vector<int32_t> m_SlotOfEntry;         // registry entry index -> slot (-1: none)
 };
