@@ -10,6 +10,7 @@
 // is always the first three floats of a vertex, whatever the declaration says.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/MVRMatrix.h"
@@ -132,6 +133,31 @@ protected:
     // element: builders write the elements they know into it and append it
     // with AddVertex, which copies the stride.
     std::vector<float> MakeScratchVertex(unsigned uiMinBytes) const;
+    // The capacity that AddVertex leaves after growing from uiCapacity until
+    // uiNeeded vertices fit: 16 from an empty buffer, then doubling.
+    static unsigned GrownCapacity(unsigned uiCapacity, uint64_t uiNeeded);
+    // Grows the buffer once to the capacity that uiCount more AddVertex
+    // calls would reach (nothing when they fit), keeping its contents.
+    void ReserveForAppend(unsigned uiCount);
+    // Appends uiCount vertices that the caller writes in place, every byte
+    // of each stride; the buffer grows as uiCount AddVertex calls would grow
+    // it. Answers the first new vertex.
+    uint8_t* AppendVertices(unsigned uiCount);
+    // Appends a whole vertex copied from pVertex where ReserveForAppend made
+    // room for it.
+    void AppendReserved(const void* pVertex) {
+        std::memcpy(VertexAt(m_uiVertexCount), pVertex, m_uiStride);
+        ++m_uiVertexCount;
+    }
+    // Writes floats into a vertex in place at a byte offset; bytes past the
+    // stride are dropped (as a scratch vertex copied by AddVertex drops them).
+    void PutInVertex(uint8_t* pVertex, int iOffset, const float* pIn, unsigned uiCount) const {
+        if (iOffset < 0 || static_cast<unsigned>(iOffset) >= m_uiStride) return;
+        const size_t uiBytes = uiCount * sizeof(float);
+        const size_t uiRoom = m_uiStride - static_cast<unsigned>(iOffset);
+        std::memcpy(pVertex + iOffset, pIn, uiBytes < uiRoom ? uiBytes : uiRoom);
+    }
+
     // Element offsets of the declaration (usage index 0), -1 when absent.
     int ElementOffset(eMVRDataUsage usage) const;
     // Reallocates to exactly uiNewCapacity vertices keeping the first

@@ -66,4 +66,19 @@ public:
     std::vector<int32_t> m_BoundConstants;
     std::map<int, int> m_UniformLocations;
     std::map<int, int> m_TextureUnits;
+
+private:
+    // The value last uploaded for a registry entry into this program, valid
+    // while its generation is the state cache's uniform generation.
+    struct sUploadedUniform {
+        uint32_t m_uiGeneration = 0;
+        uint32_t m_uiBytes = 0;
+        uint8_t m_aValue[64] = {};
+    };
+    // False when the program already holds these bytes for the entry;
+    // otherwise remembers them (the caller uploads).
+    bool UploadNeeded(int iEntryIndex, const void* pValue, uint32_t uiBytes);
+
+    std::vector<sUploadedUniform> m_Uploaded;   // one per uploaded uniform
+    std::vector<int32_t> m_SlotOfEntry;         // registry entry index -> slot (-1: none)
 };
