@@ -90,10 +90,10 @@ TEST(CPUMeshGrowth, GridVerticesAreWholeForEveryStride) {
         mesh.CreateGrid(2.0f, 2.0f, 1, 1);
         ASSERT_EQ(mesh.m_uiVertexCount, 6u) << c.name;
         for (unsigned v = 0; v < 6; ++v) {
-            for (unsigned k = 0; k < 3; ++k) EXPECT_EQ(F(mesh, v, k), expected[v][k]) << c.name << " vertex " << v;
+            for (unsigned k = 0; k < 3; ++k) EXPECT_EQ(FloatAt(mesh, v, k), expected[v][k]) << c.name << " vertex " << v;
             const unsigned uiFloats = mesh.m_uiStride / 4;
             for (unsigned k = 3; k < uiFloats; ++k)
-                EXPECT_EQ(F(mesh, v, k), k == 4 ? 1.0f : 0.0f) << c.name << " vertex " << v << " float " << k;
+                EXPECT_EQ(FloatAt(mesh, v, k), k == 4 ? 1.0f : 0.0f) << c.name << " vertex " << v << " float " << k;
         }
     }
 }
@@ -110,15 +110,15 @@ TEST(CPUMeshGrowth, IndexedRectanglesAndSkirtsAreWrittenWhole) {
     for (unsigned v = 0; v < 48; ++v) {
         const bool bCell = v < 16;
         // Position, then w (1 for cells and upper skirt edges, 0 for lower ones) over the normal's x.
-        EXPECT_NEAR(F(mesh, v, 1), 0.0f, 1e-6f) << v;
-        EXPECT_EQ(F(mesh, v, 3), bCell || v % 4 < 2 ? 1.0f : 0.0f) << v;
-        EXPECT_EQ(F(mesh, v, 4), 0.0f) << v;
-        EXPECT_EQ(F(mesh, v, 5), 0.0f) << v;
+        EXPECT_NEAR(FloatAt(mesh, v, 1), 0.0f, 1e-6f) << v;
+        EXPECT_EQ(FloatAt(mesh, v, 3), bCell || v % 4 < 2 ? 1.0f : 0.0f) << v;
+        EXPECT_EQ(FloatAt(mesh, v, 4), 0.0f) << v;
+        EXPECT_EQ(FloatAt(mesh, v, 5), 0.0f) << v;
         // Cells carry white; skirts have no colour written.
         for (unsigned k = 0; k < 4; ++k)
-            EXPECT_EQ(F(mesh, v, uiColour + k), bCell && k < 3 ? 1.0f : 0.0f) << v << " colour " << k;
-        EXPECT_GE(F(mesh, v, uiUV), 0.0f) << v;
-        EXPECT_LE(F(mesh, v, uiUV + 1), 1.0f) << v;
+            EXPECT_EQ(FloatAt(mesh, v, uiColour + k), bCell && k < 3 ? 1.0f : 0.0f) << v << " colour " << k;
+        EXPECT_GE(FloatAt(mesh, v, uiUV), 0.0f) << v;
+        EXPECT_LE(FloatAt(mesh, v, uiUV + 1), 1.0f) << v;
     }
 }
 
