@@ -14,6 +14,7 @@
 #include "engine/MVRInput.h"
 #include "engine/MVRText.h"
 #include "engine/MVRTextureFont.h"
+#include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "reflection/MVRRegistrationOrder.h"
 
@@ -56,9 +57,11 @@ TEST_F(EngineLifecycle, InitStartsEverythingInOrderAndLaterCallsOnlyResize) {
         aiTarget[0] = pTarget->m_iWidth;
         aiTarget[1] = pTarget->m_iHeight;
     };
+    Hooks().onAny = [](const std::string& strEvent) { MVRPrintln("hook %s", strEvent.c_str()); };
     mvrtest::LogCapture log;
     EXPECT_EQ(m_Java.Init(1080, 1920, "TestRecordingCallbacks"), "");
     const Lines lines = log.Lines();
+    Hooks().onAny = nullptr;
     EXPECT_EQ(Events(), (Lines{"OnFileSystemInitialized", "OnInitGraphics", "OnInitEngine"}));
     EXPECT_NE(pFontAtInitEngine, nullptr);
     EXPECT_EQ(aiTarget[0], 1080);
@@ -73,6 +76,14 @@ TEST_F(EngineLifecycle, InitStartsEverythingInOrderAndLaterCallsOnlyResize) {
     ASSERT_LT(i + 1, lines.size());
     EXPECT_EQ(lines[i - 1], strSeparator);
     EXPECT_EQ(lines[i + 1], strSeparator);
+    // The hooks around it: the file system's before, the graphics' after.
+    const auto at = [&](const std::string& strLine) {
+        return std::find(lines.begin(), lines.end(), strLine) - lines.begin();
+    };
+    EXPECT_LT(at("hook OnFileSystemInitialized"), static_cast<long>(i) - 1);
+    EXPECT_GT(at("hook OnInitGraphics"), static_cast<long>(i) + 1);
+    EXPECT_LT(at("hook OnInitGraphics"), at("hook OnInitEngine"));
+    EXPECT_LT(at("hook OnInitEngine"), static_cast<long>(lines.size()));
     EXPECT_EQ(log.Count("Malvorn engine properly linked"), 1u);
 
     MVREngineAndroid* pEngine = Engine();

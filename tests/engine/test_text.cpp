@@ -139,6 +139,11 @@ TEST_P(Text, SizeAndColourOfTheDefaultFont) {
     MVRText::SetSize(24.0f);
     EXPECT_EQ(Font().m_fScale, 0.75f);
     EXPECT_EQ(MVRText::GetSize(), 24.0f);
+    // A font without cells keeps its scale (no infinite or NaN glyph sizes).
+    Font().m_uiCellSize = 0;
+    MVRText::SetSize(12.0f);
+    EXPECT_EQ(Font().m_fScale, 0.75f);
+    Font().m_uiCellSize = 32;
     const struct {
         MVRColor3 in;
         uint32_t word;
