@@ -8,6 +8,7 @@
 
 #include "support/JVM.h"
 #include "support/LogCapture.h"
+#include "support/PackageWriter.h"
 #include "foundation/MVRFileSystem.h"
 
 // The native as the library exports it.
@@ -56,8 +57,10 @@ protected:
         mvrtest::LogCapture quiet;
         MVRFileStream* pStream = MVRFileSystem::OpenFileStream(pName, "rb");
         if (!pStream) return "(none)";
-        return std::string(static_cast<const char*>(pStream->GetRawData()),
-                           pStream->GetSize() + (bWithTerminator ? 1 : 0));
+        const std::string strBytes(static_cast<const char*>(pStream->GetRawData()),
+                                   pStream->GetSize() + (bWithTerminator ? 1 : 0));
+        fclose(pStream);
+        return strBytes;
     }
 };
 
@@ -110,6 +113,56 @@ TEST_F(RegisterAsset, ANewRegistrationLeavesEarlierBytesToTheirHolder) {
     EXPECT_EQ(Registered("again.bin", false), "second");
     EXPECT_EQ(std::string(static_cast<const char*>(pFirst->GetRawData()), pFirst->GetSize()), "first");
     fclose(pFirst);
+}
+
+// Java hands the package over twice while two mounts still hold the first
+// registration: each mount keeps its stream until shut-down, which closes
+// the first stream twice and the second not at all (ASan checks every step).
+TEST_F(RegisterAsset, AReplacedPackageStreamLivesUntilItsLastMountCloses) {
+    mvrtest::CraftedPackage package;
+    package.entries = {mvrtest::StoredEntry("in.txt", "inside")};
+    const std::string strPackage = mvrtest::BuildPackage(package);
+    CallRegisterAsset("Twice.pkg", strPackage, static_cast<int>(strPackage.size()));
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    CallRegisterAsset("twice.pkg", strPackage, static_cast<int>(strPackage.size()));
+    // Both mounts still read through the replaced stream.
+    MVRFileStream* pEntry = MVRFileSystem::OpenFileStream("in.txt", "rb");
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(pEntry->GetRawData()), pEntry->GetSize()), "inside");
+    fclose(pEntry);
+    // A third mount takes the new registration; shut-down lets go of all three.
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    MVRFileSystem::ShutdownFileSystem();
+    MVRFileSystem::InitFileSystem();
+    EXPECT_EQ(Registered("twice.pkg", false), strPackage);
+    // Unregistered while mounted: the mount keeps the stream until shut-down.
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    MVRFileSystem::UnregisterBufferFileStream("twice.pkg");
+    EXPECT_EQ(Registered("twice.pkg"), "(none)");
+    MVRFileStream* pStill = MVRFileSystem::OpenFileStream("in.txt", "rb");
+    ASSERT_NE(pStill, nullptr);
+    fclose(pStill);
+}
+
+// A reader goes on reading its stream after Java replaced the name, and
+// after a second opener of the old registration let go of it.
+TEST_F(RegisterAsset, AReaderKeepsReadingAfterJavaReplacedTheName) {
+    CallRegisterAsset("long.txt", "0123456789", 10);
+    MVRFileStream* pReader = MVRFileSystem::OpenFileStream("long.txt", "rb");
+    MVRFileStream* pOther = MVRFileSystem::OpenFileStream("long.txt", "rb");
+    ASSERT_NE(pReader, nullptr);
+    ASSERT_EQ(pOther, pReader);
+    char acHead[4] = {};
+    pReader->Read(acHead, 1, 3);
+    CallRegisterAsset("long.txt", "new", 3);
+    fclose(pOther);  // one opener gone: the reader still holds the stream
+    char acRest[8] = {};
+    pReader->Read(acRest, 1, 7);
+    EXPECT_EQ(std::string(acHead, 3) + std::string(acRest, 7), "0123456789");
+    EXPECT_TRUE(pReader->EndOfData());
+    EXPECT_EQ(Registered("long.txt", false), "new");
+    fclose(pReader);  // the last holder: the old stream goes
 }
 
 }  // namespace
