@@ -172,12 +172,9 @@ bool MVRTextureLoader::InitializePVR(unsigned char* pData, int iSize) {
     }
     m_pPixels = pData + kPVRHeaderSize + uiMetadata;
     m_iFaceSize = iFaceSize;
-    m_Info.m_iWidth = static_cast<int32_t>(uiWidth);
-    m_Info.m_iHeight = static_cast<int32_t>(uiHeight);
-    m_Info.m_iDepth = 0;
-    m_Info.m_iMipCount = static_cast<int32_t>(uiMips);
+    m_Info = MVRTextureInfo::Make2D(static_cast<int32_t>(uiWidth), static_cast<int32_t>(uiHeight),
+                                    static_cast<int32_t>(uiMips), format);
     m_Info.m_iFaceCount = static_cast<int32_t>(uiPixelBytes / static_cast<uint32_t>(iFaceSize));
-    m_Info.m_Format = format;
     return true;
 }
 
@@ -218,12 +215,9 @@ bool MVRTextureLoader::InitializeDDS(unsigned char* pData, int iSize) {
     }
     m_pPixels = pData + kDDSHeaderSize;
     m_iFaceSize = iFaceSize;
-    m_Info.m_iWidth = static_cast<int32_t>(uiWidth);
-    m_Info.m_iHeight = static_cast<int32_t>(uiHeight);
-    m_Info.m_iDepth = 0;
-    m_Info.m_iMipCount = uiMips == 0 ? 1 : static_cast<int32_t>(uiMips);
+    m_Info = MVRTextureInfo::Make2D(static_cast<int32_t>(uiWidth), static_cast<int32_t>(uiHeight),
+                                    uiMips == 0 ? 1 : static_cast<int32_t>(uiMips), format);
     m_Info.m_iFaceCount = static_cast<int32_t>(uiPixelBytes / static_cast<uint32_t>(iFaceSize));
-    m_Info.m_Format = format;
     return true;
 }
 
@@ -250,13 +244,8 @@ bool MVRTextureLoader::InitializeRaw(unsigned char* pData, int iWidth, int iHeig
     m_pPixels = pData;
     m_iDataSize = iFaceSize;
     m_iFaceSize = iFaceSize;
-    m_Info.m_iWidth = iWidth;
-    m_Info.m_iHeight = iHeight;
-    m_Info.m_iDepth = 0;
-    m_Info.m_iMipCount = iMipCount;
-    m_Info.m_iFaceCount = 1;
+    m_Info = MVRTextureInfo::Make2D(iWidth, iHeight, iMipCount, format);
     m_Info.m_Dimension = dimension;
-    m_Info.m_Format = format;
     m_bRecognised = true;
     return true;
 }
