@@ -461,8 +461,9 @@ TEST_P(TextureManagerFloat, HeightOffsetsNeedFloatTextures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FloatTextures, TextureManagerFloat, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithFloatTextures") : std::string("WithoutFloatTextures");
+                         [](const ::testing::TestParamInfo<bool>& testInfo) {
+                             return testInfo.param ? std::string("WithFloatTextures")
+                                                   : std::string("WithoutFloatTextures");
                          });
 
 TEST_F(TextureManager, PackingWritesFourBase255DigitsOfTheNormalisedValue) {
