@@ -4,6 +4,7 @@
 #include <jni.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/MVRFileSystem.h"
@@ -47,7 +48,12 @@ extern "C" JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_Registe
                    static_cast<int>(iHeld));
         iCopied = iHeld;
     }
-    std::unique_ptr<uint8_t[]> pBytes(new uint8_t[static_cast<size_t>(iCopied) + 1]);
+    std::unique_ptr<uint8_t[]> pBytes(new (std::nothrow) uint8_t[static_cast<size_t>(iCopied) + 1]);
+    if (!pBytes) {
+        MVRPrintln("RegisterAsset : %s refused, %d bytes: out of memory", pChars, static_cast<int>(iCopied));
+        pEnv->ReleaseStringUTFChars(pName, pChars);
+        return;
+    }
     if (iCopied > 0) pEnv->GetByteArrayRegion(pData, 0, iCopied, reinterpret_cast<jbyte*>(pBytes.get()));
     pBytes[static_cast<size_t>(iCopied)] = 0;
     MVRFileSystem::RegisterBufferFileStream(pChars, pBytes.get(), static_cast<unsigned>(iCopied));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/AllocationWatch.h"
 #include "support/JVM.h"
 #include "support/LogCapture.h"
 #include "support/PackageWriter.h"
@@ -103,6 +104,20 @@ TEST_F(RegisterAsset, NullArrayRegistersNothingBeyondItsLength) {
     CallRegisterAsset("null5.bin", "", 5, true);
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(Registered("null5.bin"), "\0"s);
+}
+
+// The copy is sized from Java: without the memory for it the registration is
+// refused with a line, and an earlier registration of the name stays.
+TEST_F(RegisterAsset, AFailedCopyIsALoggedRefusal) {
+    CallRegisterAsset("big.bin", "kept", 4);
+    const std::string big(4000, 'b');
+    {
+        mvrtest::LogCapture log;
+        mvrtest::AllocationWatch watch(2000);
+        CallRegisterAsset("big.bin", big, static_cast<int>(big.size()));
+        EXPECT_TRUE(log.Contains("RegisterAsset : big.bin refused, 4000 bytes: out of memory"));
+    }
+    EXPECT_EQ(Registered("big.bin", false), "kept");
 }
 
 TEST_F(RegisterAsset, ANewRegistrationLeavesEarlierBytesToTheirHolder) {
