@@ -88,7 +88,9 @@ void DecodeRunLength(Cursor in, uint64_t uiPixels, uint32_t uiInBytes, uint32_t 
 
 }  // namespace
 
-MVRImage* MVRImage::LoadTGA(const char* pFileName) {
+MVRImage* MVRImage::LoadTGA(const char* pFileName) { return LoadTGA(pFileName, 0); }
+
+MVRImage* MVRImage::LoadTGA(const char* pFileName, uint32_t uiMaxSide) {
     MVRFileStream* pStream = MVRFileSystem::OpenFileStream(pFileName, "rb");
     if (pStream == nullptr) {
         return nullptr;
@@ -111,12 +113,12 @@ MVRImage* MVRImage::LoadTGA(const char* pFileName) {
         if (!copy.empty()) pStream->Read(copy.data(), 1, static_cast<unsigned>(copy.size()));
         pFile = copy.data();
     }
-    MVRImage* pImage = Decode(pFileName, pFile, pFile ? uiFileSize : 0);
+    MVRImage* pImage = Decode(pFileName, pFile, pFile ? uiFileSize : 0, uiMaxSide);
     fclose(pStream);
     return pImage;
 }
 
-MVRImage* MVRImage::Decode(const char* pFileName, const uint8_t* pFile, size_t uiFileSize) {
+MVRImage* MVRImage::Decode(const char* pFileName, const uint8_t* pFile, size_t uiFileSize, uint32_t uiMaxSide) {
     if (uiFileSize < kHeaderSize) {
         MVRPrintln("LoadTGA: %s has %u bytes, fewer than a TGA header", pFileName,
                    static_cast<unsigned>(uiFileSize));
@@ -142,6 +144,11 @@ MVRImage* MVRImage::Decode(const char* pFileName, const uint8_t* pFile, size_t u
         return nullptr;
     }
 
+    if (uiMaxSide != 0 && (uiWidth > uiMaxSide || uiHeight > uiMaxSide)) {
+        MVRPrintln("LoadTGA: %s is %ux%u, larger than the largest texture (%u)", pFileName, uiWidth, uiHeight,
+                   uiMaxSide);
+        return nullptr;
+    }
     const uint64_t uiPixels = static_cast<uint64_t>(uiWidth) * uiHeight;
     const uint64_t uiImageBytes = uiPixels * uiOutBytes;
     if (uiImageBytes > UINT32_MAX) {

@@ -23,6 +23,10 @@ public:
     // the file proves it holds them all. A run-length packet that runs past
     // the image is cut at its end.
     static MVRImage* LoadTGA(const char* pFileName);
+    // The same, refusing (logged) an image wider or higher than uiMaxSide
+    // pixels before anything is decoded (0: no limit). The texture manager
+    // passes the device's largest texture.
+    static MVRImage* LoadTGA(const char* pFileName, uint32_t uiMaxSide);
 
     // RGB to RGBA with alpha 255; a 4-byte or empty image stays as it is (so
     // does one whose new pixels cannot be allocated, logged).
@@ -38,5 +42,5 @@ public:
 private:
     // The image of a whole TGA file in memory; null, logged, when the file is
     // cut short or the pixels cannot be allocated.
-    static MVRImage* Decode(const char* pFileName, const uint8_t* pFile, size_t uiFileSize);
+    static MVRImage* Decode(const char* pFileName, const uint8_t* pFile, size_t uiFileSize, uint32_t uiMaxSide);
 };
