@@ -92,27 +92,8 @@ void MVRCPUIndexedMesh::ComputeFacesInfo(eMVRRenderMode mode, std::vector<sTrian
             return;
         MVRAppendFace(faces, ia, ib, ic);
     };
-    switch (static_cast<int>(mode)) {
-        case MVR_RENDER_MODE_TRIANGLE_LIST:
-            for (int k = 0; k + 2 < n; k += 3) face(k, k + 1, k + 2);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_FAN:
-            for (int k = 1; k + 1 < n; ++k) face(0, k, k + 1);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_STRIP:
-            for (int k = 0; k + 2 < n; ++k) {
-                if (k % 2 == 0)
-                    face(k, k + 1, k + 2);
-                else
-                    face(k + 2, k + 1, k);
-            }
-            break;
-        default:
-            break;
-    }
-    vertexFaces.resize(m_uiVertexCount);
-    for (size_t k = uiFirst; k < faces.size(); ++k)
-        for (int c = 0; c < 3; ++c) vertexFaces[faces[k].m_aiVertices[c]].push_back(static_cast<int>(k));
+    MVRWalkFaces(mode, n, false, face);
+    MVRListVertexFaces(faces, uiFirst, m_uiVertexCount, vertexFaces);
 }
 
 void MVRCPUIndexedMesh::CalculateTangents() {

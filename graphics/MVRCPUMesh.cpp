@@ -158,36 +158,9 @@ void MVRCPUMesh::WriteFloats(unsigned uiIndex, int iOffset, const float* pIn, un
 void MVRCPUMesh::ComputeFacesInfo(eMVRRenderMode mode, std::vector<sTriangle>& faces,
                                   std::vector<std::vector<int>>& vertexFaces) {
     const size_t uiFirst = faces.size();
-    const int n = static_cast<int>(m_uiVertexCount);
-    switch (static_cast<int>(mode)) {
-        case MVR_RENDER_MODE_TRIANGLE_LIST:
-            for (int i = 0; i + 2 < n; i += 3) MVRAppendFace(faces, i, i + 1, i + 2);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_FAN:
-            for (int i = 1; i + 1 < n; ++i) MVRAppendFace(faces, 0, i, i + 1);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_STRIP:
-            // Odd triangles are turned round so that every face keeps the
-            // strip's winding.
-            for (int i = 0; i + 2 < n; ++i) {
-                if (i % 2 == 0)
-                    MVRAppendFace(faces, i, i + 1, i + 2);
-                else
-                    MVRAppendFace(faces, i + 2, i + 1, i);
-            }
-            break;
-        case MVR_RENDER_MODE_QUAD_LIST:
-            for (int i = 0; i + 3 < n; i += 4) {
-                MVRAppendFace(faces, i, i + 1, i + 2);
-                MVRAppendFace(faces, i + 3, i, i + 2);
-            }
-            break;
-        default:
-            break;
-    }
-    vertexFaces.resize(m_uiVertexCount);
-    for (size_t k = uiFirst; k < faces.size(); ++k)
-        for (int c = 0; c < 3; ++c) vertexFaces[faces[k].m_aiVertices[c]].push_back(static_cast<int>(k));
+    MVRWalkFaces(mode, static_cast<int>(m_uiVertexCount), true,
+                 [&](int a, int b, int c) { MVRAppendFace(faces, a, b, c); });
+    MVRListVertexFaces(faces, uiFirst, m_uiVertexCount, vertexFaces);
 }
 
 void MVRCPUMesh::CalcNormals(bool bQuads) {

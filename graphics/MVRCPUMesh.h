@@ -45,6 +45,48 @@ inline void MVRAppendFace(std::vector<sTriangle>& faces, int a, int b, int c) {
     faces.push_back(t);
 }
 
+// Walks the triangles of n corners drawn in the render mode, calling
+// face(a, b, c) with corner positions: lists, fans, strips (odd triangles
+// turned round, so that every face keeps the strip's winding) and, when
+// bQuads, quad lists (two faces a group of four). Other modes give none.
+template <typename FaceFunction>
+void MVRWalkFaces(eMVRRenderMode mode, int n, bool bQuads, FaceFunction face) {
+    switch (static_cast<int>(mode)) {
+        case MVR_RENDER_MODE_TRIANGLE_LIST:
+            for (int i = 0; i + 2 < n; i += 3) face(i, i + 1, i + 2);
+            break;
+        case MVR_RENDER_MODE_TRIANGLE_FAN:
+            for (int i = 1; i + 1 < n; ++i) face(0, i, i + 1);
+            break;
+        case MVR_RENDER_MODE_TRIANGLE_STRIP:
+            for (int i = 0; i + 2 < n; ++i) {
+                if (i % 2 == 0)
+                    face(i, i + 1, i + 2);
+                else
+                    face(i + 2, i + 1, i);
+            }
+            break;
+        case MVR_RENDER_MODE_QUAD_LIST:
+            if (!bQuads) break;
+            for (int i = 0; i + 3 < n; i += 4) {
+                face(i, i + 1, i + 2);
+                face(i + 3, i, i + 2);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Sizes vertexFaces to the vertex count and lists, for every vertex, the
+// faces from uiFirst on that use it.
+inline void MVRListVertexFaces(const std::vector<sTriangle>& faces, size_t uiFirst, unsigned uiVertexCount,
+                               std::vector<std::vector<int>>& vertexFaces) {
+    vertexFaces.resize(uiVertexCount);
+    for (size_t k = uiFirst; k < faces.size(); ++k)
+        for (int c = 0; c < 3; ++c) vertexFaces[faces[k].m_aiVertices[c]].push_back(static_cast<int>(k));
+}
+
 class MVRCPUMesh {
 public:
     // Creates (and owns) the declaration of the legacy vertex-format bits.

@@ -54,7 +54,9 @@ bool MVRGLES2Shader::CompileInternal(const char* pSource, GLenum shaderType) {
 
 MVRGLES2Effect::MVRGLES2Effect() : m_pVertexShader(nullptr), m_pFragmentShader(nullptr), m_uiProgram(0) {}
 
-MVRGLES2Effect::~MVRGLES2Effect() {
+MVRGLES2Effect::~MVRGLES2Effect() { ReleaseProgram(); }
+
+void MVRGLES2Effect::ReleaseProgram() {
     if (m_uiProgram != 0) {
         if (m_pVertexShader && m_pVertexShader->m_uiShader)
             glDetachShader(m_uiProgram, m_pVertexShader->m_uiShader);
@@ -68,9 +70,14 @@ MVRGLES2Effect::~MVRGLES2Effect() {
     m_pFragmentShader = nullptr;
     delete m_pVertexShader;
     m_pVertexShader = nullptr;
+    m_BoundConstants.clear();
+    m_UniformLocations.clear();
+    m_TextureUnits.clear();
 }
 
 bool MVRGLES2Effect::Init() {
+    // A second Init builds anew: the first program and shaders are freed.
+    ReleaseProgram();
     m_pVertexShader = new MVRGLES2Shader(MVR_SHADER_TYPE_VERTEX);
     m_pFragmentShader = new MVRGLES2Shader(MVR_SHADER_TYPE_FRAGMENT);
     const char* pVertexSource =

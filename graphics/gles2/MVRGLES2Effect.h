@@ -47,7 +47,8 @@ public:
     void Activate() override;
     // Uses the program and uploads the entry, when the program has it.
     void RefreshConstant(int iEntryIndex) override;
-    // Compiles and links; false (and no program) on any failure.
+    // Compiles and links; false (and no program) on any failure. Called
+    // again, it first frees the program and shaders of the earlier call.
     bool Init() override;
 
     // Uploads every bound constant without selecting the program.
@@ -60,6 +61,11 @@ public:
     // The attribute names bound before every link, by location.
     static const char* const s_apAttributeNames[16];
 
+private:
+    // Deletes the program and both shaders and forgets the bound constants.
+    void ReleaseProgram();
+
+public:
     MVRGLES2Shader* m_pVertexShader;     // owned
     MVRGLES2Shader* m_pFragmentShader;   // owned
     GLuint m_uiProgram;                  // 0 without a linked program

@@ -87,6 +87,7 @@ MVRGLES2GraphicsSubSystem::MVRGLES2GraphicsSubSystem()
     m_bStandardDerivativesSupported = bDerivatives;
     m_bFloatTexturesSupported = iMajor > 2 && !bEmulator;
     m_bBackBufferReadback = true;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_iMaxTextureSize);
     m_RendererType = MVR_RENDERER_TYPE_GLES2;
 }
 
