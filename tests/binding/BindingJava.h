@@ -268,6 +268,7 @@ protected:
         delete m_pCapture;
         if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
         EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
+        EXPECT_EQ(strOut.find("Warning"), std::string::npos) << strOut;
         EXPECT_EQ(strLeft, "") << "an exception was left pending";
     }
     // The exception the last call raised ("" for none), cleared.
