@@ -39,6 +39,10 @@ std::vector<ConstantRange>& Constants() {
     static std::vector<ConstantRange> s_Constants;
     return s_Constants;
 }
+// The span of all constants: objects outside it (every heap object) are
+// answered at once.
+uintptr_t s_uiConstantsBegin = UINTPTR_MAX;
+uintptr_t s_uiConstantsEnd = 0;
 
 // Arrays made by new_ natives. Java calls natives on its GL thread only.
 std::map<uintptr_t, size_t>& Arrays() {
@@ -74,11 +78,14 @@ void RaiseNullReference(JNIEnv* pEnv, const char* pText) {
 void RegisterReadOnlyConstant(const void* p, size_t uiSize, const char* pName) {
     const uintptr_t uiBegin = reinterpret_cast<uintptr_t>(p);
     Constants().push_back({uiBegin, uiBegin + uiSize, pName});
+    s_uiConstantsBegin = std::min(s_uiConstantsBegin, uiBegin);
+    s_uiConstantsEnd = std::max(s_uiConstantsEnd, uiBegin + uiSize);
 }
 
 bool CheckWritable(JNIEnv* pEnv, const void* p, size_t uiSize) {
     const uintptr_t uiBegin = reinterpret_cast<uintptr_t>(p);
     const uintptr_t uiEnd = uiBegin + uiSize;
+    if (uiEnd <= s_uiConstantsBegin || uiBegin >= s_uiConstantsEnd) return true;
     for (const ConstantRange& c : Constants()) {
         if (uiBegin < c.uiEnd && c.uiBegin < uiEnd) {
             const std::string strText = std::string("Attempt to modify the read-only constant ") + c.pName;

@@ -313,3 +313,21 @@ TEST_F(BindingRuntime, OutputArraysStringsAndCharacterArrays) {
     EXPECT_FALSE(mvrbind::StringIn(pEnv, nullptr, s));
     EXPECT_EQ(Raised(), "java.lang.NullPointerException: null string");
 }
+
+TEST_F(BindingRuntime, UpcastsReturnTheAddressTheyAreGiven) {
+    const char* const upcasts[] = {
+        "MVRIndexedMesh",        "PLXPointsNonInstancedMesh", "PLXPointsInstancesMesh", "MVRSelectionPass",
+        "MVRSceneEntity",        "PLXSceneEntity",            "PLXModelSceneEntity",    "PLXXyzGizmoEntity",
+        "PLXFpsEntity",          "MVRCamera",                 "PLXLine3DSceneEntity",   "PLXPoint3DSceneEntity",
+        "PLXPointLine3DSceneEntity", "PLXImpulseSceneEntity", "PLXColumnsSceneEntity",  "PLXFreeSurfaceSceneEntity",
+        "PLXGridMeshEntity",     "PLXPieSceneEntity",         "PLXWaterfallSceneEntity", "PLXAxisCubeEntity",
+        "PLXAxisPlaneEntity"};
+    int n = 0;
+    for (const char* pClass : upcasts) {
+        const std::string strName = std::string(pClass) + "_SWIGUpcast";
+        const jlong address = 0x12345678LL + 16 * n++;
+        EXPECT_EQ(J(strName.c_str(), {address}), address) << strName;
+        EXPECT_EQ(J(strName.c_str(), {jlong(0)}), 0) << strName;
+    }
+    EXPECT_EQ(n, 21);
+}
