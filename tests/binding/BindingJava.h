@@ -40,11 +40,30 @@ inline std::string JavaTypeToDescriptor(std::string t) {
     return strArray + "Lcom/plexaro/quantoplot/interop/" + t + ";";
 }
 
+// A Java class that declares natives: its JNI name and its generated source.
+struct NativeSet {
+    const char* pClass;
+    const char* pSource;
+};
+inline const NativeSet kBinding = {
+    "com/plexaro/quantoplot/interop/Plexaro3DNativeJNI",
+    MVR_BINARY_DIR "/binding/java/src/com/plexaro/quantoplot/interop/Plexaro3DNativeJNI.java"};
+// The class the calls below go to (the binding's, unless a test says else).
+inline const NativeSet*& CurrentSet() {
+    static const NativeSet* s_pSet = &kBinding;
+    return s_pSet;
+}
+// Extra class path entries for the JVM (set before it starts).
+inline std::string& ExtraClassPath() {
+    static std::string s_str;
+    return s_str;
+}
+
 // The natives' JNI signatures, from the generated Java class.
-inline const std::map<std::string, std::string>& Signatures() {
-    static const std::map<std::string, std::string> s_Signatures = [] {
+inline std::map<std::string, std::string> ReadSignatures(const char* pSource) {
+    {
         std::map<std::string, std::string> m;
-        std::ifstream in(MVR_BINARY_DIR "/binding/java/src/com/plexaro/quantoplot/interop/Plexaro3DNativeJNI.java");
+        std::ifstream in(pSource);
         std::string line;
         const std::string kHead = "public final static native ";
         while (std::getline(in, line)) {
@@ -69,29 +88,36 @@ inline const std::map<std::string, std::string>& Signatures() {
             m[strName] = strSig + ")" + JavaTypeToDescriptor(strResult);
         }
         return m;
-    }();
-    return s_Signatures;
+    }
+}
+
+inline const std::map<std::string, std::string>& Signatures() {
+    static std::map<const NativeSet*, std::map<std::string, std::string>> s_Sets;
+    auto it = s_Sets.find(CurrentSet());
+    if (it == s_Sets.end()) it = s_Sets.emplace(CurrentSet(), ReadSignatures(CurrentSet()->pSource)).first;
+    return it->second;
 }
 
 inline JNIEnv* Env() {
     static JNIEnv* s_pEnv = mvrtest::StartJVM(std::string(mvrtest::kJavaClassesApp) + ":" MVR_BINARY_DIR
-                                                                                      "/binding/java/classes");
+                                              "/binding/java/classes" + ExtraClassPath());
     return s_pEnv;
 }
 
 inline jclass NativeClass() {
-    static jclass s_pClass = [] {
-        JNIEnv* pEnv = Env();
-        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/interop/Plexaro3DNativeJNI");
-        if (!pLocal) {
-            pEnv->ExceptionDescribe();
-            std::abort();
-        }
-        jclass pGlobal = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
-        pEnv->DeleteLocalRef(pLocal);
-        return pGlobal;
-    }();
-    return s_pClass;
+    static std::map<const NativeSet*, jclass> s_Classes;
+    auto it = s_Classes.find(CurrentSet());
+    if (it != s_Classes.end()) return it->second;
+    JNIEnv* pEnv = Env();
+    jclass pLocal = pEnv->FindClass(CurrentSet()->pClass);
+    if (!pLocal) {
+        pEnv->ExceptionDescribe();
+        std::abort();
+    }
+    jclass pGlobal = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
+    pEnv->DeleteLocalRef(pLocal);
+    s_Classes[CurrentSet()] = pGlobal;
+    return pGlobal;
 }
 
 // One argument with the descriptor letter it stands for.
@@ -103,6 +129,7 @@ struct Arg {
     Arg(jfloat f) : cKind('F') { v.f = f; }
     Arg(jdouble d) : cKind('D') { v.d = d; }
     Arg(jshort s) : cKind('S') { v.s = s; }
+    Arg(jchar c) : cKind('C') { v.c = c; }
     Arg(bool b) : cKind('Z') { v.z = b ? JNI_TRUE : JNI_FALSE; }
     Arg(jobject o) : cKind('L') { v.l = o; }
     Arg(std::nullptr_t) : cKind('L') { v.l = nullptr; }

@@ -23,6 +23,15 @@ SYMBOL_PREFIX = "Java_com_plexaro_quantoplot_interop_Plexaro3DNativeJNI_"
 HEADER = "com_plexaro_quantoplot_interop_Plexaro3DNativeJNI.h"
 
 
+def set_java_class(qualified):
+    """The class that declares the natives (the binding's own by default)."""
+    global PACKAGE, JNI_CLASS, SYMBOL_PREFIX, HEADER
+    PACKAGE, _, JNI_CLASS = qualified.rpartition(".")
+    flat = qualified.replace("_", "_1").replace(".", "_")
+    SYMBOL_PREFIX = "Java_%s_" % flat
+    HEADER = "%s.h" % flat
+
+
 class TableError(Exception):
     pass
 
@@ -282,6 +291,8 @@ FIELD_PRIMS = {
     "bool": ("jboolean", "boolean", "{f} ? 1 : 0", "j_value != 0"),
     "uint32": ("jint", "int", "static_cast<jint>({f})", "static_cast<uint32_t>(j_value)"),
     "uint": ("jlong", "long", "static_cast<jlong>(static_cast<uint32_t>({f}))", "static_cast<uint32_t>(j_value)"),
+    "llong": ("jlong", "long", "{f}", "j_value"),
+    "uchar": ("jshort", "short", "static_cast<jshort>({f})", "static_cast<unsigned char>(j_value & 0xFF)"),
 }
 
 
@@ -332,6 +343,47 @@ def add_field(table, section, cls, kind, fname):
                 "    }\n") % (vcxx, vcxx, vcls) + setter_head + "    if (p) p->%s = *v;\n" % fname)
         custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
                getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(&p->%s);\n" % fname)
+        return
+    m = re.match(r"^enum\(([\w:]+)\)$", kind)
+    if m:
+        et = m.group(1)
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jint j_value"],
+               obj_java + ["int value"], "void", "void",
+               setter_head + "    if (p) p->%s = static_cast<%s>(j_value);\n" % (fname, et))
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jint", "int",
+               getter_head.replace("{R}", "0") + "    return static_cast<jint>(p->%s);\n" % fname)
+        return
+    m = re.match(r"^opaque\(([^)]+)\)$", kind)
+    if m:
+        # A type without a proxy: read as a heap copy owned by Java, written
+        # from an address that must not be 0.
+        ot = m.group(1)
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jlong j_value"],
+               obj_java + ["long value"], "void", "void",
+               ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
+                "    if (!v) {\n"
+                "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
+                "        return;\n"
+                "    }\n") % (ot, ot, ot) + setter_head + "    if (p) p->%s = *v;\n" % fname)
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
+               getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(new %s(p->%s));\n" % (ot, fname))
+        return
+    if kind == "str":
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jstring j_value"],
+               obj_java + ["String value"], "void", "void",
+               "    std::string v;\n    if (!mvrbind::StringIn(jenv, j_value, v)) return;\n" + setter_head +
+               "    if (p) p->%s = v;\n" % fname)
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jstring", "String",
+               getter_head.replace("{R}", "nullptr") + "    return mvrbind::StringOut(jenv, p->%s);\n" % fname)
+        return
+    m = re.match(r"^char\[(\d+)\]$", kind)
+    if m:
+        n = int(m.group(1))
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jstring j_value"],
+               obj_java + ["String value"], "void", "void",
+               setter_head + "    mvrbind::CharArrayIn(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (fname, n))
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jstring", "String",
+               getter_head.replace("{R}", "nullptr") + "    return jenv->NewStringUTF(p->%s);\n" % fname)
         return
     raise TableError("unknown field kind %r" % kind)
 
@@ -577,8 +629,9 @@ def main():
     ap.add_argument("--cpp-dir", required=True)
     ap.add_argument("--java-dir", required=True)
     ap.add_argument("--exports", required=True)
-    ap.add_argument("--list-sections", action="store_true")
+    ap.add_argument("--java-class", default=PACKAGE + "." + JNI_CLASS)
     args = ap.parse_args()
+    set_java_class(args.java_class)
     try:
         table = read_table(args.table)
         files = {}
@@ -587,7 +640,7 @@ def main():
                      "#include <jni.h>\n\n#include <cstdint>\n#include <optional>\n#include <string>\n#include <vector>\n\n",
                      "#include \"%s\"\n" % HEADER,
                      "#include \"binding/runtime/JavaBindingRuntime.h\"\n"]
-            parts += ["#include \"%s\"\n" % inc for inc in section["includes"]]
+            parts += ["#include %s\n" % (inc if inc.startswith("<") else '"%s"' % inc) for inc in section["includes"]]
             parts.append("\n")
             if section["constants"]:
                 parts.append("namespace {\n// The named constants of this section are read-only for Java.\n"
