@@ -99,12 +99,22 @@ def columns(text):
 PARAM_RE = re.compile(r'^(\w+)(?:\(([^"]*?)\))?\s+(\w+)(?:\s+"([^"]*)")?(?:\s*=\s*(.+))?$')
 
 
+# Names the generated code uses itself, and Java's reserved words.
+RESERVED = {"jenv", "jresult", "result", "pins"} | set(
+    "abstract assert boolean break byte case catch char class const continue default do double else enum extends "
+    "final finally float for goto if implements import instanceof int interface long native new package private "
+    "protected public return short static strictfp super switch synchronized this throw throws transient try void "
+    "volatile while true false null".split())
+
+
 class Param:
     def __init__(self, text, table):
         m = PARAM_RE.match(text)
         if not m:
             raise TableError("bad parameter: %r" % text)
         self.kind, self.type, self.name, self.text, self.default = m.groups()
+        if self.name in RESERVED or re.match(r"^[jpoh]_", self.name):
+            raise TableError("parameter name %r is taken by the generated code or by Java" % self.name)
         if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr"):
             if self.type is None:
                 raise TableError("parameter %r needs a type" % text)
