@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev
   fonts-dejavu-core
+  python3
 )
 
 missing=()
