@@ -81,8 +81,9 @@ public:
     }
     void Put(const char* p) { Put(p, strlen(p)); }
     void Put(const std::string& s) { Put(s.data(), s.size()); }
-    void Repeat(const std::string& strUnit, int iTimes) {
-        for (int i = 0; i < iTimes; i++) Put(strUnit);
+    void Fill(char c, size_t n) {
+        if (!m_pString || !n) return;
+        m_pString->append(n, c);
     }
     void Flush() {
         if (m_pStream && !m_strChunk.empty()) {

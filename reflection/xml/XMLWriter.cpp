@@ -11,32 +11,40 @@ using namespace xmlinternal;
 namespace {
 
 // Items of one kind in the order the walk meets them: by position (items of
-// the same position in array order); written ones are flagged.
+// the same position in array order). Items added in order (as the parser
+// adds them) need no sorting: a cursor over the array is the whole state.
 template <typename T>
 struct ItemOrder {
-    ItemOrder(T** ppItems, unsigned uiCount) : m_ppItems(ppItems), m_Written(uiCount, 0) {
+    ItemOrder(T** ppItems, unsigned uiCount) : m_ppItems(ppItems), m_uiCount(uiCount) {
+        for (unsigned i = 1; i < uiCount && m_bSorted; i++)
+            if (Position(i) < Position(i - 1)) m_bSorted = false;
+        if (m_bSorted) return;
         m_Order.resize(uiCount);
         for (unsigned i = 0; i < uiCount; i++) m_Order[i] = i;
-        std::stable_sort(m_Order.begin(), m_Order.end(), [ppItems](unsigned a, unsigned b) {
-            return std::max(ppItems[a]->GetEP(), 0) < std::max(ppItems[b]->GetEP(), 0);
-        });
+        std::stable_sort(m_Order.begin(), m_Order.end(),
+                         [this](unsigned a, unsigned b) { return Position(a) < Position(b); });
+        m_Written.assign(uiCount, 0);
     }
+    int Position(unsigned i) const { return std::max(m_ppItems[i]->GetEP(), 0); }
+    unsigned At(unsigned n) const { return m_bSorted ? n : m_Order[n]; }
     // Calls f for every unwritten item whose position is at most iChild.
     template <typename F>
     void UpTo(int iChild, F f) {
-        while (m_uiNext < m_Order.size() && m_ppItems[m_Order[m_uiNext]]->GetEP() <= iChild) {
-            const unsigned i = m_Order[m_uiNext++];
-            m_Written[i] = 1;
+        while (m_uiNext < m_uiCount && m_ppItems[At(m_uiNext)]->GetEP() <= iChild) {
+            const unsigned i = At(m_uiNext++);
+            if (!m_bSorted) m_Written[i] = 1;
             f(m_ppItems[i]);
         }
     }
     // Calls f for the rest, in array order.
     template <typename F>
     void Rest(F f) {
-        for (unsigned i = 0; i < m_Written.size(); i++)
-            if (!m_Written[i]) f(m_ppItems[i]);
+        for (unsigned i = m_bSorted ? m_uiNext : 0; i < m_uiCount; i++)
+            if (m_bSorted || !m_Written[i]) f(m_ppItems[i]);
     }
     T** m_ppItems;
+    unsigned m_uiCount;
+    bool m_bSorted = true;
     std::vector<unsigned> m_Order;
     std::vector<char> m_Written;
     unsigned m_uiNext = 0;
@@ -62,8 +70,10 @@ void XMLElement::WriteTo(XMLSink& rSink, int iDepth, int iDeep, XML_SAVE_MODE eS
                 if (m_ppChildren[i]) m_ppChildren[i]->WriteTo(rSink, iDepth + 1, iDeep, eSaveMode);
         return;
     }
-    const std::string strUnit(static_cast<size_t>(std::max(m_Format.nId, 0)), m_Format.UseSpace ? ' ' : '\t');
-    rSink.Repeat(strUnit, iDepth);
+    const size_t uiUnit = static_cast<size_t>(std::max(m_Format.nId, 0));
+    const char cUnit = m_Format.UseSpace ? ' ' : '\t';
+    auto Indent = [&](int iLevels) { rSink.Fill(cUnit, uiUnit * static_cast<size_t>(iLevels)); };
+    Indent(iDepth);
     rSink.Put("<", 1);
     PutText(rSink, m_pName, eSaveMode);
     for (unsigned i = 0; i < m_uiVariablesNum; i++) {
@@ -83,7 +93,7 @@ void XMLElement::WriteTo(XMLSink& rSink, int iDepth, int iDeep, XML_SAVE_MODE eS
     rSink.Put(bInline ? ">" : ">\r\n");
 
     auto WriteComment = [&](XMLComment* p) {
-        rSink.Repeat(strUnit, iDepth + 1);
+        Indent(iDepth + 1);
         rSink.Put("<!--", 4);
         if (const char* t = *p) rSink.Put(t);
         rSink.Put("-->\r\n", 5);
@@ -93,12 +103,12 @@ void XMLElement::WriteTo(XMLSink& rSink, int iDepth, int iDeep, XML_SAVE_MODE eS
             PutText(rSink, p->GetStoredText(), eSaveMode);
             return;
         }
-        rSink.Repeat(strUnit, iDepth + 1);
+        Indent(iDepth + 1);
         PutText(rSink, p->GetStoredText(), eSaveMode);
         rSink.Put("\r\n", 2);
     };
     auto WriteCData = [&](XMLCData* p) {
-        rSink.Repeat(strUnit, iDepth + 1);
+        Indent(iDepth + 1);
         rSink.Put("<![CDATA[", 9);
         if (const char* t = *p) rSink.Put(t);
         rSink.Put("]]>\r\n", 5);
@@ -117,9 +127,9 @@ void XMLElement::WriteTo(XMLSink& rSink, int iDepth, int iDeep, XML_SAVE_MODE eS
     Comments.Rest(WriteComment);
     CDatas.Rest(WriteCData);
     Contents.Rest(WriteContent);
-    if (!bInline) rSink.Repeat(strUnit, iDepth);
+    if (!bInline) Indent(iDepth);
     rSink.Put("</", 2);
-    rSink.Put(GetElementName());
+    PutText(rSink, m_pName, XML_SAVE_MODE_ZERO);  // closing tags carry the decoded name
     rSink.Put(">\r\n", 3);
 }
 
