@@ -67,6 +67,17 @@ char* SkipDeclaration(char* p) {
     return nullptr;
 }
 
+// The ">" that ends the tag at p; one inside a double-quoted value does not
+// (as for FindXMLClose).
+char* FindTagEnd(char* p) {
+    bool bQuoted = false;
+    for (++p; *p; ++p) {
+        if (*p == '"') bQuoted = !bQuoted;
+        else if (*p == '>' && !bQuoted) return p;
+    }
+    return nullptr;
+}
+
 bool IsDeclaration(const char* p) {
     return p[0] == '<' && p[1] == '!' && !StartsWith(p, "<!--") && !StartsWith(p, "<![CDATA[");
 }
@@ -221,7 +232,14 @@ char* XMLHelper::FindXMLClose(char* pText) {
             if (iDepth == 0) return p;
             continue;
         }
-        if (StartsWith(p, "<!--") || p[1] == '?') {
+        if (p[1] == '?') {
+            // A processing instruction ends at its "?>" and changes no depth.
+            char* pEnd = FindText(p + 2, "?>");
+            if (!pEnd) return nullptr;
+            p = pEnd + 2;
+            continue;
+        }
+        if (StartsWith(p, "<!--")) {
             bComment = true;
         } else if (IsDeclaration(p)) {
             // A declaration changes no depth.
@@ -268,13 +286,20 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
     XMLElement* pResult = nullptr;   // this level's element (the root at the top)
     XMLElement* pPending = nullptr;  // element with content awaiting its closing tag
     bool bAnyElement = false;
+    // Whatever ends the parse of this level, an element already complete
+    // still joins its parent.
+    auto Done = [&]() -> XMLElement* {
+        if (pPending && pParent) pParent->AddElement(pPending);
+        pPending = nullptr;
+        return pResult;
+    };
     char* p = pText;
     for (;;) {
         const int iPosition = pParent ? static_cast<int>(pParent->GetChildrenNum()) : 0;
         char* pOpen = FindChar(p, '<');
         if (!pOpen) {
             AddBlankVariable(pParent, p, iPosition);
-            return pResult;
+            return Done();
         }
         if (pOpen > p && pParent) {
             *pOpen = 0;
@@ -283,7 +308,7 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
         }
         if (StartsWith(pOpen, "<!--")) {
             char* pEnd = FindText(pOpen + 2, "-->");
-            if (!pEnd) return pResult;
+            if (!pEnd) return Done();
             const std::string strText = pEnd >= pOpen + 4 ? std::string(pOpen + 4, pEnd) : std::string();
             if (pParent) {
                 pParent->AddComment(strText.c_str(), iPosition);
@@ -295,7 +320,7 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
         }
         if (StartsWith(pOpen, "<![CDATA[")) {
             char* pEnd = FindText(pOpen + 9, "]]>");
-            if (!pEnd) return pResult;
+            if (!pEnd) return Done();
             if (pParent) pParent->AddCData(std::string(pOpen + 9, pEnd).c_str(), iPosition);
             p = pEnd + 3;
             continue;
@@ -303,12 +328,16 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
         if (IsDeclaration(pOpen)) {
             // A document type declaration: nothing of it is kept.
             char* pEnd = SkipDeclaration(pOpen);
-            if (!pEnd) return pResult;
+            if (!pEnd) return Done();
             p = pEnd;
             continue;
         }
-        char* pClose = FindChar(pOpen, '>');
-        if (!pClose) return pResult;
+        char* pClose = pOpen[1] == '?' || pOpen[1] == '/' ? FindChar(pOpen, '>') : FindTagEnd(pOpen);
+        if (!pClose) {
+            // A start tag that never ends is an element without its close.
+            if (pOpen[1] != '?' && pOpen[1] != '/') riStatus = XML_PARSE_ERROR;
+            return Done();
+        }
         if (pOpen[1] == '?') {
             // A processing instruction is kept as a comment.
             const std::string strText = pClose - 1 > pOpen + 4 ? std::string(pOpen + 4, pClose - 1) : std::string();
@@ -326,7 +355,11 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
             p = pClose + 1;
             continue;
         }
-        if (pClose[-1] == '/') {
+        char* pEnd = pClose[-1] == '/' ? nullptr : XMLHelper::FindXMLClose(pOpen);
+        // A start tag that the closing search takes for an empty one (an
+        // unquoted "/" inside it) is kept as an empty element.
+        const bool bEmpty = pClose[-1] == '/' || (pEnd && pEnd <= pClose);
+        if (bEmpty) {
             *pClose = 0;
             XMLElement* pElement = new XMLElement(pParent, pOpen + 1);
             *pClose = '>';
@@ -342,14 +375,13 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
             p = pClose + 1;
             continue;
         }
-        char* pEnd = XMLHelper::FindXMLClose(pOpen);
         if (!pEnd) {
             riStatus = XML_PARSE_ERROR;
-            return pResult;
+            return Done();
         }
-        // The "<" of the closing tag.
+        // The "</" of the closing tag.
         char* pCloseTag = pEnd - 1;
-        while (pCloseTag > pClose && *pCloseTag != '<') --pCloseTag;
+        while (pCloseTag > pClose && !(pCloseTag[0] == '<' && pCloseTag[1] == '/')) --pCloseTag;
         *pClose = 0;
         XMLElement* pElement = new XMLElement(pParent, pOpen + 1);
         *pClose = '>';
@@ -358,7 +390,7 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
             MVRPrintln("XML: elements nested deeper than %d levels are refused", kMaxDepth);
             riStatus = XML_PARSE_ERROR;
             delete pElement;
-            return pResult;
+            return Done();
         }
         const char cSaved = *pCloseTag;
         *pCloseTag = 0;

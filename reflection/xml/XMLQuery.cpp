@@ -274,13 +274,17 @@ std::string GetText(const char* pSection, const char* pKey, const char* pDefault
 
 size_t XMLGetString(const char* pSection, const char* pKey, const char* pDefault, char* pOut, size_t uiOutSize,
                     const char* pFileName, XML* pDocument) {
-    const std::string s = GetText(pSection, pKey, pDefault, pFileName, pDocument);
+    Target Doc(pFileName, pDocument);
+    const size_t n = Doc.Get() ? Doc.Get()->XMLGetValue(pSection, pKey, pOut, pOut ? uiOutSize : 0) : 0;
+    if (n > 0) return n;  // copied when it fitted with its zero
+    // The default stands in, cut to the buffer.
+    const std::string strDefault = pDefault ? pDefault : "";
     if (pOut && uiOutSize > 0) {
-        const size_t n = s.size() < uiOutSize ? s.size() : uiOutSize - 1;
-        memcpy(pOut, s.data(), n);
-        pOut[n] = 0;
+        const size_t m = strDefault.size() < uiOutSize ? strDefault.size() : uiOutSize - 1;
+        memcpy(pOut, strDefault.data(), m);
+        pOut[m] = 0;
     }
-    return s.size();
+    return strDefault.size();
 }
 
 int XMLSetString(const char* pSection, const char* pKey, const char* pValue, const char* pFileName,

@@ -71,6 +71,14 @@ TEST(XMLParser, QuotedSlashAndDeclarations) {
     ASSERT_EQ(r->GetChildrenNum(), 2u);
     EXPECT_EQ(r->GetChildren()[0]->GetVariables()[0]->GetValue(), "x/y");
     EXPECT_EQ(Content(r->GetChildren()[0], 0), "t");
+
+    // A ">" inside a quoted value does not end the tag either.
+    XML Gt("<?xml?><r><m expr=\"a > b\">t</m><e v=\"&gt;>\"/></r>", XML_LOAD_MODE_MEMORY_BUFFER);
+    EXPECT_EQ(Gt.ParseStatus(), 0);
+    ASSERT_EQ(Gt.GetRootElement()->GetChildrenNum(), 2u);
+    EXPECT_EQ(Gt.GetRootElement()->GetChildren()[0]->GetVariables()[0]->GetValue(), "a > b");
+    EXPECT_EQ(Content(Gt.GetRootElement()->GetChildren()[0], 0), "t");
+    EXPECT_EQ(Gt.GetRootElement()->GetChildren()[1]->GetVariables()[0]->GetValue(), ">>");
 }
 
 TEST(XMLParser, MalformedDocuments) {
@@ -93,6 +101,8 @@ TEST(XMLParser, MalformedDocuments) {
         {"<?xml?><<<>>>", 2, nullptr, 0},
         {"<?xml?><a></a><b>x</b>", 0, "b", 0},       // the last element with content wins
         {"<?xml?><e/><f/>", 0, "e", 0},              // else the first empty one
+        {"<?xml?><r><a href=x/y>t</a></r>", 0, "r", 1},  // unquoted "/": kept as an empty element
+        {"<?xml?><r><a/ b=\"1\">t</a></r>", 0, "r", 1},
     };
     for (const Case& c : aCases) {
         XML Doc(c.pText, XML_LOAD_MODE_MEMORY_BUFFER);
@@ -117,6 +127,40 @@ TEST(XMLParser, MalformedDocuments) {
     EXPECT_EQ(Doc.GetRootElement()->GetElementName(), "a");
     ASSERT_EQ(Doc.GetRootElement()->GetChildrenNum(), 1u);
     EXPECT_EQ(Doc.GetRootElement()->GetChildren()[0]->GetElementName(), "k");
+}
+
+// Every prefix of a document holding each construct, and random byte
+// changes of it, parse without reading past the text (checked under the
+// address sanitizer) and end with a known status.
+TEST(XMLParser, TruncatedAndCorruptedDocuments) {
+    const std::string strDocument =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE r [ <!ELEMENT r ANY> ]>\n<!--head-->"
+        "<r a=\"1\" b=\"x/y &amp; z\"><k/>text &lt; more<![CDATA[c<d>]]><?pi data?>"
+        "<m v=\"a > b\">inner<!-- c --><n/></m>tail &#65;</r><!--end-->";
+    for (size_t n = 0; n <= strDocument.size(); n++) {
+        XML Doc(strDocument.substr(0, n).c_str(), XML_LOAD_MODE_MEMORY_BUFFER);
+        EXPECT_LE(Doc.ParseStatus(), 2);
+        EXPECT_NE(Doc.GetHeader(), nullptr);
+    }
+    XML Whole(strDocument.c_str(), XML_LOAD_MODE_MEMORY_BUFFER);
+    EXPECT_EQ(Whole.ParseStatus(), 0);
+    EXPECT_TRUE(Whole.IntegrityTest());
+    unsigned uiSeed = 7;
+    const char acBytes[] = "<>/\"'!?-[]&; =x";
+    for (int i = 0; i < 3000; i++) {
+        std::string s = strDocument;
+        for (int k = 0; k < 3; k++) {
+            uiSeed = uiSeed * 1103515245u + 12345u;
+            s[(uiSeed >> 8) % s.size()] = acBytes[(uiSeed >> 20) % (sizeof(acBytes) - 1)];
+        }
+        XML Doc(s.c_str(), XML_LOAD_MODE_MEMORY_BUFFER);
+        EXPECT_LE(Doc.ParseStatus(), 2);
+        if (Doc.GetRootElement()) {
+            std::string strText;
+            Doc.Save(&strText, XML_SAVE_MODE_DEFAULT);
+            EXPECT_FALSE(strText.empty());
+        }
+    }
 }
 
 TEST(XMLParser, DeepNestingIsRefusedNotACrash) {

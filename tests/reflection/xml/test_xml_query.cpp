@@ -83,10 +83,13 @@ TEST(XMLQuery, SettingsInADocument) {
     EXPECT_EQ(XMLSetString("a\\b", "key", "v & w", nullptr, &Doc), 1);
     EXPECT_EQ(XMLGetString("a\\b", "key", "default", acOut, sizeof(acOut), nullptr, &Doc), 5u);
     EXPECT_STREQ(acOut, "v & w");
-    // A small buffer gets what fits, terminated; the length is the whole value.
-    char acSmall[3];
+    // A value that does not fit leaves the buffer alone and gives its length;
+    // a default is cut to the buffer.
+    char acSmall[3] = {'x', 'y', 0};
     EXPECT_EQ(XMLGetString("a\\b", "key", "", acSmall, sizeof(acSmall), nullptr, &Doc), 5u);
-    EXPECT_STREQ(acSmall, "v ");
+    EXPECT_STREQ(acSmall, "xy");
+    EXPECT_EQ(XMLGetString("a\\b", "none", "long default", acSmall, sizeof(acSmall), nullptr, &Doc), 12u);
+    EXPECT_STREQ(acSmall, "lo");
     XMLSetInt("n", "i", -42, nullptr, &Doc);
     XMLSetUInt("n", "u", 4000000000u, nullptr, &Doc);
     XMLSetFloat("n", "f", 2.25f, nullptr, &Doc);
