@@ -221,6 +221,26 @@ TEST(XMLEditing, UnloadAndReload) {
     EXPECT_EQ(r->RemoveElement(1u), 1);
     EXPECT_FALSE(Files.Exists("1.xmltmp"));
 
+    // An export with no output still brings unloaded children back.
+    ASSERT_TRUE(r->UnloadElement(0));
+    r->Export(nullptr, 1, XML_SAVE_MODE_DEFAULT, XML_TARGET_MODE_NONE);
+    ASSERT_NE(r->GetChildren()[0], nullptr);
+    EXPECT_EQ(r->GetChildren()[0]->GetElementName(), "a");
+
+    // A borrowed child is written out and dropped, never deleted: its owner
+    // keeps it, and the borrower reloads a copy of its own.
+    XMLElement Owner(nullptr, "owner");
+    XMLElement* pLent = Owner.AddElement("<lent k=\"v\"/>");
+    XMLElement Borrower(nullptr, "borrower");
+    Borrower.BorrowElement(pLent, 0);
+    ASSERT_TRUE(Borrower.UnloadElement(0));
+    EXPECT_EQ(Owner.GetChildren()[0], pLent);
+    EXPECT_EQ(pLent->GetVariables()[0]->GetValue(), "v");
+    ASSERT_TRUE(Borrower.ReloadElement(0));
+    XMLElement* pCopy = Borrower.GetChildren()[0];
+    EXPECT_NE(pCopy, pLent);
+    EXPECT_EQ(pCopy->Compare(pLent), 0);
+
     // Unloading fails cleanly where the file cannot be written.
     Files.m_bRefuseWrites = true;
     EXPECT_FALSE(r->UnloadElement(0));

@@ -164,6 +164,17 @@ TEST(XMLModel, WideTextBecomesUTF8) {
     EXPECT_STREQ(e.GetContents()[0]->GetStoredText(), "a&lt;b");
     XMLElement* pChild = e.AddElement(nullptr, L"kid");
     EXPECT_EQ(pChild->GetElementName(), "kid");
+    e.AddComment(nullptr, 0, L"\u00fc");
+    EXPECT_STREQ(*e.GetComments()[0], "\xC3\xBC");
+
+    // Names are stored encoded; the no-decode flag gives them as stored.
+    pChild->SetElementName("a<b");
+    char acName[16];
+    EXPECT_EQ(pChild->GetElementName(acName, 1), 6u);
+    EXPECT_STREQ(acName, "a&lt;b");
+    EXPECT_EQ(pChild->GetElementName(acName), 3u);
+    EXPECT_STREQ(acName, "a<b");
+    EXPECT_EQ(pChild->GetElementName(nullptr), 6u);
 }
 
 }  // namespace

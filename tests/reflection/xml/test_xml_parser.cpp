@@ -226,4 +226,41 @@ TEST(XMLParser, FilesThroughTheFileSystem) {
     EXPECT_STREQ(*Missing.GetHeader(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>");
 }
 
+// Flips every byte with 0x5A both ways, standing in for a cipher.
+class FlipTransform : public XMLTransform {
+public:
+    size_t Encode(const char* pIn, size_t n, int, char* pOut, size_t uiCapacity, XMLTransformData*) override {
+        return Flip(pIn, n, pOut, uiCapacity);
+    }
+    size_t Decode(const char* pIn, size_t n, int, char* pOut, size_t uiCapacity, XMLTransformData*) override {
+        return Flip(pIn, n, pOut, uiCapacity);
+    }
+
+private:
+    static size_t Flip(const char* pIn, size_t n, char* pOut, size_t uiCapacity) {
+        const size_t m = n < uiCapacity ? n : uiCapacity;
+        for (size_t i = 0; i < m; i++) pOut[i] = static_cast<char>(pIn[i] ^ 0x5A);
+        return m;
+    }
+};
+
+TEST(XMLParser, TransformsOnTheWayInAndOut) {
+    xmltest::DiskFiles Files;
+    FlipTransform Flip;
+    XML Plain("<?xml version=\"1.0\"?><r a=\"1\"><k>t</k></r>", XML_LOAD_MODE_MEMORY_BUFFER);
+    MVRFileStream* pStream = MVRFileSystem::OpenFileStream("secret.xml", "wb");
+    ASSERT_NE(pStream, nullptr);
+    Plain.Export(pStream, XML_SAVE_MODE_DEFAULT, XML_TARGET_MODE_FILE, Plain.GetHeader(), &Flip);
+    fclose(pStream);
+    const std::string strStored = Files.Read("secret.xml");
+    EXPECT_EQ(strStored.find("<r"), std::string::npos);
+
+    XML Back("secret.xml", XML_LOAD_MODE_LOCAL_FILE, &Flip);
+    EXPECT_EQ(Back.ParseStatus(), 0);
+    EXPECT_EQ(Back.GetFileName(), nullptr);  // a transformed file is not written back
+    EXPECT_EQ(Back.Compare(&Plain), 0);
+    XML Unflipped("secret.xml");
+    EXPECT_NE(Unflipped.GetRootElement()->Compare(Plain.GetRootElement()), 0);
+}
+
 }  // namespace

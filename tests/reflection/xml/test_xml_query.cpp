@@ -150,4 +150,32 @@ TEST(XMLQuery, SettingsInFiles) {
     EXPECT_EQ(XMLGetInt("app\\window", "width", 0, "ini.xml"), 640);
 }
 
+// Texts far beyond the sizes the settings and query functions once kept in
+// fixed buffers come through whole.
+TEST(XMLQuery, LongTexts) {
+    XML Doc;
+    Doc.LoadText("<r/>");
+    XMLElement* e = Doc.GetRootElement();
+    const std::string strName(120, 'n');
+    for (int i = 0; i < 60; i++) e = e->AddElement(strName.c_str());
+    EXPECT_EQ(e->GetElementFullName().size(), 60u * 121u - 1u);
+    EXPECT_EQ(static_cast<size_t>(e->GetElementFullName(nullptr)), 60u * 121u - 1u);
+
+    const std::string strValue = "7" + std::string(6000, '0');
+    XMLSetString("s", "long", strValue.c_str(), nullptr, &Doc);
+    std::vector<char> Out(strValue.size() + 1);
+    EXPECT_EQ(XMLGetString("s", "long", "", Out.data(), Out.size(), nullptr, &Doc), strValue.size());
+    EXPECT_EQ(std::string(Out.data()), strValue);
+    XMLSetString("s", "n", ("  " + std::string(200, '0') + "42").c_str(), nullptr, &Doc);
+    EXPECT_EQ(XMLGetInt("s", "n", -1, nullptr, &Doc), 42);
+    EXPECT_EQ(XMLGetUInt("s", "n", 0, nullptr, &Doc), 42u);
+
+    const std::string strPattern(700, 'x');
+    XMLElement* s = Doc.GetRootElement()->GetElementInSection("s");
+    s->AddElement(("<" + strPattern + "/>").c_str());
+    std::vector<XMLElement*> a;
+    EXPECT_EQ(Doc.XMLQuery("s", ("? == \"" + strPattern + "\"").c_str(), a), 1);
+    EXPECT_EQ(Doc.XMLQuery("s", ("? == \"" + strPattern + "y\"").c_str(), a), 0);
+}
+
 }  // namespace
