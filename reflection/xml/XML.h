@@ -253,6 +253,7 @@ private:
     char* m_pValue;
     XMLElement* m_pOwner;
     bool m_bTemporal;
+    bool m_bJoined = false;  // value stored inside the name's allocation
 };
 
 class XMLHeader {
@@ -456,10 +457,8 @@ private:
     XMLCData** m_ppCDatas;
     unsigned m_uiChildrenNum, m_uiVariablesNum, m_uiCommentsNum, m_uiContentsNum, m_uiCDatasNum;
     unsigned m_uiChildrenMax, m_uiVariablesMax, m_uiCommentsMax, m_uiContentsMax, m_uiCDatasMax;
-    // The five arrays start inside one shared zero-filled block of 64 slots;
-    // bit i set means array i has moved to its own allocation.
-    void** m_ppBlock;
-    unsigned m_uiOwnArrays;
+    // The arrays are allocated (zero-filled, with the capacity above) when
+    // their first item arrives; until then the pointers are null.
     bool m_bTemporal;
     Z<XMLBORROWELEMENT>* m_pBorrowed;  // made on the first borrow
     int m_iBorrowedNum;

@@ -16,16 +16,9 @@ using namespace xmlinternal;
 
 namespace {
 
-// Slots of the shared block the five arrays start in.
-enum : unsigned {
-    kChildrenStart = 0, kChildrenCap = 20,
-    kVariablesStart = 20, kVariablesCap = 20,
-    kCommentsStart = 40, kCommentsCap = 10,
-    kContentsStart = 50, kContentsCap = 4,
-    kCDatasStart = 54, kCDatasCap = 10,
-    kBlockSlots = 64
-};
-enum : unsigned { kOwnChildren = 1, kOwnVariables = 2, kOwnComments = 4, kOwnContents = 8, kOwnCDatas = 16 };
+// Initial capacities of the five arrays; each array is allocated when its
+// first item arrives.
+enum : unsigned { kChildrenCap = 20, kVariablesCap = 20, kCommentsCap = 10, kContentsCap = 4, kCDatasCap = 10 };
 
 // Names of the temporary files this process has written and not yet taken
 // back: only those are ever reloaded or deleted.
@@ -34,32 +27,33 @@ std::set<std::string>& WrittenTemporaryFiles() {
     return *pFiles;
 }
 
-// Grows one item array so that it has room for n more entries.
+// Grows one item array so that it has room for n more entries (an array not
+// allocated yet holds its initial capacity once allocated).
 template <typename T>
-int Grow(T**& rpArray, unsigned uiCount, unsigned& ruiCapacity, unsigned uiStep, unsigned n, unsigned& ruiOwn,
-         unsigned uiBit, bool bChildRule) {
+int Grow(T**& rpArray, unsigned uiCount, unsigned& ruiCapacity, unsigned uiStep, unsigned n, bool bChildRule) {
     const unsigned uiFree = ruiCapacity - uiCount;
-    if (uiFree >= n) return static_cast<int>(uiFree);
-    unsigned uiNew = ruiCapacity + uiStep;
-    if (uiNew - uiCount < n) uiNew = bChildRule ? uiCount + n + 10 : uiCount + n;
+    if (uiFree >= n && rpArray) return static_cast<int>(uiFree);
+    unsigned uiNew = ruiCapacity;
+    if (uiFree < n) {
+        uiNew = ruiCapacity + uiStep;
+        if (uiNew - uiCount < n) uiNew = bChildRule ? uiCount + n + 10 : uiCount + n;
+    }
     T** ppNew = new T*[uiNew]();
     if (uiCount) memcpy(ppNew, rpArray, uiCount * sizeof(T*));
-    if (ruiOwn & uiBit) delete[] rpArray;
+    delete[] rpArray;
     rpArray = ppNew;
-    ruiOwn |= uiBit;
     ruiCapacity = uiNew;
     return static_cast<int>(uiNew - uiCount);
 }
 
 // Reallocates an array to exactly max(count, 1) slots.
 template <typename T>
-void Shrink(T**& rpArray, unsigned uiCount, unsigned& ruiCapacity, unsigned& ruiOwn, unsigned uiBit) {
+void Shrink(T**& rpArray, unsigned uiCount, unsigned& ruiCapacity) {
     const unsigned uiNew = uiCount ? uiCount : 1;
     T** ppNew = new T*[uiNew]();
     if (uiCount) memcpy(ppNew, rpArray, uiCount * sizeof(T*));
-    if (ruiOwn & uiBit) delete[] rpArray;
+    delete[] rpArray;
     rpArray = ppNew;
-    ruiOwn |= uiBit;
     ruiCapacity = uiNew;
 }
 
@@ -88,19 +82,14 @@ XMLElement::XMLElement(XMLElement* pParent, const char* pText, int iType, bool b
       m_iType(iType),
       m_pParent(pParent),
       m_pName(nullptr),
+      m_ppChildren(nullptr), m_ppVariables(nullptr), m_ppComments(nullptr), m_ppContents(nullptr),
+      m_ppCDatas(nullptr),
       m_uiChildrenNum(0), m_uiVariablesNum(0), m_uiCommentsNum(0), m_uiContentsNum(0), m_uiCDatasNum(0),
       m_uiChildrenMax(kChildrenCap), m_uiVariablesMax(kVariablesCap), m_uiCommentsMax(kCommentsCap),
       m_uiContentsMax(kContentsCap), m_uiCDatasMax(kCDatasCap),
-      m_ppBlock(new void*[kBlockSlots]()),
-      m_uiOwnArrays(0),
       m_bTemporal(bTemporal),
       m_pBorrowed(nullptr),
       m_iBorrowedNum(0) {
-    m_ppChildren = reinterpret_cast<XMLElement**>(m_ppBlock + kChildrenStart);
-    m_ppVariables = reinterpret_cast<XMLVariable**>(m_ppBlock + kVariablesStart);
-    m_ppComments = reinterpret_cast<XMLComment**>(m_ppBlock + kCommentsStart);
-    m_ppContents = reinterpret_cast<XMLContent**>(m_ppBlock + kContentsStart);
-    m_ppCDatas = reinterpret_cast<XMLCData**>(m_ppBlock + kCDatasStart);
     if (pText) {
         Reparse(pText, iType);
     } else if (pWide) {
@@ -112,12 +101,11 @@ XMLElement::XMLElement(XMLElement* pParent, const char* pText, int iType, bool b
 
 XMLElement::~XMLElement() {
     Clear();
-    if (m_uiOwnArrays & kOwnChildren) delete[] m_ppChildren;
-    if (m_uiOwnArrays & kOwnVariables) delete[] m_ppVariables;
-    if (m_uiOwnArrays & kOwnComments) delete[] m_ppComments;
-    if (m_uiOwnArrays & kOwnContents) delete[] m_ppContents;
-    if (m_uiOwnArrays & kOwnCDatas) delete[] m_ppCDatas;
-    delete[] m_ppBlock;
+    delete[] m_ppChildren;
+    delete[] m_ppVariables;
+    delete[] m_ppComments;
+    delete[] m_ppContents;
+    delete[] m_ppCDatas;
     delete m_pBorrowed;
 }
 
@@ -159,9 +147,17 @@ void XMLElement::Reparse(const char* pText, int iType) {
         if (!pClose) break;
         size_t uiNameLength = static_cast<size_t>(pEquals - p);
         while (uiNameLength > 0 && p[uiNameLength - 1] == ' ') uiNameLength--;
+        // Name and value share one allocation until either is replaced.
+        const size_t uiValueLength = static_cast<size_t>(pClose - pOpen - 1);
+        char* pJoined = new char[uiNameLength + uiValueLength + 2];
+        memcpy(pJoined, p, uiNameLength);
+        pJoined[uiNameLength] = 0;
+        memcpy(pJoined + uiNameLength + 1, pOpen + 1, uiValueLength);
+        pJoined[uiNameLength + 1 + uiValueLength] = 0;
         XMLVariable* pVariable = new XMLVariable();
-        pVariable->m_pName = Dup(p, uiNameLength);
-        pVariable->m_pValue = Dup(pOpen + 1, static_cast<size_t>(pClose - pOpen - 1));
+        pVariable->m_pName = pJoined;
+        pVariable->m_pValue = pJoined + uiNameLength + 1;
+        pVariable->m_bJoined = true;
         pVariable->m_pOwner = this;
         SpaceForVariable(1);
         m_ppVariables[m_uiVariablesNum++] = pVariable;
@@ -222,19 +218,19 @@ int XMLElement::RemoveAllCDatas() {
 }
 
 int XMLElement::SpaceForElement(unsigned n) {
-    return Grow(m_ppChildren, m_uiChildrenNum, m_uiChildrenMax, 20, n, m_uiOwnArrays, kOwnChildren, true);
+    return Grow(m_ppChildren, m_uiChildrenNum, m_uiChildrenMax, 20, n, true);
 }
 int XMLElement::SpaceForVariable(unsigned n) {
-    return Grow(m_ppVariables, m_uiVariablesNum, m_uiVariablesMax, 20, n, m_uiOwnArrays, kOwnVariables, false);
+    return Grow(m_ppVariables, m_uiVariablesNum, m_uiVariablesMax, 20, n, false);
 }
 int XMLElement::SpaceForComment(unsigned n) {
-    return Grow(m_ppComments, m_uiCommentsNum, m_uiCommentsMax, 10, n, m_uiOwnArrays, kOwnComments, false);
+    return Grow(m_ppComments, m_uiCommentsNum, m_uiCommentsMax, 10, n, false);
 }
 int XMLElement::SpaceForContent(unsigned n) {
-    return Grow(m_ppContents, m_uiContentsNum, m_uiContentsMax, 4, n, m_uiOwnArrays, kOwnContents, false);
+    return Grow(m_ppContents, m_uiContentsNum, m_uiContentsMax, 4, n, false);
 }
 int XMLElement::SpaceForCData(unsigned n) {
-    return Grow(m_ppCDatas, m_uiCDatasNum, m_uiCDatasMax, 10, n, m_uiOwnArrays, kOwnCDatas, false);
+    return Grow(m_ppCDatas, m_uiCDatasNum, m_uiCDatasMax, 10, n, false);
 }
 
 int XMLElement::AddComment(const char* pText, int iPosition, const wchar_t* pWide) {
@@ -298,9 +294,9 @@ size_t XMLElement::MemoryUsage() const {
 }
 
 unsigned XMLElement::CompressMemory() {
-    Shrink(m_ppComments, m_uiCommentsNum, m_uiCommentsMax, m_uiOwnArrays, kOwnComments);
-    Shrink(m_ppVariables, m_uiVariablesNum, m_uiVariablesMax, m_uiOwnArrays, kOwnVariables);
-    Shrink(m_ppChildren, m_uiChildrenNum, m_uiChildrenMax, m_uiOwnArrays, kOwnChildren);
+    Shrink(m_ppComments, m_uiCommentsNum, m_uiCommentsMax);
+    Shrink(m_ppVariables, m_uiVariablesNum, m_uiVariablesMax);
+    Shrink(m_ppChildren, m_uiChildrenNum, m_uiChildrenMax);
     for (unsigned i = 0; i < m_uiChildrenNum; i++)
         if (m_ppChildren[i]) m_ppChildren[i]->CompressMemory();
     return m_uiChildrenNum;

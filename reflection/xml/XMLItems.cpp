@@ -253,8 +253,9 @@ XMLVariable& XMLVariable::operator=(const XMLVariable& rOther) {
 XMLVariable::~XMLVariable() { Clear(); }
 void XMLVariable::Clear() {
     delete[] m_pName;
-    delete[] m_pValue;
+    if (!m_bJoined) delete[] m_pValue;
     m_pName = m_pValue = nullptr;
+    m_bJoined = false;
 }
 
 size_t XMLVariable::GetName(char* pBuffer, int iNoDecode) const { return CopyOut(m_pName, pBuffer, iNoDecode); }
@@ -271,6 +272,11 @@ void XMLVariable::SetName(const char* pName, int iNoEncode, const wchar_t* pWide
         size_t n = strlen(pNew);
         while (n > 0 && pNew[n - 1] == ' ') pNew[--n] = 0;
     }
+    if (m_bJoined) {
+        // The value moves to an allocation of its own.
+        m_pValue = Dup(m_pValue);
+        m_bJoined = false;
+    }
     delete[] m_pName;
     m_pName = pNew;
 }
@@ -280,7 +286,8 @@ void XMLVariable::SetValue(const char* pValue, int iNoEncode, const wchar_t* pWi
     const std::string s = XMLU::Pick(pValue, pWideValue, &bNull);
     char* pNew = nullptr;
     if (!bNull) pNew = iNoEncode ? Dup(s) : EncodeDup(s.c_str());
-    delete[] m_pValue;
+    if (!m_bJoined) delete[] m_pValue;  // a joined value goes with the name
+    m_bJoined = false;
     m_pValue = pNew;
 }
 
