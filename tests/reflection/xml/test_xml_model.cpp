@@ -41,6 +41,24 @@ TEST(XMLModel, ElementFromStartTag) {
     EXPECT_EQ(Broken.GetElementName(), "entry");
     EXPECT_EQ(AttributeNames(Broken), (std::vector<std::string>{"code", "name"}));
 
+    // Parsed attributes: replacing the name keeps the value and the other way round.
+    XMLElement Parsed(nullptr, "<p first=\"one\" second=\"two\">");
+    XMLVariable* pFirst = Parsed.GetVariables()[0];
+    pFirst->SetName("renamed");
+    EXPECT_EQ(pFirst->GetValue(), "one");
+    pFirst->SetValue("uno");
+    EXPECT_EQ(pFirst->GetName(), "renamed");
+    XMLVariable* pSecond = Parsed.GetVariables()[1];
+    pSecond->SetValue("dos");
+    EXPECT_EQ(pSecond->GetName(), "second");
+    pSecond->SetName("zweite");
+    EXPECT_EQ(pSecond->GetValue(), "dos");
+    XMLElement Parsed2(nullptr, "<q k=\"v\">");
+    XMLVariable Copy(*Parsed2.GetVariables()[0]);
+    Parsed2.RemoveAllVariables();
+    EXPECT_EQ(Copy.GetName(), "k");
+    EXPECT_EQ(Copy.GetValue(), "v");
+
     // Stored values are kept as written and decoded on access.
     XMLElement Escaped(nullptr, "<e v=\"a &amp; b\"/>");
     char acStored[32];
