@@ -134,25 +134,37 @@ void XMLElement::Reparse(const char* pText, int iType) {
         if (c != '<') strName.push_back(c);
     }
     m_pName = EncodeDup(strName.c_str());
-    // Attributes: name up to '=', value between the next two double quotes,
-    // both kept as written.
+    // Attributes: name up to '=', value between the next two quotes (double,
+    // or single as XML allows), both kept as written; a double quote inside a
+    // single-quoted value is stored escaped so that the value writes back
+    // inside double quotes.
     for (;;) {
         while (*p == '\t' || *p == '\n' || *p == '\r' || *p == ' ') ++p;
         if (!*p || *p == '/' || *p == '>') break;
         const char* pEquals = strchr(p, '=');
         if (!pEquals) break;
-        const char* pOpen = strchr(pEquals, '"');
+        const char* pOpen = strpbrk(pEquals, "\"'");
         if (!pOpen) break;
-        const char* pClose = strchr(pOpen + 1, '"');
+        const char* pClose = strchr(pOpen + 1, *pOpen);
         if (!pClose) break;
         size_t uiNameLength = static_cast<size_t>(pEquals - p);
         while (uiNameLength > 0 && p[uiNameLength - 1] == ' ') uiNameLength--;
         // Name and value share one allocation until either is replaced.
-        const size_t uiValueLength = static_cast<size_t>(pClose - pOpen - 1);
+        std::string strQuoted;
+        const char* pValue = pOpen + 1;
+        size_t uiValueLength = static_cast<size_t>(pClose - pOpen - 1);
+        if (*pOpen == '\'' && memchr(pValue, '"', uiValueLength)) {
+            for (const char* q = pValue; q < pClose; ++q) {
+                if (*q == '"') strQuoted += "&quot;";
+                else strQuoted.push_back(*q);
+            }
+            pValue = strQuoted.c_str();
+            uiValueLength = strQuoted.size();
+        }
         char* pJoined = new char[uiNameLength + uiValueLength + 2];
         memcpy(pJoined, p, uiNameLength);
         pJoined[uiNameLength] = 0;
-        memcpy(pJoined + uiNameLength + 1, pOpen + 1, uiValueLength);
+        memcpy(pJoined + uiNameLength + 1, pValue, uiValueLength);
         pJoined[uiNameLength + 1 + uiValueLength] = 0;
         XMLVariable* pVariable = new XMLVariable();
         pVariable->m_pName = pJoined;

@@ -67,13 +67,18 @@ char* SkipDeclaration(char* p) {
     return nullptr;
 }
 
-// The ">" that ends the tag at p; one inside a double-quoted value does not
-// (as for FindXMLClose).
+// The ">" that ends the tag at p; one inside a quoted value does not (as
+// for FindXMLClose).
 char* FindTagEnd(char* p) {
-    bool bQuoted = false;
+    char cQuote = 0;
     for (++p; *p; ++p) {
-        if (*p == '"') bQuoted = !bQuoted;
-        else if (*p == '>' && !bQuoted) return p;
+        if (cQuote) {
+            if (*p == cQuote) cQuote = 0;
+        } else if (*p == '"' || *p == '\'') {
+            cQuote = *p;
+        } else if (*p == '>') {
+            return p;
+        }
     }
     return nullptr;
 }
@@ -247,7 +252,7 @@ char* XMLHelper::FindXMLClose(char* pText) {
             if (!p) return nullptr;
             continue;
         }
-        bool bQuoted = false;
+        char cQuote = 0;  // the quote a value inside the tag is open with
         char* q = p + 1;
         for (;; ++q) {
             const char c = *q;
@@ -261,11 +266,14 @@ char* XMLHelper::FindXMLClose(char* pText) {
                 }
                 continue;
             }
-            if (c == '"') {
-                bQuoted = !bQuoted;
+            if (cQuote) {
+                if (c == cQuote) cQuote = 0;
                 continue;
             }
-            if (bQuoted) continue;
+            if (c == '"' || c == '\'') {
+                cQuote = c;
+                continue;
+            }
             if (c == '>') {
                 iDepth++;
                 ++q;

@@ -91,11 +91,15 @@ TEST(XMLEtree, DebianFilesAgreeWithPython) {
         "/usr/share/metainfo/org.freedesktop.appstream.cli.metainfo.xml",
         "/usr/share/dbus-1/interfaces/org.freedesktop.PackageKit.xml",
     };
-    glob_t Found;
-    if (glob("/etc/fonts/conf.avail/*.conf", 0, nullptr, &Found) == 0) {
-        for (size_t i = 0; i < Found.gl_pathc; i++) Candidates.push_back(Found.gl_pathv[i]);
+    for (const char* pPattern : {"/etc/fonts/conf.avail/*.conf", "/etc/ImageMagick-6/*.xml"}) {
+        glob_t Found;
+        if (glob(pPattern, 0, nullptr, &Found) == 0) {
+            for (size_t i = 0; i < Found.gl_pathc; i++) Candidates.push_back(Found.gl_pathv[i]);
+        } else {
+            std::cout << "[ SKIPPED FILE ] nothing matches " << pPattern << "\n";
+        }
+        globfree(&Found);
     }
-    globfree(&Found);
     std::vector<std::string> Files;
     for (const std::string& s : Candidates) {
         if (Readable(s)) {

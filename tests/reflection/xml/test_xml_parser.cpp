@@ -72,6 +72,22 @@ TEST(XMLParser, QuotedSlashAndDeclarations) {
     EXPECT_EQ(r->GetChildren()[0]->GetVariables()[0]->GetValue(), "x/y");
     EXPECT_EQ(Content(r->GetChildren()[0], 0), "t");
 
+    // Single-quoted values, as XML allows them; they write back inside
+    // double quotes and read back the same.
+    XML Single("<?xml?><r><a v='x\"y' w='a>b/c' z=\"it's\">t</a></r>", XML_LOAD_MODE_MEMORY_BUFFER);
+    EXPECT_EQ(Single.ParseStatus(), 0);
+    XMLElement* pA = Single.GetRootElement()->GetChildren()[0];
+    ASSERT_EQ(pA->GetVariableNum(), 3u);
+    EXPECT_EQ(pA->GetVariables()[0]->GetValue(), "x\"y");
+    EXPECT_STREQ(pA->GetVariables()[0]->GetStoredValue(), "x&quot;y");
+    EXPECT_EQ(pA->GetVariables()[1]->GetValue(), "a>b/c");
+    EXPECT_EQ(pA->GetVariables()[2]->GetValue(), "it's");
+    EXPECT_EQ(Content(pA, 0), "t");
+    std::string strText;
+    Single.Save(&strText, XML_SAVE_MODE_DEFAULT);
+    XML Again(strText.c_str(), XML_LOAD_MODE_MEMORY_BUFFER);
+    EXPECT_EQ(Again.GetRootElement()->Compare(Single.GetRootElement()), 0);
+
     // A ">" inside a quoted value does not end the tag either.
     XML Gt("<?xml?><r><m expr=\"a > b\">t</m><e v=\"&gt;>\"/></r>", XML_LOAD_MODE_MEMORY_BUFFER);
     EXPECT_EQ(Gt.ParseStatus(), 0);
