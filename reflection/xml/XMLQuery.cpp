@@ -244,9 +244,10 @@ public:
     }
     XML* Get() { return m_pDocument; }
     // A loaded file goes back to disk (a document given by the caller is not
-    // written).
-    void WriteBack(const char* pFileName) {
-        if (m_pOwned && m_pOwned->GetFileName()) m_pOwned->WriteBack(pFileName);
+    // written); false when the file could not be written.
+    bool WriteBack(const char* pFileName) {
+        if (!m_pOwned) return true;
+        return m_pOwned->GetFileName() && m_pOwned->WriteBack(pFileName);
     }
 
 private:
@@ -292,8 +293,7 @@ int XMLSetString(const char* pSection, const char* pKey, const char* pValue, con
     Target Doc(pFileName, pDocument);
     if (!Doc.Get()) return 0;
     Doc.Get()->XMLSetValue(pSection, pKey, pValue);
-    Doc.WriteBack(pFileName);
-    return 1;
+    return Doc.WriteBack(pFileName) ? 1 : 0;
 }
 
 int XMLRenameElement(const char* pSection, const char* pNewName, const char* pFileName, XML* pDocument) {
@@ -302,8 +302,7 @@ int XMLRenameElement(const char* pSection, const char* pNewName, const char* pFi
     XMLElement* pElement = Doc.Get()->GetRootElement()->GetElementInSection(pSection);
     if (!pElement) return 0;
     pElement->SetElementName(pNewName);
-    Doc.WriteBack(pFileName);
-    return 1;
+    return Doc.WriteBack(pFileName) ? 1 : 0;
 }
 
 unsigned int XMLGetUInt(const char* pSection, const char* pKey, unsigned int uiDefault, const char* pFileName,

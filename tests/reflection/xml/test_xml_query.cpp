@@ -120,7 +120,7 @@ TEST(XMLQuery, SettingsInFiles) {
     xmltest::DiskFiles Files;
     EXPECT_EQ(XMLSetInt("app\\window", "width", 640, "ini.xml"), 1);
     EXPECT_EQ(XMLGetInt("app\\window", "width", 0, "ini.xml"), 640);
-    XMLSetString("app\\window", "title", "Chart <1>", "ini.xml");
+    EXPECT_EQ(XMLSetString("app\\window", "title", "Chart <1>", "ini.xml"), 1);
     const std::string strFile = Files.Read("ini.xml");
     EXPECT_EQ(strFile.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n", 0), 0u);
     EXPECT_NE(strFile.find("title=\"Chart &lt;1&gt;\""), std::string::npos);
@@ -145,7 +145,8 @@ TEST(XMLQuery, SettingsInFiles) {
     char acOut[16];
     EXPECT_EQ(XMLGetString("s", "k", "dflt", acOut, sizeof(acOut), "missing.xml"), 4u);
     Files.m_bRefuseWrites = true;
-    XMLSetInt("app\\window", "width", 1, "ini.xml");
+    EXPECT_EQ(XMLSetInt("app\\window", "width", 1, "ini.xml"), 0);  // reported, not taken for success
+    EXPECT_EQ(XMLRenameElement("app\\window", "w", "ini.xml"), 0);
     Files.m_bRefuseWrites = false;
     EXPECT_EQ(XMLGetInt("app\\window", "width", 0, "ini.xml"), 640);
 }
