@@ -390,6 +390,10 @@ XMLElement* XMLHelper::ParseElementTree(XMLHeader* pHeader, XMLElement* pParent,
         // The "</" of the closing tag.
         char* pCloseTag = pEnd - 1;
         while (pCloseTag > pClose && !(pCloseTag[0] == '<' && pCloseTag[1] == '/')) --pCloseTag;
+        if (pCloseTag <= pClose) {
+            riStatus = XML_PARSE_ERROR;
+            return Done();
+        }
         *pClose = 0;
         XMLElement* pElement = new XMLElement(pParent, pOpen + 1);
         *pClose = '>';
