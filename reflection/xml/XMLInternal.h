@@ -58,42 +58,56 @@ inline std::string Format(const char* pFormat, ...) {
 
 }  // namespace xmlinternal
 
-// Collects exported text: appended to the caller's string (target 1), or
-// gathered in chunks and written to the stream (target 0); other targets and
-// a missing output write nothing.
+// Collects exported text in a buffer of its own and hands it on in large
+// blocks: appended to the caller's string (target 1) or written to the
+// stream (target 0); other targets and a missing output write nothing.
 class XMLSink {
 public:
     XMLSink(XMLOutput Out, XML_TARGET_MODE eTarget) {
         if (eTarget == XML_TARGET_MODE_MEMORY) m_pString = Out.m_pBuffer;
-        if (eTarget == XML_TARGET_MODE_FILE && Out.m_pStream) {
-            m_pStream = Out.m_pStream;
-            m_pString = &m_strChunk;
-        }
+        if (eTarget == XML_TARGET_MODE_FILE) m_pStream = Out.m_pStream;
     }
     ~XMLSink() { Flush(); }
     XMLSink(const XMLSink&) = delete;
     XMLSink& operator=(const XMLSink&) = delete;
-    bool Active() const { return m_pString != nullptr; }
+    bool Active() const { return m_pString || m_pStream; }
     void Put(const char* p, size_t n) {
-        if (!m_pString) return;
-        m_pString->append(p, n);
-        if (m_pStream && m_strChunk.size() >= 1 << 16) Flush();
+        if (!Active()) return;
+        if (n > kSize - m_uiUsed) {
+            Flush();
+            if (n > kSize) {
+                Hand(p, n);
+                return;
+            }
+        }
+        memcpy(m_acBuffer + m_uiUsed, p, n);
+        m_uiUsed += n;
     }
     void Put(const char* p) { Put(p, strlen(p)); }
     void Put(const std::string& s) { Put(s.data(), s.size()); }
     void Fill(char c, size_t n) {
-        if (!m_pString || !n) return;
-        m_pString->append(n, c);
+        if (!Active()) return;
+        while (n > 0) {
+            if (m_uiUsed == kSize) Flush();
+            const size_t m = n < kSize - m_uiUsed ? n : kSize - m_uiUsed;
+            memset(m_acBuffer + m_uiUsed, c, m);
+            m_uiUsed += m;
+            n -= m;
+        }
     }
     void Flush() {
-        if (m_pStream && !m_strChunk.empty()) {
-            m_pStream->Write(m_strChunk.data(), 1, static_cast<unsigned>(m_strChunk.size()));
-            m_strChunk.clear();
-        }
+        if (m_uiUsed) Hand(m_acBuffer, m_uiUsed);
+        m_uiUsed = 0;
     }
 
 private:
+    static const size_t kSize = 1 << 14;
+    void Hand(const char* p, size_t n) {
+        if (m_pString) m_pString->append(p, n);
+        if (m_pStream) m_pStream->Write(p, 1, static_cast<unsigned>(n));
+    }
     std::string* m_pString = nullptr;
     MVRFileStream* m_pStream = nullptr;
-    std::string m_strChunk;
+    size_t m_uiUsed = 0;
+    char m_acBuffer[kSize];
 };
