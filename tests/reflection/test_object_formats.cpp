@@ -15,6 +15,7 @@
 
 #include "foundation/MVRFileSystem.h"
 #include "graphics/MVRScreenMode.h"
+#include "reflection/MVRBinaryReading.h"
 #include "reflection/MVRDatabaseSystem.h"
 #include "reflection/MVRExposedFolder.h"
 #include "reflection/MVRObjectType.h"
@@ -137,7 +138,7 @@ protected:
     static void SetUpTestSuite() { MVRDatabaseSystem::ResolveAllTypesMembers(); }
     void SetUp() override { m_Files.Files().m_Reads = MemoryFileSystem::Reads::Buffers; }
     void TearDown() override {
-        MVRDatabaseSystem::ResolveAllReferences();  // nothing pending for the next test
+        MVRDropPendingReferences(0);  // they point into objects this test freed
         MVRDatabaseSystem::Deinitialize();
     }
     MemoryFileSystem& Files() { return m_Files.Files(); }
@@ -239,8 +240,8 @@ TEST_F(ObjectFormats, BinaryFilesWithCountsTheBytesCannotHoldAreRefused) {
         EXPECT_EQ(LoadBinaryFile<PersistAll>("bad.b"), nullptr);
         EXPECT_FALSE(log.Lines().empty()) << "a refusal is logged";
     }
-    // Nothing of a refused object is left queued.
-    MVRDatabaseSystem::ResolveAllReferences();
+    // Nothing of a refused (and freed) object is left queued.
+    EXPECT_EQ(MVRPendingReferenceCount(), 0u);
 }
 
 TEST_F(ObjectFormats, BinaryFilesNamingNoClassGiveNull) {
