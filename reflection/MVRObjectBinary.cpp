@@ -20,7 +20,7 @@
 #include "foundation/MVRFileStream.h"
 #include "foundation/MVRFileSystem.h"
 #include "foundation/MVRLog.h"
-#include "reflection/MVRBinaryReading.h"
+#include "reflection/MVRObjectFormats.h"
 #include "reflection/MVRDataType.h"
 #include "reflection/MVRDatabaseSystem.h"
 #include "reflection/MVRObjectType.h"
@@ -99,13 +99,11 @@ uint64_t MinimumBytes(MVRDataType* pType) {
     return uiBytes;
 }
 
-bool IsDefined(MVRDataType* pType) { return pType != nullptr && pType->GetMetaType() == eMVRMetaDataType::Defined; }
-
 // --- one value ---------------------------------------------------------------
 
 void SaveValue(MVRDataType* pType, void* pItem, MVRFileStream* pStream) {
     if (pType == nullptr) return;
-    if (IsDefined(pType)) {
+    if (MVRIsDefinedType(pType)) {
         static_cast<MVRExposedObject*>(pItem)->SaveBinary(pStream);
     } else if (pType->m_pSerializer != nullptr) {
         pType->m_pSerializer->WriteBinary(pStream, pItem);
@@ -128,7 +126,7 @@ void LoadCoreValue(MVRDataType* pType, void* pItem, MVRFileStream* pStream) {
 
 void LoadValue(MVRDataType* pType, void* pItem, MVRFileStream* pStream) {
     if (pType == nullptr || g_bBinaryReadRefused) return;
-    if (IsDefined(pType))
+    if (MVRIsDefinedType(pType))
         static_cast<MVRExposedObject*>(pItem)->LoadBinary(pStream);
     else
         LoadCoreValue(pType, pItem, pStream);
@@ -165,22 +163,6 @@ void LoadPointer(MVRExposedObject** ppField, MVRFileStream* pStream) {
     MVRDatabaseSystem::AddReference(strName.c_str(), ppField);
 }
 
-// A std::vector of pointers to any reflected class has the layout of a
-// vector of MVRExposedObject pointers (every class derives from it first).
-std::vector<MVRExposedObject*>& PointerVector(void* pAddress) {
-    return *static_cast<std::vector<MVRExposedObject*>*>(pAddress);
-}
-
-uint8_t* Address(MVRExposedObject* pObject, uint32_t uiOffset) {
-    return reinterpret_cast<uint8_t*>(pObject) + uiOffset;
-}
-
-uint32_t FieldU32(MVRExposedObject* pObject, uint32_t uiOffset) {
-    uint32_t uiValue = 0;
-    std::memcpy(&uiValue, Address(pObject, uiOffset), 4);
-    return uiValue;
-}
-
 }  // namespace
 
 uint64_t MVRStreamBytesLeft(MVRFileStream* pStream) {
@@ -195,13 +177,13 @@ uint64_t MVRStreamBytesLeft(MVRFileStream* pStream) {
 // --- per-usage workers ----------------------------------------------------------
 
 void MVRDataType::SaveNormalMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream) {
-    if (IsDefined(pMember->m_pType))
+    if (MVRIsDefinedType(pMember->m_pType))
         SaveDefinedTypeMemberRawBinary(pAddress, pMember, pStream);
     else
         SaveCoreTypeMemberRawBinary(pAddress, pMember, pStream);
 }
 void MVRDataType::LoadNormalMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream) {
-    if (IsDefined(pMember->m_pType))
+    if (MVRIsDefinedType(pMember->m_pType))
         LoadDefinedTypeMemberRawBinary(pAddress, pMember, pStream);
     else
         LoadCoreTypeMemberRawBinary(pAddress, pMember, pStream);
@@ -254,7 +236,7 @@ void MVRDataType::LoadVectorMemberRawBinary(void* pAddress, MVRObjectTypeMember*
 }
 
 void MVRDataType::SaveVectorOfPointersMemberRawBinary(void* pAddress, MVRObjectTypeMember*, MVRFileStream* pStream) {
-    std::vector<MVRExposedObject*>& rItems = PointerVector(pAddress);
+    std::vector<MVRExposedObject*>& rItems = MVRPointerVector(pAddress);
     WriteU32(pStream, static_cast<uint32_t>(rItems.size()));
     for (MVRExposedObject* pItem : rItems) SavePointer(pItem, pStream);
 }
@@ -262,7 +244,7 @@ void MVRDataType::LoadVectorOfPointersMemberRawBinary(void* pAddress, MVRObjectT
     if (g_bBinaryReadRefused) return;
     const uint32_t uiCount = ReadU32(pStream);
     if (!Holds(pStream, uiCount, 4, "a vector of references")) return;
-    std::vector<MVRExposedObject*>& rItems = PointerVector(pAddress);
+    std::vector<MVRExposedObject*>& rItems = MVRPointerVector(pAddress);
     rItems.resize(uiCount, nullptr);
     for (uint32_t i = 0; i < uiCount && !g_bBinaryReadRefused; ++i) LoadPointer(&rItems[i], pStream);
 }
@@ -310,18 +292,18 @@ void MVRDataType::LoadArrayMemberRawBinary(void* pAddress, uint32_t uiCount, MVR
 // --- one member ---------------------------------------------------------------
 
 void MVRDataType::SaveMemberBinary(MVRExposedObject* pObject, MVRObjectTypeMember* pMember, MVRFileStream* pStream) {
-    void* pAddress = Address(pObject, pMember->m_uiByteOffset);
+    void* pAddress = MVRMemberAddress(pObject, pMember->m_uiByteOffset);
     switch (pMember->m_Usage) {
         case eVariableUsage::Normal: SaveNormalMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::Pointer: SavePointerMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::Vector: SaveVectorMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::VectorOfPointers: SaveVectorOfPointersMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::Blob:
-            SaveBlobMemberRawBinary(pAddress, Address(pObject, pMember->m_uiCount), pMember, pStream);
+            SaveBlobMemberRawBinary(pAddress, MVRMemberAddress(pObject, pMember->m_uiCount), pMember, pStream);
             break;
         case eVariableUsage::Array: SaveArrayMemberRawBinary(pAddress, pMember->m_uiCount, pMember, pStream); break;
         case eVariableUsage::DynamicArray:
-            SaveArrayMemberRawBinary(*static_cast<void**>(pAddress), FieldU32(pObject, pMember->m_uiCount), pMember,
+            SaveArrayMemberRawBinary(*static_cast<void**>(pAddress), MVRMemberU32(pObject, pMember->m_uiCount), pMember,
                                      pStream);
             break;
         default: break;
@@ -330,14 +312,14 @@ void MVRDataType::SaveMemberBinary(MVRExposedObject* pObject, MVRObjectTypeMembe
 
 void MVRDataType::LoadMemberBinary(MVRExposedObject* pObject, MVRObjectTypeMember* pMember, MVRFileStream* pStream) {
     if (g_bBinaryReadRefused) return;
-    void* pAddress = Address(pObject, pMember->m_uiByteOffset);
+    void* pAddress = MVRMemberAddress(pObject, pMember->m_uiByteOffset);
     switch (pMember->m_Usage) {
         case eVariableUsage::Normal: LoadNormalMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::Pointer: LoadPointerMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::Vector: LoadVectorMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::VectorOfPointers: LoadVectorOfPointersMemberRawBinary(pAddress, pMember, pStream); break;
         case eVariableUsage::Blob:
-            LoadBlobMemberRawBinary(pAddress, Address(pObject, pMember->m_uiCount), pMember, pStream);
+            LoadBlobMemberRawBinary(pAddress, MVRMemberAddress(pObject, pMember->m_uiCount), pMember, pStream);
             break;
         case eVariableUsage::Array: LoadArrayMemberRawBinary(pAddress, pMember->m_uiCount, pMember, pStream); break;
         case eVariableUsage::DynamicArray: {
@@ -346,7 +328,7 @@ void MVRDataType::LoadMemberBinary(MVRExposedObject* pObject, MVRObjectTypeMembe
             if (pType == nullptr || pType->m_pInterface == nullptr) break;
             pType->m_pInterface->DestroyArray(rpArray);
             rpArray = nullptr;
-            const uint32_t uiCount = FieldU32(pObject, pMember->m_uiCount);
+            const uint32_t uiCount = MVRMemberU32(pObject, pMember->m_uiCount);
             if (uiCount == 0 || !Holds(pStream, uiCount, MinimumBytes(pType), "a dynamic array")) break;
             try {
                 rpArray = pType->m_pInterface->CreateArray(uiCount);

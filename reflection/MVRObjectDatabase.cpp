@@ -14,7 +14,7 @@
 #include "reflection/MVRDatabaseSystem.h"
 #include "reflection/MVRExposedFolder.h"
 #include "reflection/MVRLoadOrder.h"
-#include "reflection/MVRBinaryReading.h"
+#include "reflection/MVRObjectFormats.h"
 #include "reflection/MVRObjectType.h"
 #include "reflection/xml/XML.h"
 

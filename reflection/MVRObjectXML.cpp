@@ -15,23 +15,12 @@
 #include "foundation/MVRLog.h"
 #include "reflection/MVRDataType.h"
 #include "reflection/MVRDatabaseSystem.h"
+#include "reflection/MVRObjectFormats.h"
 #include "reflection/MVRObjectType.h"
 #include "reflection/MVRTextStream.h"
 #include "reflection/xml/XML.h"
 
 namespace {
-
-uint8_t* Address(MVRExposedObject* pObject, uint32_t uiOffset) {
-    return reinterpret_cast<uint8_t*>(pObject) + uiOffset;
-}
-
-uint32_t FieldU32(MVRExposedObject* pObject, uint32_t uiOffset) {
-    uint32_t uiValue = 0;
-    std::memcpy(&uiValue, Address(pObject, uiOffset), 4);
-    return uiValue;
-}
-
-bool IsDefined(MVRDataType* pType) { return pType != nullptr && pType->GetMetaType() == eMVRMetaDataType::Defined; }
 
 // The first child element of that name, or null.
 XMLElement* Child(XMLElement* pElement, const char* pName) {
@@ -54,18 +43,11 @@ bool FirstText(XMLElement* pElement, std::string& rText) {
     return true;
 }
 
-
-// A std::vector of pointers to any reflected class has the layout of a
-// vector of MVRExposedObject pointers (every class derives from it first).
-std::vector<MVRExposedObject*>& PointerVector(void* pAddress) {
-    return *static_cast<std::vector<MVRExposedObject*>*>(pAddress);
-}
-
 // --- one item: a nested object or a core value ----------------------------------
 
 void SaveItem(MVRDataType* pType, void* pItem, XMLElement* pParent) {
     if (pType == nullptr) return;
-    if (IsDefined(pType)) {
+    if (MVRIsDefinedType(pType)) {
         static_cast<MVRExposedObject*>(pItem)->Save(pParent);
         return;
     }
@@ -87,7 +69,7 @@ void LoadCoreValue(MVRDataType* pType, void* pItem, XMLElement* pElement) {
 
 void LoadItem(MVRDataType* pType, void* pItem, XMLElement* pElement) {
     if (pType == nullptr) return;
-    if (IsDefined(pType)) {
+    if (MVRIsDefinedType(pType)) {
         static_cast<MVRExposedObject*>(pItem)->Load(ChildOrSelf(pElement, "object"));
     } else {
         LoadCoreValue(pType, pItem, pElement);
@@ -164,7 +146,7 @@ void MVRDataType::SaveMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
     pMemberElement->AddVariable("type", strType.c_str());
 
     MVRDataType* pType = pMember->m_pType;
-    void* pAddress = Address(pObject, pMember->m_uiByteOffset);
+    void* pAddress = MVRMemberAddress(pObject, pMember->m_uiByteOffset);
     switch (pMember->m_Usage) {
         case eVariableUsage::Normal: SaveItem(pType, pAddress, pMemberElement); break;
         case eVariableUsage::Pointer: {
@@ -185,7 +167,7 @@ void MVRDataType::SaveMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
             break;
         }
         case eVariableUsage::VectorOfPointers: {
-            std::vector<MVRExposedObject*>& rItems = PointerVector(pAddress);
+            std::vector<MVRExposedObject*>& rItems = MVRPointerVector(pAddress);
             XMLElement* pVector = AddVector(pMemberElement, static_cast<uint32_t>(rItems.size()));
             if (pVector == nullptr) break;
             for (MVRExposedObject* pItem : rItems) {
@@ -196,7 +178,7 @@ void MVRDataType::SaveMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
         }
         case eVariableUsage::Blob: {
             XMLElement* pValue = pMemberElement->AddElement("value");
-            const uint32_t uiSize = FieldU32(pObject, pMember->m_uiCount);
+            const uint32_t uiSize = MVRMemberU32(pObject, pMember->m_uiCount);
             const char* pBytes = *static_cast<char**>(pAddress);
             if (pValue != nullptr && uiSize > 0 && pBytes != nullptr)
                 pValue->AddContent(pBytes, 0, static_cast<int>(uiSize));
@@ -204,7 +186,7 @@ void MVRDataType::SaveMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
         }
         case eVariableUsage::Array: SaveArrayMemberRawXML(pAddress, pMember->m_uiCount, pMember, pMemberElement); break;
         case eVariableUsage::DynamicArray:
-            SaveArrayMemberRawXML(*static_cast<void**>(pAddress), FieldU32(pObject, pMember->m_uiCount), pMember,
+            SaveArrayMemberRawXML(*static_cast<void**>(pAddress), MVRMemberU32(pObject, pMember->m_uiCount), pMember,
                                   pMemberElement);
             break;
         default: break;
@@ -215,7 +197,7 @@ void MVRDataType::LoadMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
     XMLElement* pMemberElement = FindFirstXmlChildWithName(pElement, pMember->m_strName.c_str());
     if (pMemberElement == nullptr) return;
     MVRDataType* pType = pMember->m_pType;
-    void* pAddress = Address(pObject, pMember->m_uiByteOffset);
+    void* pAddress = MVRMemberAddress(pObject, pMember->m_uiByteOffset);
     switch (pMember->m_Usage) {
         case eVariableUsage::Normal: LoadItem(pType, pAddress, pMemberElement); break;
         case eVariableUsage::Pointer: QueueReference(pMemberElement, static_cast<MVRExposedObject**>(pAddress)); break;
@@ -242,7 +224,7 @@ void MVRDataType::LoadMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
         }
         case eVariableUsage::VectorOfPointers: {
             XMLElement* pVector = ChildOrSelf(pMemberElement, "vector");
-            std::vector<MVRExposedObject*>& rItems = PointerVector(pAddress);
+            std::vector<MVRExposedObject*>& rItems = MVRPointerVector(pAddress);
             rItems.clear();
             rItems.resize(pVector->GetChildrenNum(), nullptr);
             for (uint32_t i = 0; i < pVector->GetChildrenNum(); ++i)
@@ -268,7 +250,7 @@ void MVRDataType::LoadMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
             void*& rpArray = *static_cast<void**>(pAddress);
             pType->m_pInterface->DestroyArray(rpArray);
             rpArray = nullptr;
-            const uint32_t uiCount = FieldU32(pObject, pMember->m_uiCount);
+            const uint32_t uiCount = MVRMemberU32(pObject, pMember->m_uiCount);
             if (uiCount == 0) break;
             // The count comes from the file: more elements than the file
             // gives items for is refused instead of allocated.
@@ -276,7 +258,7 @@ void MVRDataType::LoadMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
             if (uiCount > pVector->GetChildrenNum()) {
                 MVRFatalError("XML object: member %s counts %u items, its element holds %u: left empty",
                               pMember->m_strName.c_str(), uiCount, pVector->GetChildrenNum());
-                std::memset(Address(pObject, pMember->m_uiCount), 0, 4);
+                std::memset(MVRMemberAddress(pObject, pMember->m_uiCount), 0, 4);
                 break;
             }
             try {
@@ -284,7 +266,7 @@ void MVRDataType::LoadMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMe
             } catch (const std::bad_alloc&) {
                 MVRFatalError("XML object: no memory for the %u items of member %s", uiCount,
                               pMember->m_strName.c_str());
-                std::memset(Address(pObject, pMember->m_uiCount), 0, 4);
+                std::memset(MVRMemberAddress(pObject, pMember->m_uiCount), 0, 4);
                 break;
             }
             LoadArrayMemberRawXML(rpArray, uiCount, pMember, pMemberElement);
@@ -321,7 +303,7 @@ void MVRDataType::LoadXML(MVRExposedObject* pObject, XMLElement* pElement) {
     g_pDecodedBlobs = pOuter;
     // A blob's size field is a member of its own: whatever it read, it now
     // holds the size of the buffer the blob decoded, so that the two agree.
-    for (const DecodedBlob& rBlob : blobs) std::memcpy(Address(pObject, rBlob.uiSizeFieldOffset), &rBlob.uiSize, 4);
+    for (const DecodedBlob& rBlob : blobs) std::memcpy(MVRMemberAddress(pObject, rBlob.uiSizeFieldOffset), &rBlob.uiSize, 4);
 }
 
 void MVRDataType::WriteText(MVRExposedObject* pObject, std::string& strOut) {

@@ -17,6 +17,7 @@
 #include "reflection/MVREnumType.h"
 #include "reflection/MVRObjectType.h"
 #include "support/MemoryFileSystem.h"
+#include "support/QuietCallbacks.h"
 
 namespace {
 
@@ -28,20 +29,10 @@ public:
 };
 
 
-class CountingCallbacks : public MVREngineCallbacks {
+class CountingCallbacks : public mvrtest::QuietCallbacks {
 public:
     explicit CountingCallbacks(int* pDestroyed) : m_pDestroyed(pDestroyed) {}
     ~CountingCallbacks() override { ++*m_pDestroyed; }
-    void OnInitEngine(MVREngine*) override {}
-    void OnShutdownEngine(MVREngine*) override {}
-    void OnUpdate(float) override {}
-    void OnDrawFrame() override {}
-    void OnDrawInterface() override {}
-    void OnTouchEvent(int, int, eMVRTouchEventType, int) override {}
-    void OnTouchDelta(float, float, int) override {}
-    void OnEvent(MVREvent&) override {}
-    void OnFileSystemInitialized() override {}
-    void OnInitGraphics() override {}
 
 private:
     int* m_pDestroyed;

@@ -24,6 +24,7 @@
 #include "graphics/gles2/MVRGLES2Texture.h"
 #include "support/LogCapture.h"
 #include "support/Packages.h"
+#include "support/QuietCallbacks.h"
 
 using namespace mvrtest;
 
@@ -45,18 +46,9 @@ struct SeenAtInitGraphics {
 };
 
 // Callbacks that record the call (into the factory's log when there is one).
-class RecordingCallbacks : public MVREngineCallbacks {
+class RecordingCallbacks : public mvrtest::QuietCallbacks {
 public:
     RecordingCallbacks(SeenAtInitGraphics* pSeen, FactoryLog* pLog) : m_pSeen(pSeen), m_pLog(pLog) {}
-    void OnInitEngine(MVREngine*) override {}
-    void OnShutdownEngine(MVREngine*) override {}
-    void OnUpdate(float) override {}
-    void OnDrawFrame() override {}
-    void OnDrawInterface() override {}
-    void OnTouchEvent(int, int, eMVRTouchEventType, int) override {}
-    void OnTouchDelta(float, float, int) override {}
-    void OnEvent(MVREvent&) override {}
-    void OnFileSystemInitialized() override {}
     void OnInitGraphics() override {
         if (m_pLog) m_pLog->events.push_back("OnInitGraphics");
         SeenAtInitGraphics& s = *m_pSeen;

@@ -15,7 +15,7 @@
 
 #include "foundation/MVRFileSystem.h"
 #include "graphics/MVRScreenMode.h"
-#include "reflection/MVRBinaryReading.h"
+#include "reflection/MVRObjectFormats.h"
 #include "reflection/MVRDatabaseSystem.h"
 #include "reflection/MVRExposedFolder.h"
 #include "reflection/MVRObjectType.h"
