@@ -46,7 +46,12 @@ class RegisterAsset : public ::testing::Test {
 protected:
     // g_pJNIEnv stays null: the file system asks no one, so what is found is
     // exactly what RegisterAsset registered.
-    void SetUp() override { MVRFileSystem::InitFileSystem(); }
+    void SetUp() override {
+        MVRFileSystem::InitFileSystem();
+        // The class's first use loads the library into the JVM, which logs.
+        mvrtest::LogCapture quiet;
+        CallRegisterAsset("warm-up.bin", "", 0);
+    }
     void TearDown() override {
         MVRFileSystem::ShutdownFileSystem();
         MVRFileSystem::FreeAllBufferedFileStreams();
