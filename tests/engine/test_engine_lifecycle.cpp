@@ -12,7 +12,7 @@
 #include "engine/MVRText.h"
 #include "engine/MVRTextureFont.h"
 #include "graphics/MVRGraphicsSubSystem.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 using enginetest::Events;
 using enginetest::Hooks;

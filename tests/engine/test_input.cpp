@@ -9,7 +9,7 @@
 #include "EngineTestSupport.h"
 #include "engine/MVRInput.h"
 #include "foundation/MVRTimer.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 using enginetest::TestRecordingCallbacks;
 

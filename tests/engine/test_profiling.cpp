@@ -7,7 +7,7 @@
 #include "engine/MVRProfilingManager.h"
 #include "engine/MVRText.h"
 #include "engine/MVRTextureFont.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 using enginetest::TestRecordingCallbacks;
 

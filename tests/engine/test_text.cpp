@@ -20,7 +20,7 @@
 #include "graphics/MVRShaderEffect.h"
 #include "graphics/MVRTexture.h"
 #include "graphics/MVRVertexDeclaration.h"
-#include "reflection/MVRRegistrationOrder.h"
+#include "reflection/MVRRegistration.h"
 
 using enginetest::TestRecordingCallbacks;
 
