@@ -216,7 +216,10 @@ float MVRText::GetStringWidth(const char* pFormat, ...) {
 }
 
 void MVRText::SetSize(float fPixels) {
-    if (m_pDefaultFont) m_pDefaultFont->m_fScale = fPixels / static_cast<float>(m_pDefaultFont->m_uiCellSize);
+    // A font without cells (its atlas missing) has no size to scale: the
+    // scale would be infinite or NaN and reach the GPU in every glyph.
+    if (m_pDefaultFont && m_pDefaultFont->m_uiCellSize != 0)
+        m_pDefaultFont->m_fScale = fPixels / static_cast<float>(m_pDefaultFont->m_uiCellSize);
 }
 
 float MVRText::GetSize() {

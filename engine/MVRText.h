@@ -68,7 +68,8 @@ public:
     static void Printf(float fX, float fY, float fMaxWidth, const char* pFormat, ...) MVR_PRINTF_FORMAT(4, 5);
     // The default font's width of the formatted text.
     static float GetStringWidth(const char* pFormat, ...) MVR_PRINTF_FORMAT(1, 2);
-    // Glyph size in pixels: scale = pixels / cell size.
+    // Glyph size in pixels: scale = pixels / cell size (unchanged for a
+    // font of cell size 0).
     static void SetSize(float fPixels);
     static float GetSize();
     // Components clamped to [0, 1] (NaN as 0), truncated to bytes R, G, B

@@ -27,10 +27,14 @@ inline std::vector<std::string>& Events() {
     static std::vector<std::string> s_Events;
     return s_Events;
 }
+struct HookActions;
+inline HookActions& Hooks();
+inline void Record(const std::string& strEvent);
 
 // Run inside a hook when set (for a throwing hook, or to look at the engine
 // at that moment).
 struct HookActions {
+    std::function<void(const std::string&)> onAny;   // every hook, with what Events() records
     std::function<void()> onInitEngine;
     std::function<void()> onShutdownEngine;
     std::function<void()> onUpdate;
@@ -39,6 +43,10 @@ struct HookActions {
 inline HookActions& Hooks() {
     static HookActions s_Hooks;
     return s_Hooks;
+}
+inline void Record(const std::string& strEvent) {
+    Events().push_back(strEvent);
+    if (Hooks().onAny) Hooks().onAny(strEvent);
 }
 
 // Registers the build's packages as buffers once per process and mounts
@@ -60,36 +68,36 @@ inline bool MountPackages() {
 //   MVR_REGISTER_CORE_CLASS(TestRecordingCallbacks, MVR_INIT_ORDER_Unlisted)
 class TestRecordingCallbacks : public MVREngineCallbacks {
 public:
-    ~TestRecordingCallbacks() override { Events().push_back("destroyed"); }
+    ~TestRecordingCallbacks() override { Record("destroyed"); }
     void OnInitEngine(MVREngine* pEngine) override {
-        Events().push_back(pEngine == MVREngine::ms_Singleton ? "OnInitEngine" : "OnInitEngine (another engine)");
+        Record(pEngine == MVREngine::ms_Singleton ? "OnInitEngine" : "OnInitEngine (another engine)");
         if (Hooks().onInitEngine) Hooks().onInitEngine();
     }
-    void OnInitGraphics() override { Events().push_back("OnInitGraphics"); }
+    void OnInitGraphics() override { Record("OnInitGraphics"); }
     void OnShutdownEngine(MVREngine* pEngine) override {
-        Events().push_back(pEngine == MVREngine::ms_Singleton ? "OnShutdownEngine" : "OnShutdownEngine (another)");
+        Record(pEngine == MVREngine::ms_Singleton ? "OnShutdownEngine" : "OnShutdownEngine (another)");
         if (Hooks().onShutdownEngine) Hooks().onShutdownEngine();
     }
     void OnUpdate(float fDeltaTime) override {
-        Events().push_back(fDeltaTime == 0.033f ? "OnUpdate 0.033" : "OnUpdate " + std::to_string(fDeltaTime));
+        Record(fDeltaTime == 0.033f ? "OnUpdate 0.033" : "OnUpdate " + std::to_string(fDeltaTime));
         if (Hooks().onUpdate) Hooks().onUpdate();
     }
     void OnDrawFrame() override {
-        Events().push_back("OnDrawFrame");
+        Record("OnDrawFrame");
         if (Hooks().onDrawFrame) Hooks().onDrawFrame();
     }
-    void OnDrawInterface() override { Events().push_back("OnDrawInterface"); }
+    void OnDrawInterface() override { Record("OnDrawInterface"); }
     void OnTouchEvent(int iX, int iY, eMVRTouchEventType type, int iArg) override {
-        Events().push_back("OnTouchEvent " + std::to_string(iX) + " " + std::to_string(iY) + " " +
+        Record("OnTouchEvent " + std::to_string(iX) + " " + std::to_string(iY) + " " +
                            std::to_string(static_cast<int>(type)) + " " + std::to_string(iArg));
     }
     void OnTouchDelta(float fX, float fY, int iArg) override {
-        Events().push_back("OnTouchDelta " + std::to_string(fX) + " " + std::to_string(fY) + " " +
+        Record("OnTouchDelta " + std::to_string(fX) + " " + std::to_string(fY) + " " +
                            std::to_string(iArg));
     }
-    void OnEvent(MVREvent&) override { Events().push_back("OnEvent"); }
+    void OnEvent(MVREvent&) override { Record("OnEvent"); }
     void OnFileSystemInitialized() override {
-        Events().push_back("OnFileSystemInitialized");
+        Record("OnFileSystemInitialized");
         EXPECT_TRUE(MountPackages());
     }
 };

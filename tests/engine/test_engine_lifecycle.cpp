@@ -2,7 +2,10 @@
 // MalvornJNILIB natives called through the in-process JVM, the callbacks
 // object made by type name, the frame loop, touch input, the exception rule
 // of the entries and the session's start and end.
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <cstring>
 
 #include "EngineTestSupport.h"
@@ -11,6 +14,7 @@
 #include "engine/MVRInput.h"
 #include "engine/MVRText.h"
 #include "engine/MVRTextureFont.h"
+#include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "reflection/MVRRegistration.h"
 
@@ -53,9 +57,11 @@ TEST_F(EngineLifecycle, InitStartsEverythingInOrderAndLaterCallsOnlyResize) {
         aiTarget[0] = pTarget->m_iWidth;
         aiTarget[1] = pTarget->m_iHeight;
     };
+    Hooks().onAny = [](const std::string& strEvent) { MVRPrintln("hook %s", strEvent.c_str()); };
     mvrtest::LogCapture log;
     EXPECT_EQ(m_Java.Init(1080, 1920, "TestRecordingCallbacks"), "");
     const Lines lines = log.Lines();
+    Hooks().onAny = nullptr;
     EXPECT_EQ(Events(), (Lines{"OnFileSystemInitialized", "OnInitGraphics", "OnInitEngine"}));
     EXPECT_NE(pFontAtInitEngine, nullptr);
     EXPECT_EQ(aiTarget[0], 1080);
@@ -70,6 +76,14 @@ TEST_F(EngineLifecycle, InitStartsEverythingInOrderAndLaterCallsOnlyResize) {
     ASSERT_LT(i + 1, lines.size());
     EXPECT_EQ(lines[i - 1], strSeparator);
     EXPECT_EQ(lines[i + 1], strSeparator);
+    // The hooks around it: the file system's before, the graphics' after.
+    const auto at = [&](const std::string& strLine) {
+        return std::find(lines.begin(), lines.end(), strLine) - lines.begin();
+    };
+    EXPECT_LT(at("hook OnFileSystemInitialized"), static_cast<long>(i) - 1);
+    EXPECT_GT(at("hook OnInitGraphics"), static_cast<long>(i) + 1);
+    EXPECT_LT(at("hook OnInitGraphics"), at("hook OnInitEngine"));
+    EXPECT_LT(at("hook OnInitEngine"), static_cast<long>(lines.size()));
     EXPECT_EQ(log.Count("Malvorn engine properly linked"), 1u);
 
     MVREngineAndroid* pEngine = Engine();
@@ -325,12 +339,45 @@ TEST_F(EngineLifecycle, EntriesWithoutAnEngineOrASizeDoNothing) {
 TEST_F(EngineLifecycle, MissingSettingsAndThePlatformDefaults) {
     ASSERT_EQ(Started(), "");
     {
-        mvrtest::LogCapture quiet;
+        mvrtest::LogCapture log;
         EXPECT_FALSE(MVREngine::ms_Singleton->LoadSettings());
+        EXPECT_FALSE(log.Contains("cannot be read"));
     }
+    // A settings file cannot be read without the object files: no screen
+    // mode is taken from it.
+    static char s_acSettings[] = "<MVRScreenMode/>";
+    MVRFileSystem::RegisterBufferFileStream("settings.xml", s_acSettings, sizeof s_acSettings - 1);
+    {
+        mvrtest::LogCapture log;
+        EXPECT_FALSE(MVREngine::ms_Singleton->LoadSettings());
+        EXPECT_EQ(log.Lines(), Lines{"settings.xml cannot be read: XML object files are not supported"});
+    }
+    MVRFileSystem::UnregisterBufferFileStream("settings.xml");
+    EXPECT_EQ(MVREngine::ms_Singleton->m_ScreenMode.m_uiWidth, 1080u);
     EXPECT_EQ(MVREngine::ms_Singleton->GetNativeScale(), 1.0f);
     EXPECT_FALSE(MVREngine::ms_Singleton->ProcessMessages(true));
     EXPECT_TRUE(MVREngineInit(MVREngineConfig()));
+}
+
+TEST_F(EngineLifecycle, CalculateFPSCountsTheCallsOfTheLastSecond) {
+    ASSERT_EQ(Started(), "");
+    MVREngine& engine = *MVREngine::ms_Singleton;
+    // The counter belongs to the process: it may have started already.
+    const auto start = std::chrono::steady_clock::now();
+    const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    int iFirstSecondMax = 0, iLater = 0;
+    const bool bFresh = engine.CalculateFPS() == 0;
+    while (seconds() < 1.6) {
+        const int iFps = engine.CalculateFPS();
+        if (seconds() < 0.9) iFirstSecondMax = std::max(iFirstSecondMax, iFps);
+        if (seconds() > 1.3) iLater = iFps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    if (bFresh) {
+        EXPECT_EQ(iFirstSecondMax, 0);
+    }
+    EXPECT_GE(iLater, 15);
+    EXPECT_LE(iLater, 40);
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ TEST_P(Text, InitializeLoadsEveryAsciiVariantAndBuildsTheDeclarations) {
     EXPECT_FALSE(pThree->IsEmpty());
     EXPECT_EQ(MVRText::GetAsciiShader(static_cast<eMVRAsciiShaderFeatures>(3)), pThree);
     EXPECT_EQ(MVRText::m_AsciiShadersMap.count(i + 3), 1u);
+    // Every variant of the path is in the package and builds.
+    for (int f = 0; f < 8; ++f) {
+        const MVRShaderEffect* pEffect = MVRText::GetAsciiShader(static_cast<eMVRAsciiShaderFeatures>(f));
+        EXPECT_FALSE(pEffect->IsEmpty()) << f;
+        EXPECT_EQ(pEffect, MVRText::m_AsciiShadersMap.at(i + f)) << f;
+    }
     EXPECT_TRUE(MVRText::GetShaderMacroResolver()->IsInitialized());
     EXPECT_EQ(MVRText::GetShaderMacroResolver()->ResolveFlag("INSTANCED"), 8u);
 
@@ -133,6 +139,11 @@ TEST_P(Text, SizeAndColourOfTheDefaultFont) {
     MVRText::SetSize(24.0f);
     EXPECT_EQ(Font().m_fScale, 0.75f);
     EXPECT_EQ(MVRText::GetSize(), 24.0f);
+    // A font without cells keeps its scale (no infinite or NaN glyph sizes).
+    Font().m_uiCellSize = 0;
+    MVRText::SetSize(12.0f);
+    EXPECT_EQ(Font().m_fScale, 0.75f);
+    Font().m_uiCellSize = 32;
     const struct {
         MVRColor3 in;
         uint32_t word;
@@ -355,45 +366,77 @@ std::vector<uint8_t> AtlasCell(char c) {
     return cell;
 }
 
-TEST_P(Text, PrintfDrawsTheAtlasCellInUnscaled2DMode) {
+// The default font's atlas and metrics, drawn with the variant of other
+// features (the distance-field pages of FreeType fonts choose theirs so).
+class FeatureFont : public MVRTextureFont {
+public:
+    explicit FeatureFont(int iFeatures) : MVRTextureFont("BitmapFonts/Segoe"), m_iFeatures(iFeatures) {}
+    int GetAsciiShaderFeatures() const override { return m_iFeatures; }
+    int m_iFeatures;
+};
+
+TEST_P(Text, GlyphsDrawTheirAtlasCellInUnscaled2DMode) {
     const std::vector<uint8_t> cell = AtlasCell('A');
     ASSERT_EQ(cell.size(), 1024u);
     ASSERT_GT(*std::max_element(cell.begin(), cell.end()), 200);
 
+    const struct {
+        const char* what;
+        int kind;   // 0 Printf, 1 billboard along -side and +up, 2 distance field
+    } cases[] = {{"Printf", 0}, {"billboard", 1}, {"distance field", 2}};
     MVRGraphicsSubSystem& device = *MVRGraphicsSubSystem::ms_Singleton;
-    glDisable(GL_DITHER);
-    device.m_ClearColor = MVRColor4(0.0f, 0.0f, 0.0f, 1.0f);
-    device.Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
-    device.SetBlendState(device.m_BlendStates[2], nullptr, -1);
-    device.SetRasterizerState(device.m_RasterizerStates[2]);
-    device.SetDepthStencilState(device.m_DepthStencilStates[6]);
-    device.Begin2DMode(kSize, kSize, false);
-    MVRText::Begin();
-    MVRText::Printf(10.0f, 12.0f, "A");
-    MVRText::End();
-    device.End2DMode();
-    glFinish();
+    FeatureFont distanceField(MVR_ASCII_SCREEN_SPACE | MVR_ASCII_DISTANCE_FIELD);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glDisable(GL_DITHER);
+        device.m_ClearColor = MVRColor4(0.0f, 0.0f, 0.0f, 1.0f);
+        device.Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+        device.SetBlendState(device.m_BlendStates[2], nullptr, -1);
+        device.SetRasterizerState(device.m_RasterizerStates[2]);
+        device.SetDepthStencilState(device.m_DepthStencilStates[6]);
+        device.Begin2DMode(kSize, kSize, false);
+        if (c.kind == 0) {
+            MVRText::Begin();
+            MVRText::Printf(10.0f, 12.0f, "A");
+            MVRText::End();
+        } else if (c.kind == 1) {
+            // -side is +x and up +y: the billboard lies as the flat text does.
+            MVRText::BeginBillboard(MVRVector3(-1.0f, 0.0f, 0.0f), MVRVector3(0.0f, 1.0f, 0.0f));
+            MVRText::Printf(10.0f, 12.0f, "A");
+            MVRText::End();
+        } else {
+            distanceField.Begin();
+            distanceField.Print(10.0f, 12.0f, "A", FLT_MAX, 0.0f, 0.0f, MVRVector4::Zero);
+            distanceField.End();
+        }
+        device.End2DMode();
+        glFinish();
 
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    int iMismatches = 0, iOutside = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const int r = pixels[(y * kSize + x) * 4];
-            const bool bInside = x >= 10 && x < 42 && y >= 12 && y < 44;
-            if (!bInside) {
-                iOutside += r != 0;
-                continue;
-            }
-            // Cell row 0 is the top of the glyph quad.
-            const int expected = cell[(31 - (y - 12)) * 32 + (x - 10)];
-            if (std::abs(r - expected) > 2) {
-                if (++iMismatches < 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << r << " for " << expected;
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int iMismatches = 0, iOutside = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const int r = pixels[(y * kSize + x) * 4];
+                const bool bInside = x >= 10 && x < 42 && y >= 12 && y < 44;
+                if (!bInside) {
+                    iOutside += r != 0;
+                    continue;
+                }
+                // Cell row 0 is the top of the glyph quad.
+                const int texel = cell[(31 - (y - 12)) * 32 + (x - 10)];
+                int expected = texel;
+                if (c.kind == 2) {
+                    if (texel == 127 || texel == 128) continue;   // at the threshold
+                    expected = texel >= 128 ? 255 : 0;
+                }
+                if (std::abs(r - expected) > 2 && ++iMismatches < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << r << " for " << expected;
             }
         }
+        EXPECT_EQ(iMismatches, 0);
+        EXPECT_EQ(iOutside, 0);
     }
-    EXPECT_EQ(iMismatches, 0);
-    EXPECT_EQ(iOutside, 0);
     device.SetBlendState(device.m_BlendStates[0], nullptr, -1);
     device.SetRasterizerState(device.m_RasterizerStates[0]);
     device.SetDepthStencilState(device.m_DepthStencilStates[0]);
