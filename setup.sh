@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev
   fonts-dejavu-core
+  python3
+  libxml2-dev
 )
 
 missing=()

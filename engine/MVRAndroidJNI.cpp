@@ -173,7 +173,7 @@ void RegisterAsset(JNIEnv* pEnv, jstring pName, jbyteArray pData, jint iLength) 
     }
     std::unique_ptr<uint8_t[]> pBytes(new (std::nothrow) uint8_t[static_cast<size_t>(iCopied) + 1]);
     if (!pBytes) {
-        MVRPrintln("RegisterAsset : %s refused, %d bytes cannot be allocated", pChars, static_cast<int>(iCopied));
+        MVRPrintln("RegisterAsset : %s refused, %d bytes: out of memory", pChars, static_cast<int>(iCopied));
         return;
     }
     if (iCopied > 0) pEnv->GetByteArrayRegion(pData, 0, iCopied, reinterpret_cast<jbyte*>(pBytes.get()));

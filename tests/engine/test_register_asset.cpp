@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AllocationWatch.h"
 #include "support/JVM.h"
 #include "support/LogCapture.h"
+#include "support/PackageWriter.h"
 #include "foundation/MVRFileSystem.h"
 
 // The native as the library exports it.
@@ -63,8 +65,10 @@ protected:
         mvrtest::LogCapture quiet;
         MVRFileStream* pStream = MVRFileSystem::OpenFileStream(pName, "rb");
         if (!pStream) return "(none)";
-        return std::string(static_cast<const char*>(pStream->GetRawData()),
-                           pStream->GetSize() + (bWithTerminator ? 1 : 0));
+        const std::string strBytes(static_cast<const char*>(pStream->GetRawData()),
+                                   pStream->GetSize() + (bWithTerminator ? 1 : 0));
+        fclose(pStream);
+        return strBytes;
     }
 };
 
@@ -109,6 +113,20 @@ TEST_F(RegisterAsset, NullArrayRegistersNothingBeyondItsLength) {
     EXPECT_EQ(Registered("null5.bin"), "\0"s);
 }
 
+// The copy is sized from Java: without the memory for it the registration is
+// refused with a line, and an earlier registration of the name stays.
+TEST_F(RegisterAsset, AFailedCopyIsALoggedRefusal) {
+    CallRegisterAsset("big.bin", "kept", 4);
+    const std::string big(4000, 'b');
+    {
+        mvrtest::LogCapture log;
+        mvrtest::AllocationWatch watch(2000);
+        CallRegisterAsset("big.bin", big, static_cast<int>(big.size()));
+        EXPECT_TRUE(log.Contains("RegisterAsset : big.bin refused, 4000 bytes: out of memory"));
+    }
+    EXPECT_EQ(Registered("big.bin", false), "kept");
+}
+
 TEST_F(RegisterAsset, ANewRegistrationLeavesEarlierBytesToTheirHolder) {
     CallRegisterAsset("again.bin", "first", 5);
     MVRFileStream* pFirst = MVRFileSystem::OpenFileStream("again.bin", "rb");
@@ -117,6 +135,56 @@ TEST_F(RegisterAsset, ANewRegistrationLeavesEarlierBytesToTheirHolder) {
     EXPECT_EQ(Registered("again.bin", false), "second");
     EXPECT_EQ(std::string(static_cast<const char*>(pFirst->GetRawData()), pFirst->GetSize()), "first");
     fclose(pFirst);
+}
+
+// Java hands the package over twice while two mounts still hold the first
+// registration: each mount keeps its stream until shut-down, which closes
+// the first stream twice and the second not at all (ASan checks every step).
+TEST_F(RegisterAsset, AReplacedPackageStreamLivesUntilItsLastMountCloses) {
+    mvrtest::CraftedPackage package;
+    package.entries = {mvrtest::StoredEntry("in.txt", "inside")};
+    const std::string strPackage = mvrtest::BuildPackage(package);
+    CallRegisterAsset("Twice.pkg", strPackage, static_cast<int>(strPackage.size()));
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    CallRegisterAsset("twice.pkg", strPackage, static_cast<int>(strPackage.size()));
+    // Both mounts still read through the replaced stream.
+    MVRFileStream* pEntry = MVRFileSystem::OpenFileStream("in.txt", "rb");
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(pEntry->GetRawData()), pEntry->GetSize()), "inside");
+    fclose(pEntry);
+    // A third mount takes the new registration; shut-down lets go of all three.
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    MVRFileSystem::ShutdownFileSystem();
+    MVRFileSystem::InitFileSystem();
+    EXPECT_EQ(Registered("twice.pkg", false), strPackage);
+    // Unregistered while mounted: the mount keeps the stream until shut-down.
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    MVRFileSystem::UnregisterBufferFileStream("twice.pkg");
+    EXPECT_EQ(Registered("twice.pkg"), "(none)");
+    MVRFileStream* pStill = MVRFileSystem::OpenFileStream("in.txt", "rb");
+    ASSERT_NE(pStill, nullptr);
+    fclose(pStill);
+}
+
+// A reader goes on reading its stream after Java replaced the name, and
+// after a second opener of the old registration let go of it.
+TEST_F(RegisterAsset, AReaderKeepsReadingAfterJavaReplacedTheName) {
+    CallRegisterAsset("long.txt", "0123456789", 10);
+    MVRFileStream* pReader = MVRFileSystem::OpenFileStream("long.txt", "rb");
+    MVRFileStream* pOther = MVRFileSystem::OpenFileStream("long.txt", "rb");
+    ASSERT_NE(pReader, nullptr);
+    ASSERT_EQ(pOther, pReader);
+    char acHead[4] = {};
+    pReader->Read(acHead, 1, 3);
+    CallRegisterAsset("long.txt", "new", 3);
+    fclose(pOther);  // one opener gone: the reader still holds the stream
+    char acRest[8] = {};
+    pReader->Read(acRest, 1, 7);
+    EXPECT_EQ(std::string(acHead, 3) + std::string(acRest, 7), "0123456789");
+    EXPECT_TRUE(pReader->EndOfData());
+    EXPECT_EQ(Registered("long.txt", false), "new");
+    fclose(pReader);  // the last holder: the old stream goes
 }
 
 }  // namespace
