@@ -129,15 +129,18 @@ public:
         Floats(box.max.v, 3);
     }
     // A name field of uiField bytes, taken up to its first NUL or the end of
-    // the field, and cut to fit pOut (NUL-terminated).
-    void Name(char* pOut, size_t uiOut, unsigned uiField) {
+    // the field; cut to fit pOut (NUL-terminated) when one is given.
+    std::string Name(char* pOut, size_t uiOut, unsigned uiField) {
         uint8_t field[64];
         Read(field, uiField);
         size_t n = 0;
         while (n < uiField && field[n] != 0) ++n;
-        n = std::min(n, uiOut - 1);
-        std::memcpy(pOut, field, n);
-        pOut[n] = 0;
+        if (pOut) {
+            const size_t uiCopy = std::min(n, uiOut - 1);
+            std::memcpy(pOut, field, uiCopy);
+            pOut[uiCopy] = 0;
+        }
+        return std::string(reinterpret_cast<const char*>(field), n);
     }
 
 private:
@@ -431,8 +434,9 @@ void SetBuiltInTextures(MVRModel& m) {
     std::strcpy(m.m_pTextureNames[1], kNormalName);
 }
 
-// Reads the sections of a model file in order.
-void ReadModelFile(MVRModel& m, ModelSource& source) {
+// Reads the sections of a model file in order. The file textures' names
+// (whole, also when they fill their field) go to rTextureNames.
+void ReadModelFile(MVRModel& m, ModelSource& source, std::vector<std::string>& rTextureNames) {
     source.U32();   // header word, not interpreted
 
     const uint32_t uiGeometries = source.U32();
@@ -466,7 +470,7 @@ void ReadModelFile(MVRModel& m, ModelSource& source) {
     m.m_uiNumTextures = uiTextures + 2;
     for (uint32_t i = 0; i < m.m_uiNumTextures; ++i) m.m_ppTextures[i] = nullptr;
     SetBuiltInTextures(m);
-    for (uint32_t i = 0; i < uiTextures; ++i) source.Name(m.m_pTextureNames[i + 2], 64, 64);
+    for (uint32_t i = 0; i < uiTextures; ++i) rTextureNames.push_back(source.Name(m.m_pTextureNames[i + 2], 64, 64));
 
     const uint32_t uiMaterials = source.U32();
     source.NeedRecords(uiMaterials, kMaterialBytes, "a material count larger than the file");
@@ -513,7 +517,9 @@ void ReadModelFile(MVRModel& m, ModelSource& source) {
     m.m_uiNumLightInstances = uiLightInstances;
     for (uint32_t i = 0; i < uiLightInstances; ++i) m.m_puiLightInstances[i] = source.U32();
 
+    // Bone slots are palette slots: more than the palette holds name nothing.
     m.m_uiNumBoneSlots = source.U32();
+    if (m.m_uiNumBoneSlots > kPaletteSize) Refuse("more bone slots than the 256 of the palette");
 }
 
 }  // namespace
@@ -676,9 +682,10 @@ void MVRModel::LoadModel(MVRModel* pModel, const char* pPath) {
         return;
     }
     const char* pReason = nullptr;
+    std::vector<std::string> textureNames;
     try {
         ModelSource source(pStream);
-        ReadModelFile(m, source);
+        ReadModelFile(m, source, textureNames);
         CheckModel(m);
     } catch (const ModelRefused& refused) {
         pReason = refused.m_pReason;
@@ -703,7 +710,7 @@ void MVRModel::LoadModel(MVRModel* pModel, const char* pPath) {
     MVRTextureManager* pTextures = MVRTextureManager::ms_Singleton;
     for (uint32_t i = 2; i < m.m_uiNumTextures; ++i) {
         if (!pTextures) break;
-        const std::string strKey = strDirectory + m.m_pTextureNames[i];
+        const std::string strKey = strDirectory + textureNames[i - 2];
         m.m_ppTextures[i] = pTextures->Aquire(strKey.c_str(), eDefaultTextureType(), false);
         m.m_TextureKeys.push_back(strKey);
     }
