@@ -183,6 +183,29 @@ private:
     uint8_t* m_pOwn = nullptr;
 };
 
+// The largest of n 16-bit little-endian indices (the engine's targets are
+// little-endian, as the index blocks handed to the device are).
+uint32_t MaxIndex16(const uint8_t* p, uint32_t n) {
+    static_assert(sizeof(uint16_t) == 2, "16-bit indices");
+    // Sixteen running maxima, so that the loop runs as vector code.
+    constexpr uint32_t kLanes = 16;
+    uint16_t lanes[kLanes] = {};
+    uint32_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        uint16_t block[kLanes];
+        std::memcpy(block, p + 2 * static_cast<size_t>(i), sizeof block);
+        for (uint32_t k = 0; k < kLanes; ++k) lanes[k] = std::max(lanes[k], block[k]);
+    }
+    uint16_t uiMax = 0;
+    for (uint32_t k = 0; k < kLanes; ++k) uiMax = std::max(uiMax, lanes[k]);
+    for (; i < n; ++i) {
+        uint16_t v;
+        std::memcpy(&v, p + 2 * static_cast<size_t>(i), 2);
+        uiMax = std::max(uiMax, v);
+    }
+    return uiMax;
+}
+
 MVREffect* AquireEffect(const char* pName) {
     return MVREffectManager::ms_Singleton ? MVREffectManager::ms_Singleton->Aquire(pName) : nullptr;
 }
@@ -228,10 +251,7 @@ void LoadGeometry(MVRModelGeometry& g, ModelSource& source) {
                 source.Read(indexScratch->Data(), uiIndexBytes);
                 pIndices = indexScratch->Data();
             }
-            for (uint32_t i = 0; i < uiIndexCount; ++i) {
-                const unsigned uiIndex = static_cast<unsigned>(pIndices[2 * i]) | pIndices[2 * i + 1] << 8;
-                if (uiIndex >= uiVertices) Refuse("an index names no vertex");
-            }
+            if (MaxIndex16(pIndices, uiIndexCount) >= uiVertices) Refuse("an index names no vertex");
             g.m_pMesh->FillRaw(const_cast<unsigned char*>(pVertices), uiVertexBytes,
                                const_cast<unsigned char*>(pIndices), static_cast<unsigned>(uiIndexBytes),
                                MVR_DATA_TYPE_UINT16);
