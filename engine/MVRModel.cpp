@@ -626,6 +626,7 @@ MVRModel::~MVRModel() {
 }
 
 void MVRModel::CleanUpAll() {
+    ++m_uiLoadCount;
     if (MVRTextureManager* pTextures = MVRTextureManager::ms_Singleton)
         for (const std::string& strKey : m_TextureKeys) pTextures->Release(strKey.c_str());
     m_TextureKeys.clear();

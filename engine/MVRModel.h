@@ -220,6 +220,8 @@ public:
     std::vector<std::string> m_EffectNames;
     // Names the file textures were acquired under, slot 2 onward.
     std::vector<std::string> m_TextureKeys;
+    // Counts clean-ups and loads, so that instances notice a reload in place.
+    uint32_t m_uiLoadCount = 0;
 
 private:
     // Draws subset s of geometry g (indexed or not).
