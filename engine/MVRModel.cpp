@@ -687,7 +687,14 @@ void MVRModel::LoadModel(MVRModel* pModel, const char* pPath) {
     m.CleanUpAll();
     ResetNode(m.m_RootNode, "noname");
     m.m_BoundingBox = MVRBBox();
+    if (!pPath) return;
 
+    const bool bImported = EndsWith(pPath, "obj") || EndsWith(pPath, "stl");
+    if (bImported && (!MVREffectManager::ms_Singleton || !MVRGraphicsFactory::ms_Singleton)) {
+        // The importers build their meshes on the device.
+        MVRPrintln("Model %s not loaded: no graphics device", pPath);
+        return;
+    }
     if (EndsWith(pPath, "obj")) {
         LoadFromOBJ(pModel, pPath);
         return;

@@ -295,6 +295,15 @@ TEST_F(ModelReaderTest, AFileThatCannotBeOpenedGivesAnEmptyModelAndALogLine) {
     EXPECT_TRUE(IsEmptyModel(m));
 }
 
+TEST(ModelWithoutDevice, ImportedPathsAreRefusedWithALogLine) {
+    for (const char* pPath : {"models/a.obj", "models/a.stl"}) {
+        LogCapture log;
+        MVRModel m(pPath);
+        EXPECT_TRUE(IsEmptyModel(m));
+        EXPECT_EQ(log.Count(std::string("Model ") + pPath + " not loaded: no graphics device"), 1u);
+    }
+}
+
 TEST_F(ModelReaderTest, EveryPrefixOfAFileIsRefusedWhole) {
     const std::string bytes = mw::WriteModel(RichModel());
     LogCapture log;
