@@ -11,6 +11,7 @@
 #include "graphics/MVRMaterial.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRTextureManager.h"
 #include "graphics/MVRVertexDeclaration.h"
 
 MVRMatrix4 g_aBonePalette[256];
@@ -46,6 +47,7 @@ MVRRasterizerState& RasterizerOf(const MVRModelGeometry& g) {
 
 void BindSlot(const MVRModel& m, int iConstant, unsigned uiSlot) {
     MVRTexture* pTexture = uiSlot < m.m_uiNumTextures ? m.m_ppTextures[uiSlot] : nullptr;
+    if (!pTexture && MVRTextureManager::ms_Singleton) pTexture = MVRTextureManager::ms_Singleton->GetWhite();
     MVRShaderConstant& c = Globals().m_Constants[iConstant];
     c.SetTexture(pTexture);
     c.RefreshValueInActiveShader();
@@ -407,7 +409,8 @@ void MVRModelInstance::ComputeNodeOBB(MVRMatrix4& matrix, MVRBBox& box, MVRModel
     if (pNode->m_iRenderNode >= 0 && static_cast<uint32_t>(pNode->m_iRenderNode) < m.m_uiNumRenderNodes) {
         matrix = m_pRenderNodeMatrices[pNode->m_iRenderNode];
         const MVRModelRenderNode& r = m.m_pRenderNodes[pNode->m_iRenderNode];
-        for (uint32_t i = 0; i < r.m_uiNumGeometries; ++i) box.Expand(m.m_pGeometries[r.m_puiGeometries[i]].m_BoundingBox);
+        for (uint32_t i = 0; i < r.m_uiNumGeometries; ++i)
+            box.Expand(m.m_pGeometries[r.m_puiGeometries[i]].m_BoundingBox);
         return;
     }
     MVRBBox aabb;

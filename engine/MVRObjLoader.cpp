@@ -3,8 +3,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "foundation/MVRFileSystem.h"
+#include "foundation/MVRLog.h"
 #include "foundation/MVRVector.h"
 #include "graphics/MVRCPUIndexedMesh.h"
 #include "graphics/MVREffectManager.h"
@@ -15,6 +18,15 @@ namespace {
 constexpr unsigned kObjFlags = 0xd0000;
 // Corners that 16-bit indices can still number.
 constexpr size_t kMax16BitCorners = 65536;
+
+// Closes a stream of the file system when it goes, also on an exception.
+struct MVRStreamCloser {
+    explicit MVRStreamCloser(MVRFileStream* pStream) : m_pStream(pStream) {}
+    ~MVRStreamCloser() { fclose(m_pStream); }
+    MVRStreamCloser(const MVRStreamCloser&) = delete;
+    MVRStreamCloser& operator=(const MVRStreamCloser&) = delete;
+    MVRFileStream* m_pStream;
+};
 
 struct Corner {
     int32_t m_iPosition, m_iTexCoord, m_iNormal;
@@ -105,9 +117,11 @@ void SplitStringTokensBySlash(std::string& text, std::vector<std::string>& parts
     if (bInside) parts.push_back(part);
 }
 
-MVRIndexedMesh* MVRObjLoader::CreateMeshFromFile(const char* pPath, MVRBBox& box, MVRCPUIndexedMesh** ppCpuMesh) {
-    MVRVertexDeclaration* pDeclaration = MVREffectManager::ms_Singleton->GetDeclaration(kObjFlags);
+namespace {
 
+// The CPU mesh of the file (empty when it cannot be opened); the box grows
+// with the positions used.
+MVRCPUIndexedMesh* ReadObj(const char* pPath, MVRVertexDeclaration* pDeclaration, MVRBBox& box) {
     std::vector<MVRVector3> positions;
     std::vector<MVRVector2> texCoords;
     std::vector<MVRVector3> normals;
@@ -120,15 +134,17 @@ MVRIndexedMesh* MVRObjLoader::CreateMeshFromFile(const char* pPath, MVRBBox& box
     if (MVRFileStream* pStream = MVRFileSystem::OpenFileStream(pPath, "r+t")) {
         // The whole text with a NUL after it, so that number parsing stops there.
         std::string text;
-        const unsigned uiSize = pStream->GetSize();
-        const char* pRaw = pStream->IsBuffer() ? static_cast<const char*>(pStream->GetRawData()) : nullptr;
-        if (pRaw) {
-            text.assign(pRaw, uiSize);
-        } else {
-            text.resize(uiSize);
-            if (uiSize) pStream->Read(&text[0], uiSize, 1);
+        {
+            const MVRStreamCloser closer(pStream);
+            const unsigned uiSize = pStream->GetSize();
+            const char* pRaw = pStream->IsBuffer() ? static_cast<const char*>(pStream->GetRawData()) : nullptr;
+            if (pRaw) {
+                text.assign(pRaw, uiSize);
+            } else {
+                text.resize(uiSize);
+                if (uiSize) pStream->Read(&text[0], uiSize, 1);
+            }
         }
-        fclose(pStream);
 
         const char* p = text.c_str();
         const char* const pEnd = p + text.size();
@@ -202,8 +218,8 @@ MVRIndexedMesh* MVRObjLoader::CreateMeshFromFile(const char* pPath, MVRBBox& box
     }
 
     const size_t n = kept.size();
-    MVRCPUIndexedMesh* pCpu =
-        new MVRCPUIndexedMesh(pDeclaration, n > kMax16BitCorners ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16);
+    std::unique_ptr<MVRCPUIndexedMesh> pCpu(
+        new MVRCPUIndexedMesh(pDeclaration, n > kMax16BitCorners ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16));
     if (n != 0) {
         pCpu->Reserve(static_cast<unsigned>(n));
         pCpu->ReserveIndices(static_cast<unsigned>(n));
@@ -217,7 +233,8 @@ MVRIndexedMesh* MVRObjLoader::CreateMeshFromFile(const char* pPath, MVRBBox& box
             box.min = Vector3Min(box.min, pos);
             box.max = Vector3Max(box.max, pos);
             std::memcpy(pVertex, pos.v, 12);
-            if (bNormals && iNormal >= 0) std::memcpy(pVertex + iNormal, normals[static_cast<size_t>(c.m_iNormal)].v, 12);
+            if (bNormals && iNormal >= 0)
+                std::memcpy(pVertex + iNormal, normals[static_cast<size_t>(c.m_iNormal)].v, 12);
             if (bTexCoords && iTexCoord >= 0)
                 std::memcpy(pVertex + iTexCoord, texCoords[static_cast<size_t>(c.m_iTexCoord)].v, 8);
             pCpu->AddVertex(vertex.data());
@@ -225,6 +242,23 @@ MVRIndexedMesh* MVRObjLoader::CreateMeshFromFile(const char* pPath, MVRBBox& box
         }
         if (!bNormals) pCpu->CalcNormals(false);
         pCpu->CalculateTangents();
+    }
+    return pCpu.release();
+}
+
+}  // namespace
+
+MVRIndexedMesh* MVRObjLoader::CreateMeshFromFile(const char* pPath, MVRBBox& box, MVRCPUIndexedMesh** ppCpuMesh) {
+    MVRVertexDeclaration* pDeclaration = MVREffectManager::ms_Singleton->GetDeclaration(kObjFlags);
+    MVRCPUIndexedMesh* pCpu = nullptr;
+    const MVRBBox before = box;
+    try {
+        pCpu = ReadObj(pPath, pDeclaration, box);
+    } catch (const std::bad_alloc&) {
+        // Sized by the file: refused, not an abort.
+        MVRPrintln("OBJ file %s is too large to import", pPath);
+        box = before;
+        pCpu = new MVRCPUIndexedMesh(pDeclaration, MVR_DATA_TYPE_UINT16);
     }
 
     MVRIndexedMesh* pMesh = new MVRIndexedMesh(pDeclaration, MVR_DATA_TYPE_UINT16);

@@ -392,7 +392,8 @@ TEST_F(ModelReaderTest, EachIndexOutOfRangeRefusesTheFile) {
         LogCapture log;
         std::unique_ptr<MVRModel> m = Load("models/bad.mvn", mw::WriteModel(model));
         EXPECT_TRUE(IsEmptyModel(*m));
-        EXPECT_EQ(ModelLines(log), std::vector<std::string>{std::string("Model models/bad.mvn not loaded: ") + c.pReason});
+        EXPECT_EQ(ModelLines(log),
+                  std::vector<std::string>{std::string("Model models/bad.mvn not loaded: ") + c.pReason});
     }
     // A blend index that is not a number names nothing either.
     mw::Model model = RichModel();

@@ -78,7 +78,9 @@ TEST(SplitStringTokensBySlash, GivesThePartsOfACorner) {
 
 TEST_F(ObjImportTest, StatementsAreMirroredIntoTheEnginesSpace) {
     Imported o;
-    ImportText("# comment\nv 1 2 3\nvn 0 0 1\nvn 1 0 0\nvt 0.25 0.75\ng group\nusemtl m\ns 1\nf 1/1/2 1/1/1 1/1/1\n", o);
+    ImportText("# comment\nv 1 2 3\nvn 0 0 1\nvn 1 0 0\nvt 0.25 0.75\ng group\nusemtl m\ns 1\n"
+               "f 1/1/2 1/1/1 1/1/1\n",
+               o);
     ASSERT_EQ(o.v.size(), 3u);
     for (const Vertex44& v : o.v) {
         ExpectVector(v.p, -1, 2, 3);
