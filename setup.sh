@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core
   python3
   libxml2-dev
+  assimp-testmodels libtinyobjloader-dev
 )
 
 missing=()
