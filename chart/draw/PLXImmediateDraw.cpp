@@ -200,9 +200,12 @@ MVRIndexedMesh* MakeQuadMesh(MVRVertexDeclaration* pDeclaration, const float (*p
     return pMesh;
 }
 
-// The indexed mesh of a model's first static geometry; null while the model
-// holds none.
-MVRIndexedMesh* FirstStaticGeometryMesh(MVRModel* /*pModel*/) { return nullptr; }
+// The indexed mesh of a model's first static geometry; null when the model
+// holds none (a missing file gives an empty model).
+MVRIndexedMesh* FirstStaticGeometryMesh(MVRModel* pModel) {
+    if (pModel->m_uiNumGeometries == 0 || pModel->m_pGeometries == nullptr) return nullptr;
+    return pModel->m_pGeometries[0].m_pMesh;
+}
 
 // A unit box centred on the origin (edges 1), position and normal per vertex,
 // each face counter-clockwise seen from outside.

@@ -11,6 +11,8 @@
 #include "ChartDrawTestSupport.h"
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "chart/draw/PLXMesh.h"
+#include "engine/MVRModel.h"
+#include "engine/MVRModelManager.h"
 #include "graphics/MVRCPUMesh.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRShaderConstant.h"
@@ -260,8 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, ToolkitInit,
                          ::testing::Values(Caps::ES3, Caps::ES2, Caps::ES2_VERTEX_TEX, Caps::ES3_NO_VERTEX_TEX),
                          CapsParamName);
 
-// Without a primary target the full-screen quad spans 800 x 600; the unit
-// models the build does not ship yet stand in as unit boxes, which is logged.
+// Without a primary target the full-screen quad spans 800 x 600.
 class ToolkitInitWithoutTarget : public ChartDrawTest {
 protected:
     void SetUp() override { StartGraphics(Caps::ES3, false); }
@@ -271,10 +272,8 @@ protected:
     }
 };
 
-TEST_F(ToolkitInitWithoutTarget, QuadOf800By600AndLoggedTemplateBoxes) {
-    LogCapture log;
+TEST_F(ToolkitInitWithoutTarget, FullScreenQuadOf800By600) {
     PLXImmediateDraw::Init(256);
-    log.Stop();
     const sIMVertex q0 = MeshVertexOf<sIMVertex>(*PLXImmediateDraw::g_ImmediateDrawFullScreenQuadMesh, 0);
     const sIMVertex q3 = MeshVertexOf<sIMVertex>(*PLXImmediateDraw::g_ImmediateDrawFullScreenQuadMesh, 3);
     EXPECT_EQ(q0.m_Position[0], 800.0f);
@@ -282,11 +281,55 @@ TEST_F(ToolkitInitWithoutTarget, QuadOf800By600AndLoggedTemplateBoxes) {
     EXPECT_EQ(q0.m_TexCoord[1], 1.0f);
     EXPECT_EQ(q3.m_Position[1], 600.0f);
     EXPECT_EQ(q3.m_TexCoord[1], 0.0f);
-    for (const char* pModel : {"models//UnitCube.dae.mvn", "models//UnitCylinder.dae.mvn"}) {
-        EXPECT_TRUE(log.Contains(std::string("model ") + pModel + " has no static geometry, a unit box stands in"))
-            << pModel;
+}
+
+// The template meshes are the first static geometries of the unit models;
+// a model without one leaves no null slot but a logged unit box that the
+// toolkit makes and frees.
+class ToolkitTemplates : public ChartDrawTest {
+protected:
+    void SetUp() override { StartGraphics(Caps::ES3); }
+    void TearDown() override {
+        PLXImmediateDraw::Shutdown();
+        StopGraphics();
     }
-    EXPECT_EQ(PLXImmediateDraw::GetTemplateMesh(PLX_MESH_SPHERE)->GetIndexCount(), 36u);
+};
+
+TEST_F(ToolkitTemplates, FirstStaticGeometryOrALoggedUnitBox) {
+    MVRModelManager& models = *MVRModelManager::ms_Singleton;
+    MVRModel* pCube = models.Aquire("models//UnitCube.dae.mvn");
+    MVRModel* pSphere = models.Aquire("models//UnitSphere.dae.mvn");
+    ASSERT_GT(pCube->m_uiNumGeometries, 0u);
+    ASSERT_GT(pSphere->m_uiNumGeometries, 0u);
+    // The cube stands for a model without a static geometry.
+    const uint32_t uiCubeGeometries = pCube->m_uiNumGeometries;
+    pCube->m_uiNumGeometries = 0;
+    LogCapture log;
+    PLXImmediateDraw::Init(256);
+    log.Stop();
+    pCube->m_uiNumGeometries = uiCubeGeometries;
+
+    EXPECT_EQ(PLXImmediateDraw::GetTemplateMesh(PLX_MESH_SPHERE), pSphere->m_pGeometries[0].m_pMesh);
+    EXPECT_EQ(PLXImmediateDraw::GetTemplateMesh(PLX_MESH_CYLINDER),
+              models.Aquire("models//UnitCylinder.dae.mvn")->m_pGeometries[0].m_pMesh);
+    MVRIndexedMesh* pBox = PLXImmediateDraw::GetTemplateMesh(PLX_MESH_CUBE);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_NE(pBox, pCube->m_pGeometries[0].m_pMesh);
+    EXPECT_EQ(pBox->GetIndexCount(), 36u);
+    EXPECT_EQ(log.Count("PLXImmediateDraw: model models//UnitCube.dae.mvn has no static geometry, a unit box "
+                        "stands in"),
+              1u);
+    EXPECT_FALSE(log.Contains("UnitSphere.dae.mvn has no static geometry"));
+
+    // The instances batch repeats the box: a unit of 32 pixels, centred.
+    PLXImmediateDraw::SetLitAmbientColorConstant(MVRVector3(1, 1, 1));
+    Globals().m_Constants[MVR_GSC_LIGHT0].SetZeros(64);
+    PLXImmediateDraw::BeginInstances();
+    PLXImmediateDraw::InstanceColorARGB(static_cast<int>(0xFFFFFF00u));
+    PLXImmediateDraw::InstancePositionSize(MVRVector3(0, 0, 0), 1.0f);
+    PLXImmediateDraw::EndInstances(nullptr, PLXImmediateDraw::GetModelsInstanceShader(), false);
+    EXPECT_EQ(WorldPixel(0.45f, -0.45f), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(WorldPixel(0.55f, 0.0f), kBackground);
 }
 
 // Calls before Init (and after Shutdown) meet null members: they draw
