@@ -269,6 +269,39 @@ TEST_P(ToolkitPixels, QuadsAndBillboards) {
     EXPECT_EQ(DrawnPixels(), kWidth * kHeight);
 }
 
+// The background texture fills the target in 2D mode without depth test
+// and leaves the stacks as they were.
+TEST_P(ToolkitPixels, BackgroundTextureFillsTheTarget) {
+    m_Target.m_iVirtualWidth = kWidth;
+    m_Target.m_iVirtualHeight = kHeight;
+    D::BeginScene();
+    const size_t uiDepths[3] = {D::m_pBlendStates.size(), D::m_pRasterizerStates.size(),
+                                D::m_pDepthStencilStates.size()};
+    Quad(-2, -1.5f, 2, 1.5f);  // something nearer in the depth buffer
+    D::Color3f(1, 0, 0);
+    D::End();
+    D::RenderBackgroundTexture(D::GetTemplateTexture(PLX_TEXTURE_WHITE));
+    EXPECT_EQ(DrawnPixels(), kWidth * kHeight);
+    EXPECT_EQ(PixelAt(5, 90), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(D::m_pBlendStates.size(), uiDepths[0]);
+    EXPECT_EQ(D::m_pRasterizerStates.size(), uiDepths[1]);
+    EXPECT_EQ(D::m_pDepthStencilStates.size(), uiDepths[2]);
+    EXPECT_EQ(D::GetDepthStencilState(), &m_pDevice->m_DepthStencilStates[0]);
+    D::EndScene();
+}
+
+// An empty lines batch draws nothing and leaves the material alone.
+TEST_P(ToolkitPixels, EmptyLinesBatchChangesNothing) {
+    MVRMaterial m = D::m_DefaultMaterial;
+    m.m_vDiffuseColor = MVRVector4(0.25f, 0.5f, 0.75f, 1.0f);
+    Globals().SetMaterial(m);
+    D::BeginLines(4, false);
+    D::LineVertex3f(0, 0, 0);  // only starts a segment
+    D::EndLines();
+    EXPECT_EQ(DrawnPixels(), 0);
+    EXPECT_EQ(static_cast<const float*>(Globals().m_Constants[MVR_GSC_MATERIAL_DIFFUSE].GetRawData())[0], 0.25f);
+}
+
 TEST_P(ToolkitPixels, SolidMeshesDrawWithTheirMaterial) {
     D::Begin(MVR_RENDER_MODE_TRIANGLE_STRIP);
     D::Color3f(1, 0, 0);
