@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev
   assimp-testmodels
+  fonts-dejavu-core
 )
 
 missing=()

@@ -1,6 +1,9 @@
 // Building a 1000 × 1000 CPU grid (6,000,000 vertices of 24 bytes, 144 MB)
-// against writing the same bytes with memcpy.
+// against writing the same bytes with memcpy into fresh memory (as the
+// mesh's block is fresh) and into memory already mapped.
 #include <benchmark/benchmark.h>
+
+#include "BenchRatio.h"
 
 #include <cstring>
 #include <memory>
@@ -19,8 +22,8 @@ MVRVertexDeclaration PositionNormal() {
     return d;
 }
 
-// The grid as the engine builds it: vertex by vertex, the buffer doubling
-// from 16 vertices.
+// The grid as the engine builds it: one growth to the capacity the doubling
+// from 16 vertices reaches, the vertices written in place.
 void BM_CPUGrid1000x1000(benchmark::State& state) {
     MVRVertexDeclaration decl = PositionNormal();
     for (auto _ : state) {
@@ -64,6 +67,9 @@ void BM_MemcpyGridBytesWarmBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyGridBytesWarmBlock)->Unit(benchmark::kMillisecond);
 
+MVR_BENCH_RATIO(BM_CPUGrid1000x1000, BM_MemcpyGridBytesFreshBlock, 1.2, "both write 144 MB of fresh memory");
+MVR_BENCH_RATIO(BM_CPUGrid1000x1000, BM_MemcpyGridBytesWarmBlock, 0, "the bare copy, no page faults");
+
 }  // namespace
 
-BENCHMARK_MAIN();
+MVR_BENCHMARK_MAIN();

@@ -4,6 +4,8 @@
 // cannot be hoisted out of the loop; items per second are reported.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -175,4 +177,10 @@ BENCHMARK(BM_TransformPoints_GLM)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+MVR_BENCH_RATIO(BM_MatrixProduct_MVR, BM_MatrixProduct_GLM, 0, nullptr);
+MVR_BENCH_RATIO(BM_MatrixInverse_MVR_ComputeInverse, BM_MatrixInverse_GLM, 0, nullptr);
+MVR_BENCH_RATIO(BM_MatrixInverse_MVR_Invert, BM_MatrixInverse_GLM, 0, nullptr);
+MVR_BENCH_RATIO(BM_Normalize_MVR, BM_Normalize_GLM, 0, nullptr);
+MVR_BENCH_RATIO(BM_TransformPoints_MVR, BM_TransformPoints_GLM, 0, nullptr);
+
+MVR_BENCHMARK_MAIN();

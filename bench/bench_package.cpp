@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -153,6 +155,30 @@ void BM_Find10000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The reference: a binary search with strcmp over the same sorted names.
+void BM_BinarySearch10000(benchmark::State& state) {
+    std::vector<std::string> names;
+    char name[64];
+    for (int i = 0; i < 10000; ++i) {
+        snprintf(name, sizeof name, "cache/shaders/effect%05d.%08x.gles2.shader", i, i * 2654435761u);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<const char*> sorted;
+    for (const std::string& n : names) sorted.push_back(n.c_str());
+    std::vector<std::string> keys = names;
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(1));
+    size_t i = 0;
+    for (auto _ : state) {
+        const char* pKey = keys[i].c_str();
+        benchmark::DoNotOptimize(std::lower_bound(sorted.begin(), sorted.end(), pKey, [](const char* a, const char* b) {
+            return std::strcmp(a, b) < 0;
+        }));
+        if (++i == keys.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_Memcpy8MB);
@@ -160,4 +186,10 @@ BENCHMARK(BM_OpenStoredEntry8MB);
 BENCHMARK(BM_Uncompress8MB);
 BENCHMARK(BM_OpenCompressedEntry8MB);
 BENCHMARK(BM_Find10000);
-BENCHMARK_MAIN();
+BENCHMARK(BM_BinarySearch10000);
+
+MVR_BENCH_RATIO(BM_OpenStoredEntry8MB, BM_Memcpy8MB, 0, "a stored entry against a copy of its bytes");
+MVR_BENCH_RATIO(BM_OpenCompressedEntry8MB, BM_Uncompress8MB, 0, "a compressed entry against zlib alone");
+MVR_BENCH_RATIO(BM_Find10000, BM_BinarySearch10000, 0, "against std::lower_bound with strcmp");
+
+MVR_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "foundation/MVRCompression.h"
@@ -17,12 +18,20 @@ const char kMagic[4] = {'M', 'V', 'P', 'K'};
 
 // Deflate cannot expand data by more than 1032:1 (a 258-byte match costs at
 // least two bits), so a zlib stream of n bytes never inflates to more than
-// 1032 * n bytes. An entry claiming more cannot be valid; refusing it spares
-// the allocation of its claimed size.
+// 1032 * n bytes. An entry claiming more cannot be valid and is refused at
+// once; below that the claim is still only a claim, and the output grows with
+// what the stream yields.
 const uint64_t kMaxInflateRatio = 1032;
 
 std::string_view NameOf(const MVRFilePackageEntry& rEntry) {
     return std::string_view(rEntry.m_acName, strnlen(rEntry.m_acName, MVRFilePackageEntry::NAME_SIZE));
+}
+
+// The logged refusal of an entry whose bytes cannot be allocated.
+MVRBufferFileStream* RefuseForMemory(int iIndex, const MVRFilePackageEntry* pEntry, uint32_t uiBytes) {
+    MVRPrintln("MVRFilePackage::Open : entry %d (%s) needs %u bytes: out of memory", iIndex,
+               pEntry->GetName().c_str(), uiBytes);
+    return nullptr;
 }
 
 }  // namespace
@@ -129,22 +138,30 @@ MVRBufferFileStream* MVRFilePackage::Open(int iIndex, bool bTextMode) {
         return nullptr;
     }
 
-    uint8_t* pData = new uint8_t[static_cast<size_t>(size) + 1];
-    pData[size] = 0;
     m_pStream->Seek(static_cast<unsigned>(begin), 0);
-
+    uint8_t* pData = nullptr;
     if (!compressed) {
+        // The stored bytes are in the package: their size is proven.
+        pData = new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1];
+        if (!pData) return RefuseForMemory(iIndex, pEntry, size);
+        pData[size] = 0;
         m_pStream->Read(pData, storedSize, 1);
     } else {
         if (!s_apTempDecompressionBuffer) s_apTempDecompressionBuffer = new std::vector<uint8_t>();
         std::vector<uint8_t>& scratch = *s_apTempDecompressionBuffer;
-        if (scratch.size() < storedSize) scratch.resize(storedSize);
+        try {
+            if (scratch.size() < storedSize) scratch.resize(storedSize);
+        } catch (const std::bad_alloc&) {
+            return RefuseForMemory(iIndex, pEntry, storedSize);
+        }
         m_pStream->Read(scratch.data(), storedSize, 1);
-        int produced = static_cast<int>(size);
-        if (!MVRCompression::Decompress(scratch.data(), static_cast<int>(storedSize), pData, produced) ||
-            produced != static_cast<int>(size)) {
+        // The declared size is only a claim: the output grows with what the
+        // stream yields, up to that size.
+        bool bOutOfMemory = false;
+        pData = MVRCompression::DecompressToNewBuffer(scratch.data(), storedSize, size, bOutOfMemory);
+        if (bOutOfMemory) return RefuseForMemory(iIndex, pEntry, size);
+        if (!pData) {
             MVRPrintln("MVRFilePackage::Open : Decompression failed!");
-            delete[] pData;
             return nullptr;
         }
     }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <sys/stat.h>
 
 #include "foundation/MVRFilePackage.h"
@@ -23,9 +22,35 @@ using BufferMap = std::map<std::string, MVRBufferFileStream*>;
 // a late user during static destruction).
 std::vector<MVRFilePackage*>& g_apMVRFileSystemPackages = *new std::vector<MVRFilePackage*>();
 BufferMap& g_BufferedFilesMap = *new BufferMap();
-// Streams dropped from the map by a new registration of their key. A holder
-// may still use one; its fclose deletes it.
-std::set<MVRFileStream*>& g_ReplacedBufferStreams = *new std::set<MVRFileStream*>();
+// Holders of every registered buffer stream, registered or replaced: the
+// registry while the stream is in the map, and every open that handed the
+// stream out until its fclose. A stream that is replaced or unregistered lives
+// on until its last holder lets go, so a mounted package or a reader that
+// still uses it never sees it deleted under its feet. An fclose more than the
+// opens (of a stream still registered) changes nothing, as before.
+struct BufferStreamHolders {
+    unsigned m_uiOpens;
+    bool m_bRegistered;
+};
+using HolderMap = std::map<MVRFileStream*, BufferStreamHolders>;
+HolderMap& g_BufferStreamHolders = *new HolderMap();
+
+// Deletes a registered stream once neither the registry nor an opener holds it.
+void DeleteWhenUnheld(HolderMap::iterator it) {
+    if (it->second.m_uiOpens > 0 || it->second.m_bRegistered) return;
+    MVRFileStream* pStream = it->first;
+    g_BufferStreamHolders.erase(it);
+    pStream->Close();
+    delete pStream;  // frees the bytes when the stream owns them
+}
+
+// The registry lets go of a stream that left the map.
+void DropRegistration(MVRFileStream* pStream) {
+    HolderMap::iterator it = g_BufferStreamHolders.find(pStream);
+    if (it == g_BufferStreamHolders.end()) return;
+    it->second.m_bRegistered = false;
+    DeleteWhenUnheld(it);
+}
 
 MVRFileSystemInterface* g_pDefaultFileSystemInterface = nullptr;
 MVRFileSystemInterface* g_pCurrentFileSystemInterface = nullptr;
@@ -159,21 +184,26 @@ std::string MVRFileSystem::NormalizeFileName(const char* pName) {
 
 void MVRFileSystem::RegisterBufferFileStream(const char* pName, void* pData, unsigned uiSize) {
     MVRBufferFileStream* pStream = new MVRBufferFileStream(pData, uiSize);
+    g_BufferStreamHolders[pStream] = BufferStreamHolders{0, true};
     MVRBufferFileStream*& rSlot = g_BufferedFilesMap[NormalizeFileName(pName)];
-    if (rSlot) g_ReplacedBufferStreams.insert(rSlot);
+    MVRBufferFileStream* pReplaced = rSlot;
     rSlot = pStream;
+    // The earlier stream leaves the map; whoever still holds it keeps it.
+    if (pReplaced) DropRegistration(pReplaced);
 }
 
 void MVRFileSystem::UnregisterBufferFileStream(const char* pName) {
     BufferMap::iterator it = g_BufferedFilesMap.find(NormalizeFileName(pName));
     if (it == g_BufferedFilesMap.end()) return;
-    delete it->second;  // frees the bytes when the stream owns them
+    MVRBufferFileStream* pStream = it->second;
     g_BufferedFilesMap.erase(it);
+    DropRegistration(pStream);
 }
 
 void MVRFileSystem::FreeAllBufferedFileStreams() {
-    for (BufferMap::value_type& rEntry : g_BufferedFilesMap) delete rEntry.second;
-    g_BufferedFilesMap.clear();
+    BufferMap streams;
+    streams.swap(g_BufferedFilesMap);
+    for (BufferMap::value_type& rEntry : streams) DropRegistration(rEntry.second);
 }
 
 void MVRFileSystem::RegisterPlatformAssetAsBufferFileStream(const char* pName) {
@@ -218,6 +248,7 @@ MVRFileStream* MVRFileSystem::OpenFileStream(const char* pName, const char* pMod
         }
     }
     if (MVRBufferFileStream* pStream = FindRegisteredOrAskJava(strKey, pName)) {
+        ++g_BufferStreamHolders[pStream].m_uiOpens;  // until the opener's fclose
         pStream->Seek(0, 0);
         return pStream;
     }
@@ -301,10 +332,15 @@ void MVRFileSystem::GetDirectoryContents(const char* pPath, std::vector<std::str
 // The engine's fclose and fprintf
 
 void fclose(MVRFileStream* pStream) {
+    // A registered buffer stream (still registered or replaced) loses one
+    // holder and goes with its last one; any other stream is the closer's own.
+    HolderMap::iterator it = g_BufferStreamHolders.find(pStream);
+    if (it != g_BufferStreamHolders.end()) {
+        if (it->second.m_uiOpens > 0) --it->second.m_uiOpens;
+        DeleteWhenUnheld(it);
+        return;
+    }
     pStream->Close();
-    for (const BufferMap::value_type& rEntry : g_BufferedFilesMap)
-        if (rEntry.second == pStream) return;
-    g_ReplacedBufferStreams.erase(pStream);
     delete pStream;
 }
 

@@ -48,7 +48,8 @@ public:
 //
 // Names are looked up by their normalised key (NormalizeFileName). Streams
 // from OpenFileStream are released with the engine's fclose below, which
-// never deletes a registered buffer stream. Everything runs on the engine's
+// never deletes a registered buffer stream: a stream replaced or unregistered
+// while opened lives until its last opener closes it. Everything runs on the engine's
 // thread. InitFileSystem comes before any other call.
 class MVRFileSystem {
 public:
@@ -107,7 +108,8 @@ public:
 void MVRDLLSetCustomFileSystem(MVRFileSystemInterface* pInterface);
 
 // Closes a stream from OpenFileStream and deletes it, unless it is a
-// registered buffer stream (which stays registered and can be opened again).
+// registered buffer stream (which stays registered and can be opened again;
+// one that was replaced or unregistered goes with its last opener's fclose).
 void fclose(MVRFileStream* pStream);
 
 // Formats printf-style and writes the whole text into the stream with one

@@ -68,8 +68,8 @@ void MVRPlane::Normalize() {
 int MVRPlane::TestPoints(const MVRVector3* pPoints, unsigned int uiCount) const {
     if (uiCount == 0) return MVR_PLANE_ALL_ON;
     bool bFront = false, bBack = false;
-    for (unsigned int n = 0; n < uiCount; ++n) {
-        const int iCode = TestPoint(pPoints[n]);
+    for (unsigned int i = 0; i < uiCount; ++i) {
+        const int iCode = TestPoint(pPoints[i]);
         if (iCode == MVR_PLANE_FRONT) bFront = true;
         if (iCode == MVR_PLANE_BACK) bBack = true;
     }

@@ -15,10 +15,10 @@ const MVRVector4 MVRVector4::j(0.0f, 1.0f, 0.0f, 0.0f);
 const MVRVector4 MVRVector4::k(0.0f, 0.0f, 1.0f, 0.0f);
 
 void MVRVector2::RotateAround(const MVRVector2& centre, float fAngle) {
-    const float c = std::cos(fAngle), s = std::sin(fAngle);
+    const float fCos = std::cos(fAngle), fSin = std::sin(fAngle);
     const float dx = x - centre.x, dy = y - centre.y;
-    x = centre.x + (dx * c - dy * s);
-    y = centre.y + (dy * c + dx * s);
+    x = centre.x + (dx * fCos - dy * fSin);
+    y = centre.y + (dy * fCos + dx * fSin);
 }
 
 bool MVRVector2::CalculateBarycentricCoords(const MVRVector2& a, const MVRVector2& b, const MVRVector2& c, float& fU,

@@ -92,27 +92,8 @@ void MVRCPUIndexedMesh::ComputeFacesInfo(eMVRRenderMode mode, std::vector<sTrian
             return;
         MVRAppendFace(faces, ia, ib, ic);
     };
-    switch (static_cast<int>(mode)) {
-        case MVR_RENDER_MODE_TRIANGLE_LIST:
-            for (int k = 0; k + 2 < n; k += 3) face(k, k + 1, k + 2);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_FAN:
-            for (int k = 1; k + 1 < n; ++k) face(0, k, k + 1);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_STRIP:
-            for (int k = 0; k + 2 < n; ++k) {
-                if (k % 2 == 0)
-                    face(k, k + 1, k + 2);
-                else
-                    face(k + 2, k + 1, k);
-            }
-            break;
-        default:
-            break;
-    }
-    vertexFaces.resize(m_uiVertexCount);
-    for (size_t k = uiFirst; k < faces.size(); ++k)
-        for (int c = 0; c < 3; ++c) vertexFaces[faces[k].m_aiVertices[c]].push_back(static_cast<int>(k));
+    MVRWalkFaces(mode, n, false, face);
+    MVRListVertexFaces(faces, uiFirst, m_uiVertexCount, vertexFaces);
 }
 
 void MVRCPUIndexedMesh::CalculateTangents() {
@@ -166,11 +147,6 @@ void MVRCPUIndexedMesh::AddRect(const MVRMatrix4& m, float fWidth, float fHeight
                                 MVRCPUIndexedMeshAddQuadCallbackInterface* pCallback) {
     const int iColor = ElementOffset(MVR_DATA_USAGE_COLOR);
     const int iUV = ElementOffset(MVR_DATA_USAGE_TEXCOORD);
-    std::vector<float> scratch = MakeScratchVertex(4 * sizeof(float));
-    if (iColor >= 0) {
-        const float white[3] = {1.0f, 1.0f, 1.0f};
-        PutFloats(scratch, iColor, white, 3);
-    }
     const float hw = fWidth * 0.5f, hh = fHeight * 0.5f;
     const float U = uvRect.x, V = uvRect.y, dU = uvRect.z, dV = uvRect.w;
     const float local[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
@@ -187,12 +163,19 @@ void MVRCPUIndexedMesh::AddRect(const MVRMatrix4& m, float fWidth, float fHeight
     }
 
     if (!(uiFlags & MVR_QUAD_SKIRT_ONLY)) {
-        for (int c = 0; c < 4; ++c) {
+        // The four corners written in place: zero, the colour's white, the
+        // position with w = 1, the texture coordinate (in the order a
+        // scratch vertex would take them).
+        uint8_t* pVertex = AppendVertices(4);
+        const float white[3] = {1.0f, 1.0f, 1.0f};
+        for (int c = 0; c < 4; ++c, pVertex += m_uiStride) {
+            std::memset(pVertex, 0, m_uiStride);
+            if (iColor >= 0)
+                PutInVertex(pVertex, iColor, white, 3);
             const float p[4] = {corner[c].x, corner[c].y, corner[c].z, 1.0f};
-            PutFloats(scratch, 0, p, 4);
+            PutInVertex(pVertex, 0, p, 4);
             if (iUV >= 0)
-                PutFloats(scratch, iUV, uv[c].v, 2);
-            AddVertex(scratch.data());
+                PutInVertex(pVertex, iUV, uv[c].v, 2);
         }
         const unsigned n = m_uiVertexCount;
         const unsigned indices[6] = {n - 2, n - 3, n - 4, n - 4, n - 1, n - 2};
@@ -218,18 +201,20 @@ void MVRCPUIndexedMesh::AddTerrainSkirtQuad(const MVRVector3& p0, const MVRVecto
                                             MVRCPUIndexedMeshAddQuadCallbackInterface* pCallback,
                                             void* pUserData) {
     const int iUV = ElementOffset(MVR_DATA_USAGE_TEXCOORD);
-    std::vector<float> scratch = MakeScratchVertex(4 * sizeof(float));
     const struct {
         const MVRVector3* p;
         const MVRVector2* uv;
         float w;
     } kVertices[4] = {{&p0, &uv0, 1.0f}, {&p1, &uv1, 1.0f}, {&p1, &uv1, 0.0f}, {&p0, &uv0, 0.0f}};
+    // Written in place; the rest of each vertex is zero.
+    uint8_t* pVertex = AppendVertices(4);
     for (const auto& v : kVertices) {
+        std::memset(pVertex, 0, m_uiStride);
         const float p[4] = {v.p->x, v.p->y, v.p->z, v.w};
-        PutFloats(scratch, 0, p, 4);
+        PutInVertex(pVertex, 0, p, 4);
         if (iUV >= 0)
-            PutFloats(scratch, iUV, v.uv->v, 2);
-        AddVertex(scratch.data());
+            PutInVertex(pVertex, iUV, v.uv->v, 2);
+        pVertex += m_uiStride;
     }
     const unsigned n = m_uiVertexCount;
     const unsigned indices[6] = {n - 4, n - 3, n - 2, n - 2, n - 1, n - 4};

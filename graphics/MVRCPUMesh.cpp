@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 MVRVector4 MVRCPUMesh::s_DefaultTextureOffsetScale(0.0f, 0.0f, 1.0f, 1.0f);
 
@@ -57,6 +62,33 @@ void MVRCPUMesh::AddVertex(const float* pVertex) {
     }
     std::memcpy(VertexAt(m_uiVertexCount), pVertex, m_uiStride);
     ++m_uiVertexCount;
+}
+
+unsigned MVRCPUMesh::GrownCapacity(unsigned uiCapacity, uint64_t uiNeeded) {
+    if (uiNeeded <= uiCapacity)
+        return uiCapacity;
+    uint64_t uiGrown = uiCapacity == 0 ? 16u : static_cast<uint64_t>(uiCapacity) * 2u;
+    while (uiGrown < uiNeeded) uiGrown *= 2u;
+    // AddVertex could not count that far either.
+    if (uiGrown > 0xFFFFFFFFu)
+        throw std::bad_alloc();
+    return static_cast<unsigned>(uiGrown);
+}
+
+void MVRCPUMesh::ReserveForAppend(unsigned uiCount) {
+    const unsigned uiCapacity = GrownCapacity(m_uiCapacity, static_cast<uint64_t>(m_uiVertexCount) + uiCount);
+    if (uiCapacity == m_uiCapacity)
+        return;
+    // AddVertex keeps the whole old block when it grows; from an empty
+    // buffer it keeps nothing.
+    Reallocate(uiCapacity, m_uiCapacity);
+}
+
+uint8_t* MVRCPUMesh::AppendVertices(unsigned uiCount) {
+    ReserveForAppend(uiCount);
+    uint8_t* pFirst = VertexAt(m_uiVertexCount);
+    m_uiVertexCount += uiCount;
+    return pFirst;
 }
 
 void MVRCPUMesh::Reserve(unsigned uiCount) { Reallocate(m_uiCapacity + uiCount, m_uiCapacity); }
@@ -126,36 +158,9 @@ void MVRCPUMesh::WriteFloats(unsigned uiIndex, int iOffset, const float* pIn, un
 void MVRCPUMesh::ComputeFacesInfo(eMVRRenderMode mode, std::vector<sTriangle>& faces,
                                   std::vector<std::vector<int>>& vertexFaces) {
     const size_t uiFirst = faces.size();
-    const int n = static_cast<int>(m_uiVertexCount);
-    switch (static_cast<int>(mode)) {
-        case MVR_RENDER_MODE_TRIANGLE_LIST:
-            for (int i = 0; i + 2 < n; i += 3) MVRAppendFace(faces, i, i + 1, i + 2);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_FAN:
-            for (int i = 1; i + 1 < n; ++i) MVRAppendFace(faces, 0, i, i + 1);
-            break;
-        case MVR_RENDER_MODE_TRIANGLE_STRIP:
-            // Odd triangles are turned round so that every face keeps the
-            // strip's winding.
-            for (int i = 0; i + 2 < n; ++i) {
-                if (i % 2 == 0)
-                    MVRAppendFace(faces, i, i + 1, i + 2);
-                else
-                    MVRAppendFace(faces, i + 2, i + 1, i);
-            }
-            break;
-        case MVR_RENDER_MODE_QUAD_LIST:
-            for (int i = 0; i + 3 < n; i += 4) {
-                MVRAppendFace(faces, i, i + 1, i + 2);
-                MVRAppendFace(faces, i + 3, i, i + 2);
-            }
-            break;
-        default:
-            break;
-    }
-    vertexFaces.resize(m_uiVertexCount);
-    for (size_t k = uiFirst; k < faces.size(); ++k)
-        for (int c = 0; c < 3; ++c) vertexFaces[faces[k].m_aiVertices[c]].push_back(static_cast<int>(k));
+    MVRWalkFaces(mode, static_cast<int>(m_uiVertexCount), true,
+                 [&](int a, int b, int c) { MVRAppendFace(faces, a, b, c); });
+    MVRListVertexFaces(faces, uiFirst, m_uiVertexCount, vertexFaces);
 }
 
 void MVRCPUMesh::CalcNormals(bool bQuads) {
@@ -279,6 +284,7 @@ void MVRCPUMesh::AddRect(const MVRMatrix4& m, float fWidth, float fHeight, bool 
         {-hw, hh, U + dU, V},       {-hw, -hh, U + dU, V + dV}, {hw, hh, U, V},
     };
     const int iCount = bQuad ? 4 : 6;
+    ReserveForAppend(static_cast<unsigned>(iCount));
     for (int n = 0; n < iCount; ++n) {
         const MVRVector3 p = m.TransformPoint(MVRVector3(corners[n].x, corners[n].y, 0.0f));
         PutFloats(scratch, 0, p.v, 3);
@@ -286,41 +292,88 @@ void MVRCPUMesh::AddRect(const MVRMatrix4& m, float fWidth, float fHeight, bool 
             const float uv[2] = {corners[n].u, corners[n].v};
             PutFloats(scratch, iUV, uv, 2);
         }
-        AddVertex(scratch.data());
+        AppendReserved(scratch.data());
     }
 }
 
 void MVRCPUMesh::CreateGrid(float fWidth, float fDepth, int iCellsX, int iCellsZ) {
-    if (iCellsX < 1)
+    if (iCellsX < 1 || iCellsZ < 1)
         return;
-    // Every vertex is six floats, position then normal; the scratch covers
-    // the whole stride (zero past the six floats).
-    std::vector<float> scratch = MakeScratchVertex(6 * sizeof(float));
-    float* pV = scratch.data();
-    pV[3] = 0.0f;
-    pV[4] = 1.0f;
-    pV[5] = 0.0f;
+    const uint64_t uiTotal = 6u * static_cast<uint64_t>(iCellsX) * static_cast<uint64_t>(iCellsZ);
+    if (uiTotal > 0xFFFFFFFFu - m_uiVertexCount)
+        throw std::bad_alloc();
+    // One growth to the capacity the appends would reach, then every vertex
+    // written in place: six floats, position (x, 0, z) then normal (0, 1, 0);
+    // past them (a wider stride) zero, as a zeroed scratch vertex would give.
+    uint8_t* pOut = AppendVertices(static_cast<unsigned>(uiTotal));
+    const unsigned uiStride = m_uiStride;
+    const bool bExact = uiStride == 6 * sizeof(float);
+    auto put = [&](float x, float z) {
+        const float v[6] = {x, 0.0f, z, 0.0f, 1.0f, 0.0f};
+        if (bExact) {
+            std::memcpy(pOut, v, sizeof v);
+        } else {
+            std::memset(pOut, 0, uiStride);
+            std::memcpy(pOut, v, std::min<size_t>(sizeof v, uiStride));
+        }
+        pOut += uiStride;
+    };
     const float fStepX = fWidth / static_cast<float>(iCellsX);
-    const float fStepZ = iCellsZ >= 1 ? fDepth / static_cast<float>(iCellsZ) : 0.0f;
+    const float fStepZ = fDepth / static_cast<float>(iCellsZ);
+#if defined(__SSE2__)
+    // A cell of 24-byte vertices is 144 bytes, nine 16-byte blocks: from a
+    // 16-byte aligned start every cell is aligned, and the cells go out with
+    // streaming stores (the block is fresh; reading it in first would only
+    // double the memory traffic).
+    const bool bStream = bExact && (reinterpret_cast<uintptr_t>(pOut) & 15u) == 0;
+#else
+    const bool bStream = false;
+#endif
+    // The cell edges accumulate by repeated addition.
     float x0 = -fWidth * 0.5f;
     float x1 = x0 + fStepX;
     for (int i = 0; i < iCellsX; ++i) {
-        if (iCellsZ >= 1) {
-            float z0 = -fDepth * 0.5f;
-            float z1 = z0 + fStepZ;
+        float z0 = -fDepth * 0.5f;
+        float z1 = z0 + fStepZ;
+#if defined(__SSE2__)
+        if (bStream) {
             for (int j = 0; j < iCellsZ; ++j) {
-                const float cell[6][2] = {{x0, z0}, {x0, z1}, {x1, z1}, {x0, z0}, {x1, z1}, {x1, z0}};
-                for (const auto& c : cell) {
-                    pV[0] = c[0];
-                    pV[1] = 0.0f;
-                    pV[2] = c[1];
-                    AddVertex(pV);
-                }
+                // (x0, z0), (x0, z1), (x1, z1), (x0, z0), (x1, z1), (x1, z0),
+                // each followed by the normal (0, 1, 0).
+                float* p = reinterpret_cast<float*>(pOut);
+                _mm_stream_ps(p + 0, _mm_setr_ps(x0, 0.0f, z0, 0.0f));
+                _mm_stream_ps(p + 4, _mm_setr_ps(1.0f, 0.0f, x0, 0.0f));
+                _mm_stream_ps(p + 8, _mm_setr_ps(z1, 0.0f, 1.0f, 0.0f));
+                _mm_stream_ps(p + 12, _mm_setr_ps(x1, 0.0f, z1, 0.0f));
+                _mm_stream_ps(p + 16, _mm_setr_ps(1.0f, 0.0f, x0, 0.0f));
+                _mm_stream_ps(p + 20, _mm_setr_ps(z0, 0.0f, 1.0f, 0.0f));
+                _mm_stream_ps(p + 24, _mm_setr_ps(x1, 0.0f, z1, 0.0f));
+                _mm_stream_ps(p + 28, _mm_setr_ps(1.0f, 0.0f, x1, 0.0f));
+                _mm_stream_ps(p + 32, _mm_setr_ps(z0, 0.0f, 1.0f, 0.0f));
+                pOut += 36 * sizeof(float);
                 z0 = z1;
                 z1 = z0 + fStepZ;
             }
+            x0 = x1;
+            x1 = x0 + fStepX;
+            continue;
+        }
+#endif
+        for (int j = 0; j < iCellsZ; ++j) {
+            put(x0, z0);
+            put(x0, z1);
+            put(x1, z1);
+            put(x0, z0);
+            put(x1, z1);
+            put(x1, z0);
+            z0 = z1;
+            z1 = z0 + fStepZ;
         }
         x0 = x1;
         x1 = x0 + fStepX;
     }
+#if defined(__SSE2__)
+    if (bStream)
+        _mm_sfence();
+#endif
 }

@@ -10,6 +10,7 @@
 // is always the first three floats of a vertex, whatever the declaration says.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/MVRMatrix.h"
@@ -42,6 +43,48 @@ inline void MVRAppendFace(std::vector<sTriangle>& faces, int a, int b, int c) {
     t.m_vTangent = MVRVector3::Zero;
     t.m_vBinormal = MVRVector3::Zero;
     faces.push_back(t);
+}
+
+// Walks the triangles of n corners drawn in the render mode, calling
+// face(a, b, c) with corner positions: lists, fans, strips (odd triangles
+// turned round, so that every face keeps the strip's winding) and, when
+// bQuads, quad lists (two faces a group of four). Other modes give none.
+template <typename FaceFunction>
+void MVRWalkFaces(eMVRRenderMode mode, int n, bool bQuads, FaceFunction face) {
+    switch (static_cast<int>(mode)) {
+        case MVR_RENDER_MODE_TRIANGLE_LIST:
+            for (int i = 0; i + 2 < n; i += 3) face(i, i + 1, i + 2);
+            break;
+        case MVR_RENDER_MODE_TRIANGLE_FAN:
+            for (int i = 1; i + 1 < n; ++i) face(0, i, i + 1);
+            break;
+        case MVR_RENDER_MODE_TRIANGLE_STRIP:
+            for (int i = 0; i + 2 < n; ++i) {
+                if (i % 2 == 0)
+                    face(i, i + 1, i + 2);
+                else
+                    face(i + 2, i + 1, i);
+            }
+            break;
+        case MVR_RENDER_MODE_QUAD_LIST:
+            if (!bQuads) break;
+            for (int i = 0; i + 3 < n; i += 4) {
+                face(i, i + 1, i + 2);
+                face(i + 3, i, i + 2);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Sizes vertexFaces to the vertex count and lists, for every vertex, the
+// faces from uiFirst on that use it.
+inline void MVRListVertexFaces(const std::vector<sTriangle>& faces, size_t uiFirst, unsigned uiVertexCount,
+                               std::vector<std::vector<int>>& vertexFaces) {
+    vertexFaces.resize(uiVertexCount);
+    for (size_t k = uiFirst; k < faces.size(); ++k)
+        for (int c = 0; c < 3; ++c) vertexFaces[faces[k].m_aiVertices[c]].push_back(static_cast<int>(k));
 }
 
 class MVRCPUMesh {
@@ -132,6 +175,31 @@ protected:
     // element: builders write the elements they know into it and append it
     // with AddVertex, which copies the stride.
     std::vector<float> MakeScratchVertex(unsigned uiMinBytes) const;
+    // The capacity that AddVertex leaves after growing from uiCapacity until
+    // uiNeeded vertices fit: 16 from an empty buffer, then doubling.
+    static unsigned GrownCapacity(unsigned uiCapacity, uint64_t uiNeeded);
+    // Grows the buffer once to the capacity that uiCount more AddVertex
+    // calls would reach (nothing when they fit), keeping its contents.
+    void ReserveForAppend(unsigned uiCount);
+    // Appends uiCount vertices that the caller writes in place, every byte
+    // of each stride; the buffer grows as uiCount AddVertex calls would grow
+    // it. Answers the first new vertex.
+    uint8_t* AppendVertices(unsigned uiCount);
+    // Appends a whole vertex copied from pVertex where ReserveForAppend made
+    // room for it.
+    void AppendReserved(const void* pVertex) {
+        std::memcpy(VertexAt(m_uiVertexCount), pVertex, m_uiStride);
+        ++m_uiVertexCount;
+    }
+    // Writes floats into a vertex in place at a byte offset; bytes past the
+    // stride are dropped (as a scratch vertex copied by AddVertex drops them).
+    void PutInVertex(uint8_t* pVertex, int iOffset, const float* pIn, unsigned uiCount) const {
+        if (iOffset < 0 || static_cast<unsigned>(iOffset) >= m_uiStride) return;
+        const size_t uiBytes = uiCount * sizeof(float);
+        const size_t uiRoom = m_uiStride - static_cast<unsigned>(iOffset);
+        std::memcpy(pVertex + iOffset, pIn, uiBytes < uiRoom ? uiBytes : uiRoom);
+    }
+
     // Element offsets of the declaration (usage index 0), -1 when absent.
     int ElementOffset(eMVRDataUsage usage) const;
     // Reallocates to exactly uiNewCapacity vertices keeping the first

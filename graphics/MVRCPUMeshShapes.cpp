@@ -62,6 +62,8 @@ void MVRCPUMesh::CreateSphere(float fRadius, int iSegments, int iRings, float fS
     const int iUV = ElementOffset(MVR_DATA_USAGE_TEXCOORD);
     std::vector<float> scratch = MakeScratchVertex(3 * sizeof(float));
     const float fRings = static_cast<float>(iRings), fSegments = static_cast<float>(iSegments);
+    // Two vertices per step, S + 1 steps per band: room made once.
+    ReserveForAppend(static_cast<unsigned>(2u * static_cast<uint64_t>(iRings) * (static_cast<uint64_t>(iSegments) + 1u)));
 
     for (int i = 0; i < iRings; ++i) {
         const float aTheta[2] = {static_cast<float>(i) * kPi / fRings, static_cast<float>(i + 1) * kPi / fRings};
@@ -83,7 +85,7 @@ void MVRCPUMesh::CreateSphere(float fRadius, int iSegments, int iRings, float fS
                     const MVRVector3 n = p.Normalized();
                     PutFloats(scratch, iNormal, n.v, 3);
                 }
-                AddVertex(scratch.data());
+                AppendReserved(scratch.data());
             }
         }
     }
@@ -106,8 +108,13 @@ void MVRCPUMesh::CreateCylinder(float fHeight, float fBottomRadius, float fTopRa
         pV[2] = p.z;
         pV[6] = u;
         pV[7] = v;
-        AddVertex(pV);
+        AppendReserved(pV);
     };
+    // Three vertices per cap and six for the sides, per segment: room made
+    // once, from the capacity the reservation above left.
+    if (iSegments >= 1)
+        ReserveForAppend(static_cast<unsigned>(static_cast<uint64_t>(iSegments) *
+                                               ((bTopCap ? 3u : 0u) + (bBottomCap ? 3u : 0u) + (bSides ? 6u : 0u))));
 
     const float fHalf = fHeight * 0.5f;
     if (iSegments >= 1) {
@@ -198,10 +205,13 @@ void MVRCPUMesh::CreateGem(float fRadius, std::vector<float>& bandWeights, int i
         setUV(b, u0, v0);
         setUV(c, u1, v1);
         setUV(a, u2, v2);
-        AddVertex(b.data());
-        AddVertex(c.data());
-        AddVertex(a.data());
+        AppendReserved(b.data());
+        AppendReserved(c.data());
+        AppendReserved(a.data());
     };
+    // 6·((S + 1)·n − 1) vertices, within the reservation above.
+    if (n > 0)
+        ReserveForAppend(static_cast<unsigned>(6u * ((static_cast<uint64_t>(iSegments) + 1u) * n - 1u)));
 
     const float fSegments = static_cast<float>(iSegments);
     float fTheta0 = 0.0f;

@@ -10,44 +10,45 @@ struct GlobalConstantName {
     unsigned uiBytes;
 };
 
-// Binding order, which is also the registry index of each name.
-const GlobalConstantName kGlobalConstants[MVR_GSC_COUNT] = {
-    {"CameraPosition", 16},
-    {"matWorld", 64},
-    {"matView", 64},
-    {"matProj", 64},
-    {"matWorldView", 64},
-    {"matViewProj", 64},
-    {"matWorldViewProj", 64},
-    {"DiffuseTexture", 80},
-    {"NormalTexture", 80},
-    {"SpecularTexture", 80},
-    {"LightMapTexture", 80},
-    {"ShadowMap", 80},
-    {"DecalTexture", 80},
-    {"DuDvTexture", 80},
-    {"TextureScale", 80},
-    {"ProjectedTexture", 80},
-    {"EnvMapTexture", 80},
-    {"DepthTexture", 80},
-    {"BackBufferTexture", 80},
-    {"ParallaxBiasScale", 80},
-    {"ShadowBiasScale", 80},
-    {"RefractionParams", 80},
-    {"matBindSkinTransform", 80},
-    {"matSkinningTransforms", 1536},
-    {"SelectionIndex", 16},
-    {"Material.m_DiffuseColor", 80},
-    {"Material.m_SpecularColor", 80},
-    {"Material.m_SpecularPowerBumpiness", 80},
-    {"Light0", 80},
-    {"Light1", 80},
-    {"Light2", 80},
-    {"Light3", 80},
-    {"TexCoordsPosDeltaMap", 64},
-    {"TexCoordsSizeMultMap", 64},
-    {"ParticlesAtlasInfo", 16},
-    {"screenSize", 16},
+// Binding order, which is also the registry index of each name; one entry
+// per eMVRGlobalShaderConstant.
+const GlobalConstantName kGlobalConstants[] = {
+    {"CameraPosition", 16},                     // MVR_GSC_CAMERA_POSITION
+    {"matWorld", 64},                           // MVR_GSC_MAT_WORLD
+    {"matView", 64},                            // MVR_GSC_MAT_VIEW
+    {"matProj", 64},                            // MVR_GSC_MAT_PROJ
+    {"matWorldView", 64},                       // MVR_GSC_MAT_WORLD_VIEW
+    {"matViewProj", 64},                        // MVR_GSC_MAT_VIEW_PROJ
+    {"matWorldViewProj", 64},                   // MVR_GSC_MAT_WORLD_VIEW_PROJ
+    {"DiffuseTexture", 80},                     // MVR_GSC_DIFFUSE_TEXTURE
+    {"NormalTexture", 80},                      // MVR_GSC_NORMAL_TEXTURE
+    {"SpecularTexture", 80},                    // MVR_GSC_SPECULAR_TEXTURE
+    {"LightMapTexture", 80},                    // MVR_GSC_LIGHTMAP_TEXTURE
+    {"ShadowMap", 80},                          // MVR_GSC_SHADOW_MAP
+    {"DecalTexture", 80},                       // MVR_GSC_DECAL_TEXTURE
+    {"DuDvTexture", 80},                        // MVR_GSC_DUDV_TEXTURE
+    {"TextureScale", 80},                       // MVR_GSC_TEXTURE_SCALE
+    {"ProjectedTexture", 80},                   // MVR_GSC_PROJECTED_TEXTURE
+    {"EnvMapTexture", 80},                      // MVR_GSC_ENVMAP_TEXTURE
+    {"DepthTexture", 80},                       // MVR_GSC_DEPTH_TEXTURE
+    {"BackBufferTexture", 80},                  // MVR_GSC_BACKBUFFER_TEXTURE
+    {"ParallaxBiasScale", 80},                  // MVR_GSC_PARALLAX_BIAS_SCALE
+    {"ShadowBiasScale", 80},                    // MVR_GSC_SHADOW_BIAS_SCALE
+    {"RefractionParams", 80},                   // MVR_GSC_REFRACTION_PARAMS
+    {"matBindSkinTransform", 80},               // MVR_GSC_MAT_BIND_SKIN_TRANSFORM
+    {"matSkinningTransforms", 1536},            // MVR_GSC_MAT_SKINNING_TRANSFORMS
+    {"SelectionIndex", 16},                     // MVR_GSC_SELECTION_INDEX
+    {"Material.m_DiffuseColor", 80},            // MVR_GSC_MATERIAL_DIFFUSE
+    {"Material.m_SpecularColor", 80},           // MVR_GSC_MATERIAL_SPECULAR
+    {"Material.m_SpecularPowerBumpiness", 80},  // MVR_GSC_MATERIAL_SPECULAR_POWER_BUMPINESS
+    {"Light0", 80},                             // MVR_GSC_LIGHT0
+    {"Light1", 80},                             // MVR_GSC_LIGHT1
+    {"Light2", 80},                             // MVR_GSC_LIGHT2
+    {"Light3", 80},                             // MVR_GSC_LIGHT3
+    {"TexCoordsPosDeltaMap", 64},               // MVR_GSC_TEXCOORDS_POS_DELTA_MAP
+    {"TexCoordsSizeMultMap", 64},               // MVR_GSC_TEXCOORDS_SIZE_MULT_MAP
+    {"ParticlesAtlasInfo", 16},                 // MVR_GSC_PARTICLES_ATLAS_INFO
+    {"screenSize", 16},                         // MVR_GSC_SCREEN_SIZE
 };
 
 }  // namespace

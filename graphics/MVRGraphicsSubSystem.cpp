@@ -17,6 +17,7 @@ MVRGraphicsSubSystem::MVRGraphicsSubSystem()
       m_bInstancingSupported(false),
       m_bStandardDerivativesSupported(false),
       m_bBackBufferReadback(false),
+      m_iMaxTextureSize(0),
       m_pActiveEffect(nullptr),
       m_pDefaultEffect(nullptr),
       m_pVertexColorEffect(nullptr),

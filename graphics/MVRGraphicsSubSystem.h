@@ -113,6 +113,7 @@ public:
     bool m_bInstancingSupported;
     bool m_bStandardDerivativesSupported;
     bool m_bBackBufferReadback;
+    int m_iMaxTextureSize;   // the largest texture side the device takes; 0 when not known
     MVRShaderEffect* m_pActiveEffect;               // not owned, never cleared by the device
     MVRShaderEffect* m_pDefaultEffect;              // "supershader.fx", flags 0
     MVRShaderEffect* m_pVertexColorEffect;          // flags 0x20000

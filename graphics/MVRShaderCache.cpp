@@ -27,7 +27,19 @@ const uint32_t kSectionHeaderSize = 8;
 const uint32_t kResourceSize = sizeof(MVRShaderResource);
 
 // Section kind of each program slot (slot 0 is never stored).
-const uint32_t kSlotKinds[MVR_SHADER_PROGRAM_SLOT_COUNT] = {0, 1, 3, 2, 5, 4, 6};
+const uint32_t kSlotKinds[] = {
+    0,  // slot 0: never stored
+    1,  // MVR_SHADER_PROGRAM_SLOT_VERTEX
+    3,  // slot 2
+    2,  // MVR_SHADER_PROGRAM_SLOT_FRAGMENT
+    5,  // slot 4
+    4,  // slot 5
+    6,  // slot 6
+};
+static_assert(sizeof kSlotKinds / sizeof kSlotKinds[0] == MVR_SHADER_PROGRAM_SLOT_COUNT &&
+                  MVR_SHADER_PROGRAM_SLOT_VERTEX < MVR_SHADER_PROGRAM_SLOT_COUNT &&
+                  MVR_SHADER_PROGRAM_SLOT_FRAGMENT < MVR_SHADER_PROGRAM_SLOT_COUNT,
+              "kSlotKinds has one entry per program slot");
 
 // Program slot of a section kind, or -1 for a kind this library does not know.
 int SlotOfKind(uint32_t uiKind) {

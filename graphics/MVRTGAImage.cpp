@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "foundation/MVRFileStream.h"
@@ -47,29 +48,87 @@ inline void StorePixel(uint8_t* pOut, const uint8_t* pIn, uint32_t uiBytes) {
     }
 }
 
+// Walks the run-length packets from the cursor without decoding them: true
+// when they yield all uiPixels pixels (the last packet cut at the image's
+// end) with every byte they need inside the file.
+bool PacketsFillImage(Cursor in, uint64_t uiPixels, uint32_t uiInBytes) {
+    uint64_t uiDone = 0;
+    while (uiDone < uiPixels) {
+        if (!in.Has(1)) return false;
+        const uint8_t ucPacket = *in.Take(1);
+        const bool bRun = ucPacket >= 128;
+        uint64_t uiCount = bRun ? ucPacket - 127u : ucPacket + 1u;
+        if (uiCount > uiPixels - uiDone) uiCount = uiPixels - uiDone;
+        const uint64_t uiBytes = bRun ? uiInBytes : uiCount * uiInBytes;
+        if (!in.Has(uiBytes)) return false;
+        in.Take(static_cast<size_t>(uiBytes));
+        uiDone += uiCount;
+    }
+    return true;
+}
+
+void DecodeRunLength(Cursor in, uint64_t uiPixels, uint32_t uiInBytes, uint32_t uiOutBytes, uint8_t* pOut) {
+    uint64_t uiDone = 0;
+    while (uiDone < uiPixels) {
+        const uint8_t ucPacket = *in.Take(1);
+        const bool bRun = ucPacket >= 128;
+        uint64_t uiCount = bRun ? ucPacket - 127u : ucPacket + 1u;
+        // A packet that runs past the image is cut at its end.
+        if (uiCount > uiPixels - uiDone) uiCount = uiPixels - uiDone;
+        if (bRun) {
+            const uint8_t* pPixel = in.Take(uiInBytes);
+            for (uint64_t i = 0; i < uiCount; ++i, pOut += uiOutBytes) StorePixel(pOut, pPixel, uiOutBytes);
+        } else {
+            for (uint64_t i = 0; i < uiCount; ++i, pOut += uiOutBytes)
+                StorePixel(pOut, in.Take(uiInBytes), uiOutBytes);
+        }
+        uiDone += uiCount;
+    }
+}
+
 }  // namespace
 
-MVRImage* MVRImage::LoadTGA(const char* pFileName) {
+MVRImage* MVRImage::LoadTGA(const char* pFileName) { return LoadTGA(pFileName, 0); }
+
+MVRImage* MVRImage::LoadTGA(const char* pFileName, uint32_t uiMaxSide) {
     MVRFileStream* pStream = MVRFileSystem::OpenFileStream(pFileName, "rb");
     if (pStream == nullptr) {
         return nullptr;
     }
-    std::vector<uint8_t> file(pStream->GetSize());
-    if (!file.empty()) {
-        pStream->Read(file.data(), 1, static_cast<unsigned>(file.size()));
+    // A buffer stream (every stream the file system makes) is read in place;
+    // any other is copied first.
+    std::vector<uint8_t> copy;
+    const uint8_t* pFile = nullptr;
+    const size_t uiFileSize = pStream->GetSize();
+    if (pStream->IsBuffer()) {
+        pFile = static_cast<const uint8_t*>(pStream->GetRawData());
+    } else {
+        try {
+            copy.resize(uiFileSize);
+        } catch (const std::bad_alloc&) {
+            MVRPrintln("LoadTGA: %s needs %u bytes: out of memory", pFileName, static_cast<unsigned>(uiFileSize));
+            fclose(pStream);
+            return nullptr;
+        }
+        if (!copy.empty()) pStream->Read(copy.data(), 1, static_cast<unsigned>(copy.size()));
+        pFile = copy.data();
     }
+    MVRImage* pImage = Decode(pFileName, pFile, pFile ? uiFileSize : 0, uiMaxSide);
     fclose(pStream);
+    return pImage;
+}
 
-    if (file.size() < kHeaderSize) {
+MVRImage* MVRImage::Decode(const char* pFileName, const uint8_t* pFile, size_t uiFileSize, uint32_t uiMaxSide) {
+    if (uiFileSize < kHeaderSize) {
         MVRPrintln("LoadTGA: %s has %u bytes, fewer than a TGA header", pFileName,
-                   static_cast<unsigned>(file.size()));
+                   static_cast<unsigned>(uiFileSize));
         return nullptr;
     }
-    const uint32_t uiIdLength = file[0];
-    const uint8_t ucType = file[2];
-    const uint32_t uiWidth = static_cast<uint32_t>(file[12]) | (static_cast<uint32_t>(file[13]) << 8);
-    const uint32_t uiHeight = static_cast<uint32_t>(file[14]) | (static_cast<uint32_t>(file[15]) << 8);
-    const uint32_t uiBits = file[16];
+    const uint32_t uiIdLength = pFile[0];
+    const uint8_t ucType = pFile[2];
+    const uint32_t uiWidth = static_cast<uint32_t>(pFile[12]) | (static_cast<uint32_t>(pFile[13]) << 8);
+    const uint32_t uiHeight = static_cast<uint32_t>(pFile[14]) | (static_cast<uint32_t>(pFile[15]) << 8);
+    const uint32_t uiBits = pFile[16];
 
     uint32_t uiOutBytes = 0;
     if (ucType == kTypeRunLength) {
@@ -85,6 +144,11 @@ MVRImage* MVRImage::LoadTGA(const char* pFileName) {
         return nullptr;
     }
 
+    if (uiMaxSide != 0 && (uiWidth > uiMaxSide || uiHeight > uiMaxSide)) {
+        MVRPrintln("LoadTGA: %s is %ux%u, larger than the largest texture (%u)", pFileName, uiWidth, uiHeight,
+                   uiMaxSide);
+        return nullptr;
+    }
     const uint64_t uiPixels = static_cast<uint64_t>(uiWidth) * uiHeight;
     const uint64_t uiImageBytes = uiPixels * uiOutBytes;
     if (uiImageBytes > UINT32_MAX) {
@@ -92,59 +156,36 @@ MVRImage* MVRImage::LoadTGA(const char* pFileName) {
         return nullptr;
     }
 
-    Cursor in = {file.data(), file.size(), kHeaderSize};
+    Cursor in = {pFile, uiFileSize, kHeaderSize};
     if (!in.Has(uiIdLength)) {
         MVRPrintln("LoadTGA: %s is cut short", pFileName);
         return nullptr;
     }
     in.Take(uiIdLength);
 
-    // Before allocating, make sure the file can hold that many pixels: stored
-    // pixels one by one, or at least one packet of 128 per header plus pixel.
+    // Before allocating, make sure the file holds every pixel: stored pixels
+    // one by one, or packets that really yield the whole image (one packet
+    // fills at most 128 pixels, so a file can claim 128 times its size).
     const uint32_t uiInBytes = uiBits / 8;
-    const uint64_t uiLeast = ucType == kTypeRunLength
-                                 ? (uiPixels + kMaxRunLength - 1) / kMaxRunLength * (1 + uiInBytes)
-                                 : uiPixels * uiInBytes;
-    if (!in.Has(uiLeast)) {
+    const bool bFilled = ucType == kTypeRunLength ? PacketsFillImage(in, uiPixels, uiInBytes)
+                                                  : in.Has(uiPixels * uiInBytes);
+    if (!bFilled) {
         MVRPrintln("LoadTGA: %s is cut short", pFileName);
         return nullptr;
     }
 
     std::unique_ptr<uint8_t[]> pixels;
     if (uiImageBytes != 0) {
-        pixels.reset(new uint8_t[static_cast<size_t>(uiImageBytes)]);
+        pixels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(uiImageBytes)]);
+        if (!pixels) {
+            MVRPrintln("LoadTGA: %s (%ux%u) needs %llu bytes: out of memory", pFileName, uiWidth, uiHeight,
+                       static_cast<unsigned long long>(uiImageBytes));
+            return nullptr;
+        }
     }
     uint8_t* pOut = pixels.get();
     if (ucType == kTypeRunLength) {
-        uint64_t uiDone = 0;
-        while (uiDone < uiPixels) {
-            if (!in.Has(1)) {
-                MVRPrintln("LoadTGA: %s is cut short", pFileName);
-                return nullptr;
-            }
-            const uint8_t ucPacket = *in.Take(1);
-            const bool bRun = ucPacket >= 128;
-            uint64_t uiCount = bRun ? ucPacket - 127u : ucPacket + 1u;
-            // A packet that runs past the image is cut at its end.
-            if (uiCount > uiPixels - uiDone) {
-                uiCount = uiPixels - uiDone;
-            }
-            if (!in.Has(bRun ? uiInBytes : uiCount * uiInBytes)) {
-                MVRPrintln("LoadTGA: %s is cut short", pFileName);
-                return nullptr;
-            }
-            if (bRun) {
-                const uint8_t* pPixel = in.Take(uiInBytes);
-                for (uint64_t i = 0; i < uiCount; ++i, pOut += uiOutBytes) {
-                    StorePixel(pOut, pPixel, uiOutBytes);
-                }
-            } else {
-                for (uint64_t i = 0; i < uiCount; ++i, pOut += uiOutBytes) {
-                    StorePixel(pOut, in.Take(uiInBytes), uiOutBytes);
-                }
-            }
-            uiDone += uiCount;
-        }
+        DecodeRunLength(in, uiPixels, uiInBytes, uiOutBytes, pOut);
     } else if (uiBits == 16) {
         for (uint64_t i = 0; i < uiPixels; ++i, pOut += 3) {
             const uint8_t* p = in.Take(2);
@@ -173,7 +214,12 @@ void MVRImage::MakeAlpha() {
         return;
     }
     const size_t uiPixels = static_cast<size_t>(m_uiWidth) * m_uiHeight;
-    uint8_t* pRGBA = new uint8_t[uiPixels * 4];
+    uint8_t* pRGBA = new (std::nothrow) uint8_t[uiPixels * 4];
+    if (pRGBA == nullptr) {
+        MVRPrintln("MakeAlpha: %ux%u needs %llu bytes: out of memory, left RGB", m_uiWidth, m_uiHeight,
+                   static_cast<unsigned long long>(uiPixels) * 4);
+        return;
+    }
     for (size_t i = 0; i < uiPixels; ++i) {
         pRGBA[i * 4 + 0] = m_pPixels[i * 3 + 0];
         pRGBA[i * 4 + 1] = m_pPixels[i * 3 + 1];

@@ -39,5 +39,19 @@ struct MVRTextureInfo {
     eMVRTextureDimension m_Dimension = static_cast<eMVRTextureDimension>(0);
     eMVRTextureFormat m_Format = MVR_TEXTURE_FORMAT_UNKNOWN;
     int32_t m_bFlag = 0;             // a 32-bit flag word; the container loader leaves it 0
+
+    // The description of a two-dimensional texture of one face.
+    static MVRTextureInfo Make2D(int32_t iWidth, int32_t iHeight, int32_t iMipCount, eMVRTextureFormat format,
+                                 int32_t iDepth = 0) {
+        MVRTextureInfo info;
+        info.m_iWidth = iWidth;
+        info.m_iHeight = iHeight;
+        info.m_iDepth = iDepth;
+        info.m_iMipCount = iMipCount;
+        info.m_iFaceCount = 1;
+        info.m_Dimension = MVR_TEXTURE_DIMENSION_2D;
+        info.m_Format = format;
+        return info;
+    }
 };
 static_assert(sizeof(MVRTextureInfo) == 32, "MVRTextureInfo is eight 32-bit words");

@@ -1,5 +1,6 @@
 #include "graphics/MVRTextureLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -171,12 +172,9 @@ bool MVRTextureLoader::InitializePVR(unsigned char* pData, int iSize) {
     }
     m_pPixels = pData + kPVRHeaderSize + uiMetadata;
     m_iFaceSize = iFaceSize;
-    m_Info.m_iWidth = static_cast<int32_t>(uiWidth);
-    m_Info.m_iHeight = static_cast<int32_t>(uiHeight);
-    m_Info.m_iDepth = 0;
-    m_Info.m_iMipCount = static_cast<int32_t>(uiMips);
+    m_Info = MVRTextureInfo::Make2D(static_cast<int32_t>(uiWidth), static_cast<int32_t>(uiHeight),
+                                    static_cast<int32_t>(uiMips), format);
     m_Info.m_iFaceCount = static_cast<int32_t>(uiPixelBytes / static_cast<uint32_t>(iFaceSize));
-    m_Info.m_Format = format;
     return true;
 }
 
@@ -217,12 +215,9 @@ bool MVRTextureLoader::InitializeDDS(unsigned char* pData, int iSize) {
     }
     m_pPixels = pData + kDDSHeaderSize;
     m_iFaceSize = iFaceSize;
-    m_Info.m_iWidth = static_cast<int32_t>(uiWidth);
-    m_Info.m_iHeight = static_cast<int32_t>(uiHeight);
-    m_Info.m_iDepth = 0;
-    m_Info.m_iMipCount = uiMips == 0 ? 1 : static_cast<int32_t>(uiMips);
+    m_Info = MVRTextureInfo::Make2D(static_cast<int32_t>(uiWidth), static_cast<int32_t>(uiHeight),
+                                    uiMips == 0 ? 1 : static_cast<int32_t>(uiMips), format);
     m_Info.m_iFaceCount = static_cast<int32_t>(uiPixelBytes / static_cast<uint32_t>(iFaceSize));
-    m_Info.m_Format = format;
     return true;
 }
 
@@ -249,13 +244,8 @@ bool MVRTextureLoader::InitializeRaw(unsigned char* pData, int iWidth, int iHeig
     m_pPixels = pData;
     m_iDataSize = iFaceSize;
     m_iFaceSize = iFaceSize;
-    m_Info.m_iWidth = iWidth;
-    m_Info.m_iHeight = iHeight;
-    m_Info.m_iDepth = 0;
-    m_Info.m_iMipCount = iMipCount;
-    m_Info.m_iFaceCount = 1;
+    m_Info = MVRTextureInfo::Make2D(iWidth, iHeight, iMipCount, format);
     m_Info.m_Dimension = dimension;
-    m_Info.m_Format = format;
     m_bRecognised = true;
     return true;
 }
@@ -273,31 +263,33 @@ int MVRTextureLoader::CalculateTextureDataSize(int iWidth, int iHeight, int iMip
     uint64_t auiSize[MAX_MIP_LEVELS] = {};
     uint64_t auiPitch[MAX_MIP_LEVELS] = {};
 
+    // Level i is max(1, w >> i) x max(1, h >> i): every level is as large as
+    // GL reads it, also when the texture is not square.
+    auto extent = [](uint64_t uiExtent, int iLevel) -> uint64_t {
+        const uint64_t e = uiExtent >> iLevel;
+        return e > 0 ? e : 1;
+    };
     if (!IsCompressedFormat(format)) {
-        uint64_t uiSize = w * h * uiBytes;
         for (int i = 0; i < iLevels; ++i) {
-            auiSize[i] = uiSize;
-            auiPitch[i] = w * uiBytes;
-            w = w / 2 > 0 ? w / 2 : 1;
-            uiSize /= 4;
+            auiSize[i] = extent(w, i) * extent(h, i) * uiBytes;
+            auiPitch[i] = extent(w, i) * uiBytes;
         }
     } else if (m_iContainerKind == CONTAINER_PVR) {
-        uint64_t c = w * h;
-        if (format == MVR_TEXTURE_FORMAT_ETC1 || format == MVR_TEXTURE_FORMAT_PVRTC4_RGB ||
-            format == MVR_TEXTURE_FORMAT_PVRTC4_RGBA) {
-            c /= 2;
-        } else if (format == MVR_TEXTURE_FORMAT_PVRTC2_RGB || format == MVR_TEXTURE_FORMAT_PVRTC2_RGBA) {
-            c /= 4;
-        } else {
-            c *= 4;
-        }
+        // ETC1 counts 4 x 4 blocks of 8 bytes; PVRTC levels are at least
+        // 8 x 8 (4 bits a pixel) or 16 x 8 (2 bits) pixels, so 32 bytes.
         const uint64_t uiPitch = uiBytes * (w / 4 > 0 ? w / 4 : 1);
         for (int i = 0; i < iLevels; ++i) {
-            auiSize[i] = c;
-            auiPitch[i] = uiPitch;
-            if (c > uiBytes) {
-                c /= 4;
+            const uint64_t wi = extent(w, i), hi = extent(h, i);
+            if (format == MVR_TEXTURE_FORMAT_ETC1) {
+                auiSize[i] = ((wi + 3) / 4) * ((hi + 3) / 4) * 8;
+            } else if (format == MVR_TEXTURE_FORMAT_PVRTC4_RGB || format == MVR_TEXTURE_FORMAT_PVRTC4_RGBA) {
+                auiSize[i] = std::max<uint64_t>(wi, 8) * std::max<uint64_t>(hi, 8) / 2;
+            } else if (format == MVR_TEXTURE_FORMAT_PVRTC2_RGB || format == MVR_TEXTURE_FORMAT_PVRTC2_RGBA) {
+                auiSize[i] = std::max<uint64_t>(wi, 16) * std::max<uint64_t>(hi, 8) / 4;
+            } else {
+                auiSize[i] = std::max<uint64_t>(wi * hi * 4, uiBytes);
             }
+            auiPitch[i] = uiPitch;
         }
     } else {
         for (int i = 0; i < iLevels; ++i) {

@@ -45,7 +45,11 @@ public:
     bool InitializeRaw(unsigned char* pData, int iWidth, int iHeight, eMVRTextureFormat format,
                        int iMipCount, eMVRTextureDimension dimension);
     // Fills the mip table and returns the face size (the sum of the level
-    // sizes), after the rules of the current container kind. 0 when the
+    // sizes), after the rules of the current container kind. Uncompressed
+    // levels and the compressed levels of a PVR container have the real
+    // sizes of their max(1, w >> i) x max(1, h >> i) pixels (also when the
+    // texture is not square), so that the backend gets what GL reads; DDS
+    // compressed levels count their 4 x 4 blocks. 0 when the
     // size is 0, does not fit 32 bits or the mip count exceeds 16.
     int CalculateTextureDataSize(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format);
 

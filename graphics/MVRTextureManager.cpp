@@ -33,6 +33,13 @@ bool DeviceHasFloatTextures() {
     return pDevice && pDevice->m_bFloatTexturesSupported;
 }
 
+// The device's largest texture side, 0 when not known: a larger image is not
+// decoded at all.
+uint32_t DeviceMaxTextureSize() {
+    const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    return pDevice && pDevice->m_iMaxTextureSize > 0 ? static_cast<uint32_t>(pDevice->m_iMaxTextureSize) : 0u;
+}
+
 MVRPlatformTexture* FactoryTexture(int iWidth, int iHeight, eMVRTextureFormat format, void* pData) {
     MVRGraphicsFactory* pFactory = MVRGraphicsFactory::ms_Singleton;
     return pFactory ? pFactory->CreateInternalTexture(iWidth, iHeight, 1, format, pData, false) : nullptr;
@@ -132,7 +139,7 @@ MVRTexture* MVRTextureManager::Aquire(const char* pName, eDefaultTextureType, bo
 MVRPlatformTexture* MVRTextureManager::CreateInternalTexture(const char* pName) {
     const size_t uiLength = std::strlen(pName);
     if (uiLength >= 3 && std::strcmp(pName + uiLength - 3, "tga") == 0) {
-        if (MVRImage* pImage = MVRImage::LoadTGA(pName)) {
+        if (MVRImage* pImage = MVRImage::LoadTGA(pName, DeviceMaxTextureSize())) {
             MVRPlatformTexture* pTexture = FactoryTexture(
                 static_cast<int>(pImage->m_uiWidth), static_cast<int>(pImage->m_uiHeight),
                 pImage->m_uiBytesPerPixel == 4 ? MVR_TEXTURE_FORMAT_RGBA8 : MVR_TEXTURE_FORMAT_RGB8,

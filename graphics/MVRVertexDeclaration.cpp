@@ -3,7 +3,21 @@
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 
-uint32_t g_MalvornDataTypeSize[MVR_DATA_TYPE_COUNT] = {4, 4, 2, 1, 8, 4, 4, 2, 1, 2, 0};
+// One entry per eMVRDataType.
+static_assert(MVR_DATA_TYPE_NONE + 1 == MVR_DATA_TYPE_COUNT, "MVR_DATA_TYPE_COUNT follows the last data type");
+uint32_t g_MalvornDataTypeSize[MVR_DATA_TYPE_COUNT] = {
+    4,  // MVR_DATA_TYPE_FLOAT
+    4,  // MVR_DATA_TYPE_UINT32
+    2,  // MVR_DATA_TYPE_UINT16
+    1,  // MVR_DATA_TYPE_UBYTE
+    8,  // MVR_DATA_TYPE_FLOAT2X
+    4,  // MVR_DATA_TYPE_FLOAT_ALT
+    4,  // MVR_DATA_TYPE_INT32
+    2,  // MVR_DATA_TYPE_INT16
+    1,  // MVR_DATA_TYPE_BYTE
+    2,  // MVR_DATA_TYPE_HALF
+    0,  // MVR_DATA_TYPE_NONE
+};
 
 MVRVertexDeclaration::MVRVertexDeclaration()
     : m_pPlatformDeclaration(nullptr), m_uiVertexStride(0), m_uiInstanceStride(0), m_uiShaderFlags(0) {}

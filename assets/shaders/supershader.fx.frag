@@ -3,7 +3,10 @@
 //
 //   colour = Material.m_DiffuseColor, times the vertex colour (HAS_VERTEX_COLOR),
 //            times "DiffuseTexture" (HAS_TEXCOORD);
-//   lit:     colour.rgb *= AmbientLightColor.rgb + the light of every slot.
+//   lit:     colour.rgb *= AmbientLightColor.rgb (only with USE_AMBIENT) + the
+//            light of every slot. The additive lighting contexts and the
+//            chart remove USE_AMBIENT, so that the ambient light is added once
+//            or not at all.
 //   DEPTH_PASS:     the window depth (0..1) packed into the four channels:
 //                   depth = dot(rgba, vec4(1, 1/255, 1/65025, 1/16581375)).
 //   SELECTION_PASS: "SelectionIndex" as it is (exact bytes: draw without
@@ -73,7 +76,9 @@ varying vec2 vUV;
 #endif
 
 #ifdef LIGHTING
+#ifdef USE_AMBIENT
 uniform vec4 AmbientLightColor;
+#endif
 varying vec3 vWorldPosition;
 varying vec3 vWorldNormal;
 
@@ -137,7 +142,11 @@ void main()
 #endif
 #ifdef LIGHTING
     vec3 normal = normalize(vWorldNormal);
+#ifdef USE_AMBIENT
     vec3 light = AmbientLightColor.rgb;
+#else
+    vec3 light = vec3(0.0);
+#endif
 #ifdef LIGHT0
     light += LIGHTFUNC0(Light0, vWorldPosition, normal);
 #endif

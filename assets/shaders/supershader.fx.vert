@@ -6,6 +6,8 @@
 //   HAS_NORMAL        0x10000     vertices carry a normal
 //   HAS_VERTEX_COLOR  0x20000     vertices carry a colour
 //   HAS_TEXCOORD      0x40000     vertices carry a texture coordinate
+//   USE_AMBIENT       0x1000000   lit vertices take the ambient light too
+//                                 (fragment program)
 //   DEPTH_PASS        0x20000000  the depth pass: packed depth out
 //   SELECTION_PASS    0x40000000  the selection pass: "SelectionIndex" out
 //   LIGHT0..LIGHT3    the kind of light in slot 0..3 (bits 2s and 2s + 1 of

@@ -10,6 +10,7 @@
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
 #include "graphics/gles2/MVRGLES2GraphicsFactory.h"
+#include "graphics/gles2/MVRGLES2StateCache.h"
 #include "graphics/gles2/MVRGLES2Util.h"
 
 const char* const MVRGLES2Effect::s_apAttributeNames[16] = {
@@ -54,12 +55,15 @@ bool MVRGLES2Shader::CompileInternal(const char* pSource, GLenum shaderType) {
 
 MVRGLES2Effect::MVRGLES2Effect() : m_pVertexShader(nullptr), m_pFragmentShader(nullptr), m_uiProgram(0) {}
 
-MVRGLES2Effect::~MVRGLES2Effect() {
+MVRGLES2Effect::~MVRGLES2Effect() { ReleaseProgram(); }
+
+void MVRGLES2Effect::ReleaseProgram() {
     if (m_uiProgram != 0) {
         if (m_pVertexShader && m_pVertexShader->m_uiShader)
             glDetachShader(m_uiProgram, m_pVertexShader->m_uiShader);
         if (m_pFragmentShader && m_pFragmentShader->m_uiShader)
             glDetachShader(m_uiProgram, m_pFragmentShader->m_uiShader);
+        MVRGLES2StateCache::ForgetProgram(m_uiProgram);
         glDeleteProgram(m_uiProgram);
         m_uiProgram = 0;
     }
@@ -67,9 +71,14 @@ MVRGLES2Effect::~MVRGLES2Effect() {
     m_pFragmentShader = nullptr;
     delete m_pVertexShader;
     m_pVertexShader = nullptr;
+    m_BoundConstants.clear();
+    m_UniformLocations.clear();
+    m_TextureUnits.clear();
 }
 
 bool MVRGLES2Effect::Init() {
+    // A second Init builds anew: the first program and shaders are freed.
+    ReleaseProgram();
     m_pVertexShader = new MVRGLES2Shader(MVR_SHADER_TYPE_VERTEX);
     m_pFragmentShader = new MVRGLES2Shader(MVR_SHADER_TYPE_FRAGMENT);
     const char* pVertexSource =
@@ -135,18 +144,44 @@ void MVRGLES2Effect::BindConstants() {
 
 void MVRGLES2Effect::Activate() {
     if (m_uiProgram == 0) return;
-    glUseProgram(m_uiProgram);
+    MVRGLES2StateCache::UseProgram(m_uiProgram);
     for (int32_t iEntry : m_BoundConstants) RefreshConstantNoCheck(iEntry);
 }
 
 void MVRGLES2Effect::RefreshConstant(int iEntryIndex) {
     if (m_UniformLocations.find(iEntryIndex) == m_UniformLocations.end()) return;
-    glUseProgram(m_uiProgram);
+    MVRGLES2StateCache::UseProgram(m_uiProgram);
     RefreshConstantNoCheck(iEntryIndex);
 }
 
 void MVRGLES2Effect::SetConstants() {
+    // The uploads go to whatever program is current, at this program's
+    // locations: what any effect remembers of its uploads may be stale
+    // afterwards, and nothing is skipped here.
+    MVRGLES2StateCache::Invalidate();
     for (int32_t iEntry : m_BoundConstants) RefreshConstantNoCheck(iEntry);
+    MVRGLES2StateCache::Invalidate();
+}
+
+bool MVRGLES2Effect::UploadNeeded(int iEntryIndex, const void* pValue, uint32_t uiBytes) {
+    if (MVRGLES2StateCache::IsDisabled() || iEntryIndex < 0 || uiBytes > sizeof(sUploadedUniform::m_aValue))
+        return true;
+    // One slot per uniform the program uploads, found through a small table
+    // by registry index.
+    const size_t uiEntry = static_cast<size_t>(iEntryIndex);
+    if (m_SlotOfEntry.size() <= uiEntry) m_SlotOfEntry.resize(uiEntry + 1, -1);
+    if (m_SlotOfEntry[uiEntry] < 0) {
+        m_SlotOfEntry[uiEntry] = static_cast<int32_t>(m_Uploaded.size());
+        m_Uploaded.emplace_back();
+    }
+    sUploadedUniform& u = m_Uploaded[static_cast<size_t>(m_SlotOfEntry[uiEntry])];
+    const uint32_t uiGeneration = MVRGLES2StateCache::UniformGeneration();
+    if (u.m_uiGeneration == uiGeneration && u.m_uiBytes == uiBytes && std::memcmp(u.m_aValue, pValue, uiBytes) == 0)
+        return false;
+    u.m_uiGeneration = uiGeneration;
+    u.m_uiBytes = uiBytes;
+    std::memcpy(u.m_aValue, pValue, uiBytes);
+    return true;
 }
 
 void MVRGLES2Effect::RefreshConstantNoCheck(int iEntryIndex) {
@@ -164,6 +199,10 @@ void MVRGLES2Effect::RefreshConstantNoCheck(int iEntryIndex) {
         case MVR_SHADER_CONSTANT_FLOAT4: {
             if (!e->m_pValue) return;
             const GLfloat* pValue = reinterpret_cast<const GLfloat*>(e->m_pValue);
+            const uint32_t uiBytes = e->m_uiByteSize == 4 || e->m_uiByteSize == 8 || e->m_uiByteSize == 12
+                                         ? e->m_uiByteSize
+                                         : 16u;
+            if (!UploadNeeded(iEntryIndex, pValue, uiBytes)) return;
             switch (e->m_uiByteSize) {
                 case 4: glUniform1fv(iLocation, 1, pValue); break;
                 case 8: glUniform2fv(iLocation, 1, pValue); break;
@@ -175,6 +214,7 @@ void MVRGLES2Effect::RefreshConstantNoCheck(int iEntryIndex) {
         }
         case MVR_SHADER_CONSTANT_MATRIX4X4: {
             if (!e->m_pValue) return;
+            if (!UploadNeeded(iEntryIndex, e->m_pValue, sizeof(MVRMatrix4))) return;
             const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
             if (pDevice && pDevice->m_RendererType == MVR_RENDERER_TYPE_GLES3) {
                 glUniformMatrix4fv(iLocation, 1, GL_TRUE, reinterpret_cast<const GLfloat*>(e->m_pValue));
@@ -192,8 +232,8 @@ void MVRGLES2Effect::RefreshConstantNoCheck(int iEntryIndex) {
         case MVR_SHADER_CONSTANT_SAMPLERCUBE: {
             const auto itUnit = m_TextureUnits.find(iEntryIndex);
             const int iUnit = itUnit != m_TextureUnits.end() ? itUnit->second : 0;
-            glUniform1i(iLocation, iUnit);
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + iUnit));
+            if (UploadNeeded(iEntryIndex, &iUnit, sizeof iUnit)) glUniform1i(iLocation, iUnit);
+            MVRGLES2StateCache::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + iUnit));
             const MVRGLES2Texture* pTexture =
                 e->m_pTexture ? static_cast<const MVRGLES2Texture*>(e->m_pTexture->m_pPointer) : nullptr;
             if (!pTexture) {

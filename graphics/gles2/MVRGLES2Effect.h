@@ -47,7 +47,8 @@ public:
     void Activate() override;
     // Uses the program and uploads the entry, when the program has it.
     void RefreshConstant(int iEntryIndex) override;
-    // Compiles and links; false (and no program) on any failure.
+    // Compiles and links; false (and no program) on any failure. Called
+    // again, it first frees the program and shaders of the earlier call.
     bool Init() override;
 
     // Uploads every bound constant without selecting the program.
@@ -60,10 +61,30 @@ public:
     // The attribute names bound before every link, by location.
     static const char* const s_apAttributeNames[16];
 
+private:
+    // Deletes the program and both shaders and forgets the bound constants.
+    void ReleaseProgram();
+
+public:
     MVRGLES2Shader* m_pVertexShader;     // owned
     MVRGLES2Shader* m_pFragmentShader;   // owned
     GLuint m_uiProgram;                  // 0 without a linked program
     std::vector<int32_t> m_BoundConstants;
     std::map<int, int> m_UniformLocations;
     std::map<int, int> m_TextureUnits;
+
+private:
+    // The value last uploaded for a registry entry into this program, valid
+    // while its generation is the state cache's uniform generation.
+    struct sUploadedUniform {
+        uint32_t m_uiGeneration = 0;
+        uint32_t m_uiBytes = 0;
+        uint8_t m_aValue[64] = {};
+    };
+    // False when the program already holds these bytes for the entry;
+    // otherwise remembers them (the caller uploads).
+    bool UploadNeeded(int iEntryIndex, const void* pValue, uint32_t uiBytes);
+
+    std::vector<sUploadedUniform> m_Uploaded;   // one per uploaded uniform
+    std::vector<int32_t> m_SlotOfEntry;         // registry entry index -> slot (-1: none)
 };

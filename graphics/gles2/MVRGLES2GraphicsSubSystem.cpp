@@ -7,6 +7,7 @@
 #include "graphics/MVRTexture.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsFactory.h"
+#include "graphics/gles2/MVRGLES2StateCache.h"
 #include "graphics/gles2/MVRGLES2Util.h"
 
 MVRCriticalSection g_OpenGLCriticalSection;
@@ -29,7 +30,10 @@ MVRGLES2GraphicsSubSystem::MVRGLES2GraphicsSubSystem()
     : m_iPrimaryFramebuffer(-1), m_aiPrimaryViewport{0, 0, 0, 0}, m_bFirstScene(true) {
     new MVRGLES2GraphicsFactory();
     MVRPrintln("GLES2 SubSystem successfully Initialized");
-    glEnable(GL_CULL_FACE);
+    // A new device may stand on a new context: nothing is known of it.
+    MVRGLES2StateCache::EndScene();
+    MVRGLES2StateCache::Invalidate();
+    MVRGLES2StateCache::SetCapability(GL_CULL_FACE, true);
     MVRGLES2Util::PrintGLString("Version", GL_VERSION);
     MVRGLES2Util::PrintGLString("Vendor", GL_VENDOR);
     MVRGLES2Util::PrintGLString("Extensions", GL_EXTENSIONS);
@@ -83,6 +87,7 @@ MVRGLES2GraphicsSubSystem::MVRGLES2GraphicsSubSystem()
     m_bStandardDerivativesSupported = bDerivatives;
     m_bFloatTexturesSupported = iMajor > 2 && !bEmulator;
     m_bBackBufferReadback = true;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_iMaxTextureSize);
     m_RendererType = MVR_RENDERER_TYPE_GLES2;
 }
 
@@ -93,6 +98,7 @@ MVRGLES2GraphicsSubSystem::~MVRGLES2GraphicsSubSystem() {
     MVRGraphicsFactory::ms_Singleton = nullptr;
     m_Extensions.clear();
     m_CompressedTextureFormats.clear();
+    MVRGLES2StateCache::EndScene();
 }
 
 bool MVRGLES2GraphicsSubSystem::IsExtensionSupported(const std::string& strName) const {
@@ -139,6 +145,9 @@ void MVRGLES2GraphicsSubSystem::Clear(int iBits) {
 }
 
 void MVRGLES2GraphicsSubSystem::BeginScene() {
+    // The application may have used the context since the last scene: the
+    // state cache starts from nothing and is trusted until EndScene.
+    MVRGLES2StateCache::BeginScene();
     if (!m_bFirstScene) return;
     GLint iFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &iFramebuffer);
@@ -147,7 +156,7 @@ void MVRGLES2GraphicsSubSystem::BeginScene() {
     m_bFirstScene = false;
 }
 
-void MVRGLES2GraphicsSubSystem::EndScene() {}
+void MVRGLES2GraphicsSubSystem::EndScene() { MVRGLES2StateCache::EndScene(); }
 
 void MVRGLES2GraphicsSubSystem::RestoreToPrimaryTarget() {
     // Before the first scene nothing has been recorded to restore.
@@ -185,42 +194,33 @@ void MVRGLES2GraphicsSubSystem::SetRasterizerState(MVRRasterizerState& state) {
     if (!state.m_pPointer) return;
     const MVRRasterizerDescriptor& d = static_cast<MVRGLES2RasterizerState*>(state.m_pPointer)->m_Descriptor;
     if (d.CullMode == MVR_CULL_NONE) {
-        glDisable(GL_CULL_FACE);
+        MVRGLES2StateCache::SetCapability(GL_CULL_FACE, false);
     } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(d.CullMode == MVR_CULL_FRONT ? GL_FRONT : GL_BACK);
-        glFrontFace(d.FrontIsCounterClockwise ? GL_CCW : GL_CW);
+        MVRGLES2StateCache::SetCapability(GL_CULL_FACE, true);
+        MVRGLES2StateCache::CullFace(d.CullMode == MVR_CULL_FRONT ? GL_FRONT : GL_BACK);
+        MVRGLES2StateCache::FrontFace(d.FrontIsCounterClockwise ? GL_CCW : GL_CW);
     }
-    if (d.ScissorEnable)
-        glEnable(GL_SCISSOR_TEST);
-    else
-        glDisable(GL_SCISSOR_TEST);
-    glLineWidth(d.LineWidth);
+    MVRGLES2StateCache::SetCapability(GL_SCISSOR_TEST, d.ScissorEnable);
+    MVRGLES2StateCache::LineWidth(d.LineWidth);
 }
 
 void MVRGLES2GraphicsSubSystem::SetDepthStencilState(MVRDepthStencilState& state) {
     if (!state.m_pPointer) return;
     const MVRDepthStencilDescriptor& d =
         static_cast<MVRGLES2DepthStencilState*>(state.m_pPointer)->m_Descriptor;
-    if (d.DepthEnable)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthMask(d.DepthWriteMask == MVR_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
-    glDepthFunc(MVRGLES2Util::Lookup(g_GLCompareFunc, d.DepthFunc));
+    MVRGLES2StateCache::SetCapability(GL_DEPTH_TEST, d.DepthEnable);
+    MVRGLES2StateCache::DepthMask(d.DepthWriteMask == MVR_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
+    MVRGLES2StateCache::DepthFunc(MVRGLES2Util::Lookup(g_GLCompareFunc, d.DepthFunc));
 }
 
 void MVRGLES2GraphicsSubSystem::SetBlendState(MVRBlendState& state, const float*, int) {
     if (!state.m_pPointer) return;
     const MVRSimpleBlendDescriptor& d = static_cast<MVRGLES2BlendState*>(state.m_pPointer)->m_Descriptor;
-    glBlendFunc(MVRGLES2Util::Lookup(g_MalvornToGLES2BlendFactorsMap, d.SrcBlend),
-                MVRGLES2Util::Lookup(g_MalvornToGLES2BlendFactorsMap, d.DestBlend));
-    glBlendColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glBlendEquation(MVRGLES2Util::Lookup(g_GLES2BlendEquation, d.BlendOp));
-    if (d.BlendEnable)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
+    MVRGLES2StateCache::BlendFunc(MVRGLES2Util::Lookup(g_MalvornToGLES2BlendFactorsMap, d.SrcBlend),
+                                  MVRGLES2Util::Lookup(g_MalvornToGLES2BlendFactorsMap, d.DestBlend));
+    MVRGLES2StateCache::BlendColor(0.0f, 0.0f, 0.0f, 0.0f);
+    MVRGLES2StateCache::BlendEquation(MVRGLES2Util::Lookup(g_GLES2BlendEquation, d.BlendOp));
+    MVRGLES2StateCache::SetCapability(GL_BLEND, d.BlendEnable);
 }
 
 void MVRGLES2GraphicsSubSystem::ResetSamplers() {}

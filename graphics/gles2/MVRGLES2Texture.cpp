@@ -138,14 +138,7 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalTexture(int iWidth, i
                                                                    eMVRTextureFormat format,
                                                                    void* pData, bool) {
     MVRGLES2Texture* pTexture = new MVRGLES2Texture();
-    MVRTextureInfo& info = pTexture->m_Info;
-    info.m_iWidth = iWidth;
-    info.m_iHeight = iHeight;
-    info.m_iDepth = 0;
-    info.m_iMipCount = iMipCount;
-    info.m_iFaceCount = 1;
-    info.m_Dimension = MVR_TEXTURE_DIMENSION_2D;
-    info.m_Format = format;
+    pTexture->m_Info = MVRTextureInfo::Make2D(iWidth, iHeight, iMipCount, format);
     pTexture->m_Target = GL_TEXTURE_2D;
     glGenTextures(1, &pTexture->m_uiTextureName);
     glBindTexture(GL_TEXTURE_2D, pTexture->m_uiTextureName);
@@ -196,14 +189,7 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalTexture(int iWidth, i
 MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalColorTarget(int iWidth, int iHeight,
                                                                        eMVRTextureFormat format, int) {
     MVRGLES2ColorTarget* pTarget = new MVRGLES2ColorTarget();
-    MVRTextureInfo& info = pTarget->m_Info;
-    info.m_iWidth = iWidth;
-    info.m_iHeight = iHeight;
-    info.m_iDepth = 1;
-    info.m_iMipCount = 1;
-    info.m_iFaceCount = 1;
-    info.m_Dimension = MVR_TEXTURE_DIMENSION_2D;
-    info.m_Format = format;
+    pTarget->m_Info = MVRTextureInfo::Make2D(iWidth, iHeight, 1, format, 1);
     pTarget->m_Target = GL_TEXTURE_2D;
 
     glGenFramebuffers(1, &pTarget->m_uiFramebuffer);
@@ -226,11 +212,7 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalColorTarget(int iWidt
 MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalDepthStencilTarget(
     int iWidth, int iHeight, eMVRTextureFormat, int, int, int, bool) {
     MVRGLES2DepthStencilTarget* pTarget = new MVRGLES2DepthStencilTarget();
-    MVRTextureInfo& info = pTarget->m_Info;
-    info.m_iWidth = iWidth;
-    info.m_iHeight = iHeight;
-    info.m_iFaceCount = 1;
-    info.m_Format = MVR_TEXTURE_FORMAT_UNKNOWN;
+    pTarget->m_Info = MVRTextureInfo::Make2D(iWidth, iHeight, 0, MVR_TEXTURE_FORMAT_UNKNOWN);
 
     glGenTextures(1, &pTarget->m_uiDepthTexture);
     glBindTexture(GL_TEXTURE_2D, pTarget->m_uiDepthTexture);

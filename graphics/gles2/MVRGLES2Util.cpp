@@ -2,47 +2,83 @@
 
 #include "foundation/MVRLog.h"
 
-const uint32_t g_GLCompareFunc[9] = {
-    0, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS,
+const uint32_t g_GLCompareFunc[MVR_COMPARISON_ALWAYS + 1] = {
+    0,             // 0: no comparison
+    GL_NEVER,      // MVR_COMPARISON_NEVER
+    GL_LESS,       // MVR_COMPARISON_LESS
+    GL_EQUAL,      // MVR_COMPARISON_EQUAL
+    GL_LEQUAL,     // MVR_COMPARISON_LESS_EQUAL
+    GL_GREATER,    // MVR_COMPARISON_GREATER
+    GL_NOTEQUAL,   // MVR_COMPARISON_NOT_EQUAL
+    GL_GEQUAL,     // MVR_COMPARISON_GREATER_EQUAL
+    GL_ALWAYS,     // MVR_COMPARISON_ALWAYS
 };
 
-uint32_t g_MalvornToGLES2BlendFactorsMap[20] = {};
+uint32_t g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_BLEND_ALPHA + 1] = {};
 
-const uint32_t g_GLES2BlendEquation[6] = {
-    0, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD, GL_FUNC_ADD,
+const uint32_t g_GLES2BlendEquation[MVR_BLEND_OP_MAX + 1] = {
+    0,                          // 0: no operation
+    GL_FUNC_ADD,                // MVR_BLEND_OP_ADD
+    GL_FUNC_SUBTRACT,           // MVR_BLEND_OP_SUBTRACT
+    GL_FUNC_REVERSE_SUBTRACT,   // MVR_BLEND_OP_REV_SUBTRACT
+    GL_FUNC_ADD,                // MVR_BLEND_OP_MIN (adds on OpenGL ES)
+    GL_FUNC_ADD,                // MVR_BLEND_OP_MAX (adds on OpenGL ES)
 };
 
-const uint32_t g_GLES2MinMagFilter[4] = {0, GL_NEAREST, GL_LINEAR, GL_LINEAR};
+const uint32_t g_GLES2MinMagFilter[MVR_FILTER_ANISOTROPIC + 1] = {
+    0,           // 0: no filter
+    GL_NEAREST,  // MVR_FILTER_POINT
+    GL_LINEAR,   // MVR_FILTER_LINEAR
+    GL_LINEAR,   // MVR_FILTER_ANISOTROPIC (linear on OpenGL ES)
+};
 
 const uint32_t g_GLES2AddressMode[7] = {
-    GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
-    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+    GL_REPEAT,            // MVR_ADDRESS_REPEAT
+    GL_MIRRORED_REPEAT,   // MVR_ADDRESS_MIRROR
+    GL_CLAMP_TO_EDGE,     // MVR_ADDRESS_CLAMP
+    GL_CLAMP_TO_EDGE,     // MVR_ADDRESS_BORDER (no border colour on OpenGL ES)
+    GL_CLAMP_TO_EDGE,     // 4
+    GL_CLAMP_TO_EDGE,     // 5
+    GL_CLAMP_TO_EDGE,     // 6
 };
 
 uint32_t g_GLES2VertexAttribUsageMap[15] = {};
 
 uint32_t g_GLES2RenderMode[11] = {};
 
-const uint32_t g_MalvornToGLES2DataType[11] = {
-    GL_FLOAT, GL_UNSIGNED_INT, GL_UNSIGNED_SHORT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT,
-    GL_INT, GL_SHORT, GL_BYTE, 0, 0,
+const uint32_t g_MalvornToGLES2DataType[MVR_DATA_TYPE_COUNT] = {
+    GL_FLOAT,            // MVR_DATA_TYPE_FLOAT
+    GL_UNSIGNED_INT,     // MVR_DATA_TYPE_UINT32
+    GL_UNSIGNED_SHORT,   // MVR_DATA_TYPE_UINT16
+    GL_UNSIGNED_BYTE,    // MVR_DATA_TYPE_UBYTE
+    GL_FLOAT,            // MVR_DATA_TYPE_FLOAT2X
+    GL_FLOAT,            // MVR_DATA_TYPE_FLOAT_ALT
+    GL_INT,              // MVR_DATA_TYPE_INT32
+    GL_SHORT,            // MVR_DATA_TYPE_INT16
+    GL_BYTE,             // MVR_DATA_TYPE_BYTE
+    0,                   // MVR_DATA_TYPE_HALF (no OpenGL ES component type)
+    0,                   // MVR_DATA_TYPE_NONE
 };
 
-const uint32_t g_OpenGLES2TextureFormatMap[33] = {
-    0,                                     // 0
-    GL_RGB,                                // 1 RGB8
-    GL_RGBA, GL_RGBA, GL_RGBA, GL_RGBA,    // 2-5
-    GL_RGBA, GL_RGBA,                      // 6, 7
-    GL_ALPHA,                              // 8
-    GL_RGBA,                               // 9
-    GL_ALPHA,                              // 10
-    GL_RGBA, GL_RGBA,                      // 11, 12 (DXT: no OpenGL ES format)
-    GL_ETC1_RGB8_OES,                      // 13
-    GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG,    // 14
-    GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG,   // 15
-    GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG,    // 16
+const uint32_t g_OpenGLES2TextureFormatMap[MVR_TEXTURE_FORMAT_PVRTC2_RGBA + 1] = {
+    0,                                     // MVR_TEXTURE_FORMAT_UNKNOWN
+    GL_RGB,                                // MVR_TEXTURE_FORMAT_RGB8
+    GL_RGBA,                               // MVR_TEXTURE_FORMAT_RGBA8
+    GL_RGBA,                               // MVR_TEXTURE_FORMAT_ARGB32
+    GL_RGBA, GL_RGBA,                      // 4, 5
+    GL_RGBA,                               // MVR_TEXTURE_FORMAT_RG32F
+    GL_RGBA,                               // 7
+    GL_ALPHA,                              // MVR_TEXTURE_FORMAT_R32F
+    GL_RGBA,                               // MVR_TEXTURE_FORMAT_R16F
+    GL_ALPHA,                              // MVR_TEXTURE_FORMAT_A8
+    GL_RGBA,                               // MVR_TEXTURE_FORMAT_DXT1 (no OpenGL ES format)
+    GL_RGBA,                               // MVR_TEXTURE_FORMAT_DXT5 (no OpenGL ES format)
+    GL_ETC1_RGB8_OES,                      // MVR_TEXTURE_FORMAT_ETC1
+    GL_COMPRESSED_RGB_PVRTC_4BPPV1_IMG,    // MVR_TEXTURE_FORMAT_PVRTC4_RGB
+    GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG,   // MVR_TEXTURE_FORMAT_PVRTC4_RGBA
+    GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG,    // MVR_TEXTURE_FORMAT_PVRTC2_RGB
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 17-31
-    GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG,   // 32
+    GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG,   // MVR_TEXTURE_FORMAT_PVRTC2_RGBA
 };
 
 void MVRGLES2Util::PrintGLString(const char* pLabel, GLenum name) {
@@ -56,46 +92,50 @@ void MVRGLES2Util::CheckGLESError(const char* pLabel) {
 }
 
 void MVRGLES2Util::CreateGLES2DeclUsageMapAndRenderModes() {
-    static const uint32_t s_aUsageLocations[14] = {
-        0,                        // 0 position
-        14,                       // 1 blend weights
-        15,                       // 2 blend indices
-        1,                        // 3 normal
-        MVR_GLES2_NO_ATTRIBUTE,   // 4
-        3,                        // 5 texture coordinates 0-7 (3-10)
-        2,                        // 6 tangent
-        MVR_GLES2_NO_ATTRIBUTE,   // 7
-        MVR_GLES2_NO_ATTRIBUTE,   // 8
-        MVR_GLES2_NO_ATTRIBUTE,   // 9
-        11,                       // 10 colours 0-2 (11-13)
-        MVR_GLES2_NO_ATTRIBUTE,   // 11
-        MVR_GLES2_NO_ATTRIBUTE,   // 12
-        MVR_GLES2_NO_ATTRIBUTE,   // 13
+    // Attribute location of each usage (14 and above stay 0).
+    static const uint32_t s_aUsageLocations[] = {
+        0,                        // MVR_DATA_USAGE_POSITION
+        14,                       // MVR_DATA_USAGE_BLENDWEIGHTS
+        15,                       // MVR_DATA_USAGE_BLENDINDICES
+        1,                        // MVR_DATA_USAGE_NORMAL
+        MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_PSIZE
+        3,                        // MVR_DATA_USAGE_TEXCOORD: coordinates 0-7 at 3-10
+        2,                        // MVR_DATA_USAGE_TANGENT
+        MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_BINORMAL
+        MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_TESSFACTOR
+        MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_POSITIONT
+        11,                       // MVR_DATA_USAGE_COLOR: colours 0-2 at 11-13
+        MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_FOG
+        MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_DEPTH
+        MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_SAMPLE
     };
-    for (int i = 0; i < 14; ++i) g_GLES2VertexAttribUsageMap[i] = s_aUsageLocations[i];
+    static_assert(sizeof s_aUsageLocations / sizeof s_aUsageLocations[0] == MVR_DATA_USAGE_SAMPLE + 1,
+                  "one attribute location per data usage");
+    for (size_t i = 0; i < sizeof s_aUsageLocations / sizeof s_aUsageLocations[0]; ++i)
+        g_GLES2VertexAttribUsageMap[i] = s_aUsageLocations[i];
 
-    g_GLES2RenderMode[1] = GL_TRIANGLES;
-    g_GLES2RenderMode[2] = GL_TRIANGLE_FAN;
-    g_GLES2RenderMode[3] = GL_TRIANGLE_STRIP;
-    g_GLES2RenderMode[4] = GL_LINE_STRIP;
-    g_GLES2RenderMode[5] = GL_LINES;
-    g_GLES2RenderMode[6] = GL_POINTS;
+    g_GLES2RenderMode[MVR_RENDER_MODE_TRIANGLE_LIST] = GL_TRIANGLES;
+    g_GLES2RenderMode[MVR_RENDER_MODE_TRIANGLE_FAN] = GL_TRIANGLE_FAN;
+    g_GLES2RenderMode[MVR_RENDER_MODE_TRIANGLE_STRIP] = GL_TRIANGLE_STRIP;
+    g_GLES2RenderMode[MVR_RENDER_MODE_LINE_STRIP] = GL_LINE_STRIP;
+    g_GLES2RenderMode[MVR_RENDER_MODE_LINE_LIST] = GL_LINES;
+    g_GLES2RenderMode[MVR_RENDER_MODE_POINT_LIST] = GL_POINTS;
 
-    g_MalvornToGLES2BlendFactorsMap[1] = GL_ZERO;
-    g_MalvornToGLES2BlendFactorsMap[2] = GL_ONE;
-    g_MalvornToGLES2BlendFactorsMap[3] = GL_SRC_COLOR;
-    g_MalvornToGLES2BlendFactorsMap[4] = GL_ONE_MINUS_SRC_COLOR;
-    g_MalvornToGLES2BlendFactorsMap[5] = GL_SRC_ALPHA;
-    g_MalvornToGLES2BlendFactorsMap[6] = GL_ONE_MINUS_SRC_ALPHA;
-    g_MalvornToGLES2BlendFactorsMap[7] = GL_DST_ALPHA;
-    g_MalvornToGLES2BlendFactorsMap[8] = GL_ONE_MINUS_DST_ALPHA;
-    g_MalvornToGLES2BlendFactorsMap[9] = GL_DST_COLOR;
-    g_MalvornToGLES2BlendFactorsMap[10] = GL_ONE_MINUS_DST_COLOR;
-    g_MalvornToGLES2BlendFactorsMap[11] = GL_SRC_ALPHA_SATURATE;
-    g_MalvornToGLES2BlendFactorsMap[16] = GL_CONSTANT_COLOR;
-    g_MalvornToGLES2BlendFactorsMap[17] = GL_ONE_MINUS_CONSTANT_COLOR;
-    g_MalvornToGLES2BlendFactorsMap[18] = GL_CONSTANT_ALPHA;
-    g_MalvornToGLES2BlendFactorsMap[19] = GL_ONE_MINUS_CONSTANT_ALPHA;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_ZERO] = GL_ZERO;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_ONE] = GL_ONE;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_SRC_COLOR] = GL_SRC_COLOR;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_SRC_COLOR] = GL_ONE_MINUS_SRC_COLOR;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_SRC_ALPHA] = GL_SRC_ALPHA;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_SRC_ALPHA] = GL_ONE_MINUS_SRC_ALPHA;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_DEST_ALPHA] = GL_DST_ALPHA;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_DEST_ALPHA] = GL_ONE_MINUS_DST_ALPHA;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_DEST_COLOR] = GL_DST_COLOR;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_DEST_COLOR] = GL_ONE_MINUS_DST_COLOR;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_SRC_ALPHA_SAT] = GL_SRC_ALPHA_SATURATE;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_BLEND_FACTOR] = GL_CONSTANT_COLOR;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_BLEND_FACTOR] = GL_ONE_MINUS_CONSTANT_COLOR;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_BLEND_ALPHA] = GL_CONSTANT_ALPHA;
+    g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_BLEND_ALPHA] = GL_ONE_MINUS_CONSTANT_ALPHA;
 }
 
 eMVRShaderConstantType MVRGLES2Util::ShaderConstantTypeFromGLEnumType(GLenum type) {

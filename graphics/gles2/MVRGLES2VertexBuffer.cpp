@@ -5,6 +5,7 @@
 
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/gles2/MVRGLES2StateCache.h"
 #include "graphics/gles2/MVRGLES2Util.h"
 
 namespace {
@@ -30,7 +31,7 @@ const void* AttributePointer(uintptr_t uiStart, uint32_t uiStride, int iBaseVert
 // CPU copy for client-side indices, an offset when a GL buffer holds them.
 const void* BindIndices(MVRPlatformIndexBuffer* pIndices, int iStart) {
     MVRGLES2IndexBuffer* pBuffer = static_cast<MVRGLES2IndexBuffer*>(pIndices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pBuffer->m_uiBufferName);
+    MVRGLES2StateCache::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, pBuffer->m_uiBufferName);
     const uintptr_t uiStart = pBuffer->m_uiBufferName != 0
                                   ? 0
                                   : reinterpret_cast<uintptr_t>(pBuffer->m_pShadowIndices);
@@ -74,12 +75,12 @@ MVRGLES2VertexBuffer::MVRGLES2VertexBuffer(MVRPlatformVertexDeclaration* pDeclar
 MVRGLES2VertexBuffer::~MVRGLES2VertexBuffer() {
     delete[] m_pShadowData;
     m_pShadowData = nullptr;
-    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
+    MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
 }
 
 void MVRGLES2VertexBuffer::SetupAttributes(int iBaseVertex) {
-    glBindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
+    MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
     if (!m_pDeclaration) return;
     const bool bDivisors = DeviceHasInstancing();
     const uintptr_t uiStart = m_uiBufferName != 0 ? 0 : reinterpret_cast<uintptr_t>(m_pShadowData);
@@ -87,10 +88,11 @@ void MVRGLES2VertexBuffer::SetupAttributes(int iBaseVertex) {
     for (const MVRGLES2VertexAttribute& a :
          static_cast<MVRGLES2VertexDeclaration*>(m_pDeclaration)->m_Attributes) {
         const GLuint location = static_cast<GLuint>(a.m_iLocation);
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, a.m_iComponents, a.m_uiType, a.m_bNormalised ? GL_TRUE : GL_FALSE,
-                              stride, AttributePointer(uiStart, m_uiStride, iBaseVertex, a.m_iOffset));
-        if (bDivisors) glVertexAttribDivisor(location, 0);
+        MVRGLES2StateCache::EnableVertexAttribArray(location);
+        MVRGLES2StateCache::VertexAttribPointer(location, a.m_iComponents, a.m_uiType,
+                                                a.m_bNormalised ? GL_TRUE : GL_FALSE, stride,
+                                                AttributePointer(uiStart, m_uiStride, iBaseVertex, a.m_iOffset));
+        if (bDivisors) MVRGLES2StateCache::VertexAttribDivisor(location, 0);
     }
 }
 
@@ -143,11 +145,13 @@ void MVRGLES2VertexBuffer::RenderInstances(MVRPlatformIndexBuffer* pIndices, eMV
          static_cast<MVRGLES2VertexDeclaration*>(pInstanceDeclaration)->m_Attributes) {
         const GLuint location = static_cast<GLuint>(a.m_iLocation);
         const MVRGLES2VertexBuffer* pSource = a.m_bPerInstance ? pInstanceBuffer : this;
-        glBindBuffer(GL_ARRAY_BUFFER, pSource->m_uiBufferName);
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, a.m_iComponents, a.m_uiType, a.m_bNormalised ? GL_TRUE : GL_FALSE,
-                              static_cast<GLsizei>(pSource->m_uiStride), AttributePointer(0, 0, 0, a.m_iOffset));
-        glVertexAttribDivisor(location, a.m_bPerInstance ? 1 : 0);
+        MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, pSource->m_uiBufferName);
+        MVRGLES2StateCache::EnableVertexAttribArray(location);
+        MVRGLES2StateCache::VertexAttribPointer(location, a.m_iComponents, a.m_uiType,
+                                                a.m_bNormalised ? GL_TRUE : GL_FALSE,
+                                                static_cast<GLsizei>(pSource->m_uiStride),
+                                                AttributePointer(0, 0, 0, a.m_iOffset));
+        MVRGLES2StateCache::VertexAttribDivisor(location, a.m_bPerInstance ? 1 : 0);
     }
     const void* pIndexData = BindIndices(pIndices, 0);
     glDrawElementsInstanced(Primitive(mode), static_cast<GLsizei>(pIndices->m_uiIndexCount), GL_UNSIGNED_SHORT, pIndexData,
@@ -172,10 +176,10 @@ void MVRGLES2VertexBuffer::Unlock() {
     }
     // Never more than the CPU copy holds.
     const uint32_t uiVertices = std::min(m_uiVertexCount, m_pShadowData ? m_uiCapacity : 0u);
-    glBindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
+    MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices) * m_uiStride, m_pShadowData,
                  GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void MVRGLES2VertexBuffer::Reserve(int iMoreVertices) {
@@ -186,12 +190,14 @@ void MVRGLES2VertexBuffer::Reserve(int iMoreVertices) {
 }
 
 void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
-    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
-    m_uiBufferName = 0;
-    glGenBuffers(1, &m_uiBufferName);
-    glBindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
+    // A buffer that already has a GL buffer keeps it and gets a new store:
+    // deleting it and making another would have the driver allocate, fault
+    // in and clear a fresh store on every upload. Only the name differs from
+    // making a new one, and nothing reads the name but the draws.
+    if (m_uiBufferName == 0) glGenBuffers(1, &m_uiBufferName);
+    MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
     glBufferData(GL_ARRAY_BUFFER, std::max(iBytes, 0), pData, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, 0);
     // The CPU copy keeps what fits into the room reserved for it.
     if (pData && m_pShadowData && iBytes > 0) {
         const size_t uiRoom = static_cast<size_t>(m_uiCapacity) * m_uiStride;
@@ -201,7 +207,7 @@ void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
 
 void MVRGLES2VertexBuffer::CreateAsStreamOutput(int iBytes) {
     Reserve(m_uiStride != 0 ? iBytes / static_cast<int>(m_uiStride) : 0);
-    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
+    MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
 }
 
@@ -214,7 +220,7 @@ MVRGLES2IndexBuffer::MVRGLES2IndexBuffer(eMVRDataType indexType)
 MVRGLES2IndexBuffer::~MVRGLES2IndexBuffer() {
     delete[] m_pShadowIndices;
     m_pShadowIndices = nullptr;
-    if (m_uiBufferName != 0) glDeleteBuffers(1, &m_uiBufferName);
+    MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
 }
 
@@ -251,8 +257,8 @@ void MVRGLES2IndexBuffer::Reserve(int iMoreIndices) {
 
 void MVRGLES2IndexBuffer::CreateOnVRAM(void* pData, int iBytes) {
     if (m_uiBufferName == 0) glGenBuffers(1, &m_uiBufferName);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiBufferName);
+    MVRGLES2StateCache::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiBufferName);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max(iBytes, 0), pData, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    MVRGLES2StateCache::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_uiCapacity = static_cast<uint32_t>(std::max(iBytes, 0) / 2);
 }

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "foundation/AllocationWatch.h"
 #include "support/JVM.h"
 #include "support/LogCapture.h"
+#include "support/PackageWriter.h"
 #include "foundation/MVRFileSystem.h"
 
 // The native as the library exports it.
@@ -46,7 +50,12 @@ class RegisterAsset : public ::testing::Test {
 protected:
     // g_pJNIEnv stays null: the file system asks no one, so what is found is
     // exactly what RegisterAsset registered.
-    void SetUp() override { MVRFileSystem::InitFileSystem(); }
+    void SetUp() override {
+        MVRFileSystem::InitFileSystem();
+        // The class's first use loads the library into the JVM, which logs.
+        mvrtest::LogCapture quiet;
+        CallRegisterAsset("warm-up.bin", "", 0);
+    }
     void TearDown() override {
         MVRFileSystem::ShutdownFileSystem();
         MVRFileSystem::FreeAllBufferedFileStreams();
@@ -56,8 +65,10 @@ protected:
         mvrtest::LogCapture quiet;
         MVRFileStream* pStream = MVRFileSystem::OpenFileStream(pName, "rb");
         if (!pStream) return "(none)";
-        return std::string(static_cast<const char*>(pStream->GetRawData()),
-                           pStream->GetSize() + (bWithTerminator ? 1 : 0));
+        const std::string strBytes(static_cast<const char*>(pStream->GetRawData()),
+                                   pStream->GetSize() + (bWithTerminator ? 1 : 0));
+        fclose(pStream);
+        return strBytes;
     }
 };
 
@@ -102,6 +113,20 @@ TEST_F(RegisterAsset, NullArrayRegistersNothingBeyondItsLength) {
     EXPECT_EQ(Registered("null5.bin"), "\0"s);
 }
 
+// The copy is sized from Java: without the memory for it the registration is
+// refused with a line, and an earlier registration of the name stays.
+TEST_F(RegisterAsset, AFailedCopyIsALoggedRefusal) {
+    CallRegisterAsset("big.bin", "kept", 4);
+    const std::string big(4000, 'b');
+    {
+        mvrtest::LogCapture log;
+        mvrtest::AllocationWatch watch(2000);
+        CallRegisterAsset("big.bin", big, static_cast<int>(big.size()));
+        EXPECT_TRUE(log.Contains("RegisterAsset : big.bin refused, 4000 bytes: out of memory"));
+    }
+    EXPECT_EQ(Registered("big.bin", false), "kept");
+}
+
 TEST_F(RegisterAsset, ANewRegistrationLeavesEarlierBytesToTheirHolder) {
     CallRegisterAsset("again.bin", "first", 5);
     MVRFileStream* pFirst = MVRFileSystem::OpenFileStream("again.bin", "rb");
@@ -110,6 +135,56 @@ TEST_F(RegisterAsset, ANewRegistrationLeavesEarlierBytesToTheirHolder) {
     EXPECT_EQ(Registered("again.bin", false), "second");
     EXPECT_EQ(std::string(static_cast<const char*>(pFirst->GetRawData()), pFirst->GetSize()), "first");
     fclose(pFirst);
+}
+
+// Java hands the package over twice while two mounts still hold the first
+// registration: each mount keeps its stream until shut-down, which closes
+// the first stream twice and the second not at all (ASan checks every step).
+TEST_F(RegisterAsset, AReplacedPackageStreamLivesUntilItsLastMountCloses) {
+    mvrtest::CraftedPackage package;
+    package.entries = {mvrtest::StoredEntry("in.txt", "inside")};
+    const std::string strPackage = mvrtest::BuildPackage(package);
+    CallRegisterAsset("Twice.pkg", strPackage, static_cast<int>(strPackage.size()));
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    CallRegisterAsset("twice.pkg", strPackage, static_cast<int>(strPackage.size()));
+    // Both mounts still read through the replaced stream.
+    MVRFileStream* pEntry = MVRFileSystem::OpenFileStream("in.txt", "rb");
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(pEntry->GetRawData()), pEntry->GetSize()), "inside");
+    fclose(pEntry);
+    // A third mount takes the new registration; shut-down lets go of all three.
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    MVRFileSystem::ShutdownFileSystem();
+    MVRFileSystem::InitFileSystem();
+    EXPECT_EQ(Registered("twice.pkg", false), strPackage);
+    // Unregistered while mounted: the mount keeps the stream until shut-down.
+    ASSERT_TRUE(MVRFileSystem::MountFilePackage("twice.pkg"));
+    MVRFileSystem::UnregisterBufferFileStream("twice.pkg");
+    EXPECT_EQ(Registered("twice.pkg"), "(none)");
+    MVRFileStream* pStill = MVRFileSystem::OpenFileStream("in.txt", "rb");
+    ASSERT_NE(pStill, nullptr);
+    fclose(pStill);
+}
+
+// A reader goes on reading its stream after Java replaced the name, and
+// after a second opener of the old registration let go of it.
+TEST_F(RegisterAsset, AReaderKeepsReadingAfterJavaReplacedTheName) {
+    CallRegisterAsset("long.txt", "0123456789", 10);
+    MVRFileStream* pReader = MVRFileSystem::OpenFileStream("long.txt", "rb");
+    MVRFileStream* pOther = MVRFileSystem::OpenFileStream("long.txt", "rb");
+    ASSERT_NE(pReader, nullptr);
+    ASSERT_EQ(pOther, pReader);
+    char acHead[4] = {};
+    pReader->Read(acHead, 1, 3);
+    CallRegisterAsset("long.txt", "new", 3);
+    fclose(pOther);  // one opener gone: the reader still holds the stream
+    char acRest[8] = {};
+    pReader->Read(acRest, 1, 7);
+    EXPECT_EQ(std::string(acHead, 3) + std::string(acRest, 7), "0123456789");
+    EXPECT_TRUE(pReader->EndOfData());
+    EXPECT_EQ(Registered("long.txt", false), "new");
+    fclose(pReader);  // the last holder: the old stream goes
 }
 
 }  // namespace
@@ -129,6 +204,8 @@ struct FakeJava {
     int iReleases = 0;
     int iRegions = 0;
     bool bRegionOutOfBounds = false;
+    bool bRegionThrows = false;        // the copy throws std::bad_alloc
+    std::vector<std::string> thrown;   // messages of ThrowNew
 };
 FakeJava* g_pFake = nullptr;
 
@@ -150,6 +227,7 @@ jsize JNICALL FakeGetArrayLength(JNIEnv*, jarray) { return static_cast<jsize>(g_
 
 void JNICALL FakeGetByteArrayRegion(JNIEnv*, jbyteArray, jsize iStart, jsize iLength, jbyte* pBuffer) {
     ++g_pFake->iRegions;
+    if (g_pFake->bRegionThrows) throw std::bad_alloc();
     const size_t uiEnd = static_cast<size_t>(iStart) + static_cast<size_t>(iLength);
     if (iStart < 0 || iLength < 0 || uiEnd > g_pFake->strArray.size()) {
         g_pFake->bRegionOutOfBounds = true;
@@ -216,6 +294,46 @@ TEST_F(RegisterAsset, ReleasesTheNameAndStaysInsideTheArrayOnEveryPath) {
     EXPECT_EQ(fake.iReleases, 0);
     EXPECT_EQ(fake.iRegions, 0);
     EXPECT_EQ(Registered("fake/nochars.bin"), "(none)");
+    g_pFake = nullptr;
+}
+
+jboolean JNICALL FakeExceptionCheck(JNIEnv*) { return JNI_FALSE; }
+int g_iFakeClass = 0;
+jclass JNICALL FakeFindClass(JNIEnv*, const char* pName) {
+    return std::string(pName) == "java/lang/RuntimeException" ? reinterpret_cast<jclass>(&g_iFakeClass) : nullptr;
+}
+jint JNICALL FakeThrowNew(JNIEnv*, jclass pClass, const char* pMessage) {
+    if (pClass == reinterpret_cast<jclass>(&g_iFakeClass)) g_pFake->thrown.push_back(pMessage);
+    return 0;
+}
+void JNICALL FakeDeleteLocalRef(JNIEnv*, jobject) {}
+
+TEST_F(RegisterAsset, AnExceptionInsideBecomesAJavaExceptionAndReleasesTheName) {
+    JNINativeInterface_ functions;
+    memset(&functions, 0, sizeof functions);
+    functions.GetStringUTFChars = FakeGetStringUTFChars;
+    functions.ReleaseStringUTFChars = FakeReleaseStringUTFChars;
+    functions.GetArrayLength = FakeGetArrayLength;
+    functions.GetByteArrayRegion = FakeGetByteArrayRegion;
+    functions.ExceptionCheck = FakeExceptionCheck;
+    functions.FindClass = FakeFindClass;
+    functions.ThrowNew = FakeThrowNew;
+    functions.DeleteLocalRef = FakeDeleteLocalRef;
+    JNIEnv env;
+    env.functions = &functions;
+    int iNameObject = 0, iArrayObject = 0;
+    FakeJava fake;
+    fake.strName = "fake/throws.bin";
+    fake.strArray = "abc";
+    fake.bRegionThrows = true;
+    g_pFake = &fake;
+    mvrtest::LogCapture log;
+    Java_com_android_malvorn_MalvornJNILIB_RegisterAsset(&env, nullptr, reinterpret_cast<jstring>(&iNameObject),
+                                                         reinterpret_cast<jbyteArray>(&iArrayObject), 3);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"RegisterAsset : std::bad_alloc"});
+    EXPECT_EQ(fake.thrown, std::vector<std::string>{"std::bad_alloc"});
+    EXPECT_EQ(fake.iReleases, 1);
+    EXPECT_EQ(Registered("fake/throws.bin"), "(none)");
     g_pFake = nullptr;
 }
 

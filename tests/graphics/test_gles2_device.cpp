@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"ES2WithPrefixOnly", 2, "GL_OES_standard_derivatives_x GL_OES_standard", 0, false, false, false, false},
         ProbeCase{"ES3Emulator", 3, "ANDROID_EMU_gles_max_version_3_0 GL_EXT_x", 16, true, true, false, true},
         ProbeCase{"ES3NoExtensions", 3, "", 16, true, true, true, true}),
-    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ProbeCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(GLES2DeviceTest, ExtensionLookupMatchesWholeTokensOnly) {
     m_pDevice->m_Extensions = {"GL_OES_standard_derivatives", "GL_EXT_abc"};

@@ -254,3 +254,22 @@ TEST_F(GLES2Effects, DestructionDeletesProgramAndShaders) {
     EXPECT_FALSE(glIsShader(vs));
     EXPECT_FALSE(glIsShader(fs));
 }
+
+// A second Init frees what the first one made (the leak checker sees the
+// shader objects, GL the program and shaders) and binds the constants once.
+TEST_F(GLES2Effects, InitAgainFreesTheFirstProgramAndShaders) {
+    auto effect = MakeEffect(kUniformVS, kUniformFS);
+    const GLuint program = effect->m_uiProgram;
+    const GLuint vs = effect->m_pVertexShader->m_uiShader, fs = effect->m_pFragmentShader->m_uiShader;
+    const size_t uiBound = effect->m_BoundConstants.size();
+    ASSERT_GT(uiBound, 0u);
+    ASSERT_TRUE(effect->Init());
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_FALSE(glIsShader(vs));
+    EXPECT_FALSE(glIsShader(fs));
+    EXPECT_TRUE(glIsProgram(effect->m_uiProgram));
+    EXPECT_EQ(effect->m_BoundConstants.size(), uiBound);
+    effect->Activate();
+    EXPECT_EQ(CurrentProgram(), static_cast<GLint>(effect->m_uiProgram));
+    glUseProgram(0);
+}

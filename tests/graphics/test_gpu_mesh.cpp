@@ -421,8 +421,9 @@ TEST_F(GPUMeshDrawing, LitSphereIsBrighterOnTheSideFacingTheLight) {
     sphere.m_RenderMode = MVR_RENDER_MODE_TRIANGLE_STRIP;
 
     // One white directional light travelling along -x (so shining on the +x
-    // side), a dim ambient light, a white material; the lighting key selects
-    // the lit variant as the forward pass would.
+    // side), a dim ambient light (its bit 0x1000000 set, as models draw), a
+    // white material; the lighting key selects the lit variant as the forward
+    // pass would.
     MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
     g.SetLight(0, MVRDirectionalLight{MVRVector4(-1.0f, 0.0f, 0.0f, 0.0f), MVRColor4(1.0f, 1.0f, 1.0f, 1.0f)});
     MVRLightingManager::ms_Singleton->m_AmbientLightColorConstant.Set(MVRVector4(0.1f, 0.1f, 0.1f, 1.0f));
@@ -430,8 +431,8 @@ TEST_F(GPUMeshDrawing, LitSphereIsBrighterOnTheSideFacingTheLight) {
                               MVRVector2(1.0f, 0.0f)});
     MVRLightingManager::ms_Singleton->m_uiLightingKey = 0x1;   // slot 0: directional
     MVREffect* pFamily = MVREffectManager::ms_Singleton->Aquire("supershader.fx");
-    pFamily->Activate(MVR_RENDER_PASS_FORWARD_LIGHTING, pLayout->m_uiShaderFlags);
-    ASSERT_EQ(m_pDevice->m_pActiveEffect, pFamily->AquireShaderEffect(0x10001));
+    pFamily->Activate(MVR_RENDER_PASS_FORWARD_LIGHTING, pLayout->m_uiShaderFlags | 0x1000000);
+    ASSERT_EQ(m_pDevice->m_pActiveEffect, pFamily->AquireShaderEffect(0x1010001));
     ASSERT_FALSE(m_pDevice->m_pActiveEffect->IsEmpty());
     m_pDevice->SetRasterizerState(m_pDevice->m_RasterizerStates[2]);   // both faces: winding is not tested here
     m_pDevice->RefreshCommonShaderConstants();

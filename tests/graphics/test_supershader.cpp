@@ -197,14 +197,15 @@ TEST_F(SuperShader, LitByTheLightsOfTheKey) {
     MVRShaderConstant ambient("AmbientLightColor", 80);
     ambient.Set(MVRVector4(0.1f, 0.1f, 0.1f, 1.0f));
     const std::vector<float> square = LitSquare(2.0f, 5.0f);
+    const uint32_t kAmbient = 0x1000000;   // USE_AMBIENT: the ambient light (0.1) counts
 
     // A directional light travelling away from the camera onto the square.
     g.SetLight(0, MVRDirectionalLight{MVRVector4(0.0f, 0.0f, 1.0f, 0.0f), MVRColor4(0.5f, 0.25f, 0.0f, 1.0f)});
-    Draw(0x10001, square);
+    Draw(kAmbient | 0x10001, square);
     EXPECT_TRUE(Near(PixelAt(32, 24), Rgba{153, 89, 26, 255}));
     // From behind it adds nothing to the ambient light.
     g.SetLight(0, MVRDirectionalLight{MVRVector4(0.0f, 0.0f, -1.0f, 0.0f), MVRColor4(0.5f, 0.25f, 0.0f, 1.0f)});
-    Draw(0x10001, square);
+    Draw(kAmbient | 0x10001, square);
     EXPECT_TRUE(Near(PixelAt(32, 24), Rgba{26, 26, 26, 255}));
     // Without a normal the same light bits light nothing.
     const float white = Colour(0xFFFFFFFFu);
@@ -214,7 +215,7 @@ TEST_F(SuperShader, LitByTheLightsOfTheKey) {
     // A point light 1 unit in front of the square, radius 2: half its colour
     // reaches the centre.
     g.SetLight(0, MVRPointLight{MVRVector4(0.0f, 0.0f, 1.0f, 0.0f), MVRColor4(0.8f, 0.0f, 0.4f, 1.0f), 2.0f, 0.5f});
-    Draw(0x10003, square);
+    Draw(kAmbient | 0x10003, square);
     EXPECT_TRUE(Near(PixelAt(32, 24), Rgba{128, 26, 77, 255}));
 
     // A spot light there, pointing at the square with a 90 degree cone: full
@@ -222,7 +223,7 @@ TEST_F(SuperShader, LitByTheLightsOfTheKey) {
     const float c = std::cos(3.14159265f / 4.0f);
     g.SetLight(0, MVRSpotLight{MVRVector4(0.0f, 0.0f, 1.0f, 0.0f), MVRColor4(0.0f, 0.6f, 0.0f, 1.0f),
                                MVRVector4(0.0f, 0.0f, 1.0f, 0.0f), MVRVector4(1.0f, c, 1.0f / (c - 1.0f), 0.0f)});
-    Draw(0x10002, square);
+    Draw(kAmbient | 0x10002, square);
     EXPECT_TRUE(Near(PixelAt(32, 24), Rgba{26, 178, 26, 255}));
     EXPECT_TRUE(Near(PixelAt(2, 2), Rgba{26, 26, 26, 255}));
 
@@ -231,8 +232,34 @@ TEST_F(SuperShader, LitByTheLightsOfTheKey) {
     g.SetLight(2, MVRSpotLight{MVRVector4(0.0f, 0.0f, 1.0f, 0.0f), MVRColor4(0.0f, 0.2f, 0.0f, 1.0f),
                                MVRVector4(0.0f, 0.0f, 1.0f, 0.0f), MVRVector4(1.0f, c, 1.0f / (c - 1.0f), 0.0f)});
     g.SetLight(3, MVRPointLight{MVRVector4(0.0f, 0.0f, 1.0f, 0.0f), MVRColor4(0.0f, 0.0f, 0.4f, 1.0f), 2.0f, 0.5f});
-    Draw(0x100E4, square);
+    Draw(kAmbient | 0x100E4, square);
     EXPECT_TRUE(Near(PixelAt(32, 24), Rgba{77, 77, 77, 255}));
+}
+
+// The ambient light counts only with its bit (USE_AMBIENT, 0x1000000): the
+// same lit square with and without it, lit from the front and from behind.
+TEST_F(SuperShader, AmbientLightFollowsItsBit) {
+    m_pDevice->SetViewport(MVRViewPort{0, 0, kWidth, kHeight, 0.0f, 1.0f});
+    MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
+    MVRShaderConstant ambient("AmbientLightColor", 80);
+    ambient.Set(MVRVector4(0.2f, 0.3f, 0.4f, 1.0f));
+    const std::vector<float> square = LitSquare(2.0f, 5.0f);
+    const struct {
+        float direction;   // z of the light's way: +1 onto the square, -1 from behind
+        uint32_t flags;
+        Rgba expected;
+    } cases[] = {
+        {1.0f, 0x1010001, Rgba{179, 153, 102, 255}},   // (0.5, 0.3, 0) + (0.2, 0.3, 0.4)
+        {1.0f, 0x10001, Rgba{128, 77, 0, 255}},        // the light alone
+        {-1.0f, 0x1010001, Rgba{51, 77, 102, 255}},    // the ambient light alone
+        {-1.0f, 0x10001, Rgba{0, 0, 0, 255}},          // nothing
+    };
+    for (const auto& c : cases) {
+        g.SetLight(0, MVRDirectionalLight{MVRVector4(0.0f, 0.0f, c.direction, 0.0f), MVRColor4(0.5f, 0.3f, 0.0f, 1.0f)});
+        ClearTo(0.0f, 0.0f, 0.25f, 1.0f);
+        Draw(c.flags, square);
+        EXPECT_TRUE(Near(PixelAt(32, 24), c.expected)) << std::hex << c.flags << " light z " << c.direction;
+    }
 }
 
 TEST_F(SuperShader, SelectionAndDepthOutputs) {

@@ -424,6 +424,36 @@ TEST(TextureLoaderPVR, CompressedLevelsStopAtTheSmallestBlock) {
     }
 }
 
+// Levels that are not square have their own real sizes: ETC1 counts the
+// 4 x 4 blocks of max(1, w >> i) x max(1, h >> i), PVRTC levels are at least
+// 8 x 8 (4 bits a pixel) or 16 x 8 (2 bits) pixels.
+TEST(TextureLoaderPVR, LevelsThatAreNotSquareHaveTheirRealSizes) {
+    const struct {
+        const char* what;
+        uint32_t formatLow;
+        std::vector<int> sizes;
+    } cases[] = {
+        {"ETC1 64 x 16", 6, {512, 128, 32, 16, 8, 8, 8}},
+        {"PVRTC 4 bpp RGBA 64 x 16", 3, {512, 128, 64, 32, 32, 32, 32}},
+        {"PVRTC 2 bpp RGB 64 x 16", 0, {256, 64, 32, 32, 32, 32, 32}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = PVR(64, 16, 7, c.formatLow, 0, 0);
+        int iFace = 0;
+        for (int iSize : c.sizes) iFace += iSize;
+        b.Fill(static_cast<size_t>(iFace), 0x11);
+        ExactBuffer data(b.v);
+        RecordingLoader loader;
+        ASSERT_TRUE(loader.Initialize(data.p.get(), data.size));
+        EXPECT_EQ(loader.GetFaceSize(), iFace);
+        EXPECT_EQ(loader.GetInfo().m_iFaceCount, 1);
+        loader.ProcessTexture();
+        ASSERT_EQ(loader.m_Levels.size(), c.sizes.size());
+        for (size_t i = 0; i < c.sizes.size(); ++i) EXPECT_EQ(loader.m_Levels[i].iSize, c.sizes[i]) << i;
+    }
+}
+
 TEST(TextureLoaderSizes, WorkedExamplesAndPixelSizes) {
     RecordingLoader loader;
     EXPECT_EQ(loader.CalculateTextureDataSize(256, 128, 3, MVR_TEXTURE_FORMAT_DXT1), 21504);

@@ -266,6 +266,40 @@ TEST_F(TextureManager, MissingFilesLogOnceAndGiveACachedWhiteTexel) {
     delete pPlatform;
 }
 
+// A run-length TGA can claim 128 pixels a packet byte: one wider than the
+// device's largest texture is refused before its pixels are decoded (and
+// allocated), and takes the missing texture's road.
+TEST_F(TextureManager, TGAsLargerThanTheDeviceTakesAreNotDecoded) {
+    const int iMax = m_pDevice->m_iMaxTextureSize;
+    GLint iQueried = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &iQueried);
+    ASSERT_EQ(iMax, iQueried);
+    ASSERT_GT(iMax, 0);
+    ASSERT_LT(iMax, 65535);
+    // (iMax + 1) x 2 black pixels in runs of 128, 32 bits.
+    const uint32_t uiWide = static_cast<uint32_t>(iMax) + 1;
+    std::string tga(18, '\0');
+    tga[2] = 10;
+    tga[12] = static_cast<char>(uiWide & 0xFF);
+    tga[13] = static_cast<char>(uiWide >> 8);
+    tga[14] = 2;
+    tga[16] = 32;
+    for (uint32_t i = 0; i < (uiWide * 2 + 127) / 128; ++i) tga += std::string("\xFF\0\0\0\xFF", 5);
+    Register("wide.tga", tga);
+    LogCapture capture;
+    MVRTexture* pTexture = m_pManager->Aquire("wide.tga");
+    capture.Stop();
+    EXPECT_TRUE(capture.Contains("LoadTGA: wide.tga is " + std::to_string(uiWide) +
+                                 "x2, larger than the largest texture (" + std::to_string(iMax) + ")"));
+    EXPECT_EQ(capture.Count("Texture Not Found : wide.tga"), 1u);
+    EXPECT_EQ(pTexture->GetWidth(), 1u);
+    // As wide as the device takes: loaded.
+    tga[12] = static_cast<char>(iMax & 0xFF);
+    tga[13] = static_cast<char>(iMax >> 8);
+    Register("widest.tga", tga);
+    EXPECT_EQ(m_pManager->Aquire("widest.tga")->GetWidth(), static_cast<uint32_t>(iMax));
+}
+
 TEST_F(TextureManager, DataThatIsNoContainerGivesNoPlatformTexture) {
     Register("junk.pvr", std::string(300, 'x'));
     LogCapture capture;
@@ -414,8 +448,9 @@ TEST_P(TextureManagerFloat, HeightOffsetsNeedFloatTextures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FloatTextures, TextureManagerFloat, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithFloatTextures") : std::string("WithoutFloatTextures");
+                         [](const ::testing::TestParamInfo<bool>& testInfo) {
+                             return testInfo.param ? std::string("WithFloatTextures")
+                                                   : std::string("WithoutFloatTextures");
                          });
 
 TEST_F(TextureManager, PackingWritesFourBase255DigitsOfTheNormalisedValue) {

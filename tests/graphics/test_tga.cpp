@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AllocationWatch.h"
 #include "support/LogCapture.h"
 #include "support/MemoryFileSystem.h"
 #include "graphics/MVRTGAImage.h"
@@ -161,6 +162,47 @@ TEST_F(TGATest, ShortAndOversizedFilesAreRefused) {
         EXPECT_EQ(LoadBytes(c.strBytes), nullptr) << c.pWhat;
         EXPECT_TRUE(log.Contains("LoadTGA: made.tga")) << c.pWhat;
     }
+}
+
+// Packets are walked before the pixels are allocated: a file with enough
+// bytes for the image at 128 pixels a packet, whose packets yield far fewer
+// (one pixel each), is refused without asking for the image's 256 KiB.
+TEST_F(TGATest, RunLengthPixelsAreAllocatedOnlyOncePacketsFillTheImage) {
+    std::string packets;
+    for (int i = 0; i < 256 * 256 / 128; ++i) packets += std::string(1, '\0') + BGR(1, 2, 3) + "a";
+    m_Scope.Files().m_Files["made.tga"] = TGA(10, 256, 256, 32, packets);
+    mvrtest::LogCapture log;
+    mvrtest::AllocationWatch watch;
+    EXPECT_EQ(Load("made.tga"), nullptr);
+    EXPECT_TRUE(log.Contains("LoadTGA: made.tga is cut short"));
+    EXPECT_LT(watch.LargestRequest(), 256u * 256);
+}
+
+TEST_F(TGATest, AFailedPixelAllocationIsALoggedRefusal) {
+    // 32 x 32 RGBA from eight runs: 40 bytes of file, 4096 of pixels.
+    std::string runs;
+    for (int i = 0; i < 8; ++i) runs += "\xFF" + BGR(10, 20, 30) + "\x40";
+    m_Scope.Files().m_Files["made.tga"] = TGA(10, 32, 32, 32, runs);
+    {
+        mvrtest::LogCapture log;
+        mvrtest::AllocationWatch watch(1000);
+        EXPECT_EQ(Load("made.tga"), nullptr);
+        EXPECT_TRUE(log.Contains("LoadTGA: made.tga (32x32) needs 4096 bytes: out of memory"));
+    }
+    auto image = Load("made.tga");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(PixelsOf(*image)[1023], (std::vector<int>{10, 20, 30, 0x40}));
+    // MakeAlpha without memory leaves the image as it was.
+    image = LoadBytes(TGA(2, 32, 32, 24, std::string(32 * 32 * 3, '\x05')));
+    ASSERT_NE(image, nullptr);
+    {
+        mvrtest::LogCapture log;
+        mvrtest::AllocationWatch watch(1000);
+        image->MakeAlpha();
+        EXPECT_TRUE(log.Contains("MakeAlpha: 32x32 needs 4096 bytes: out of memory, left RGB"));
+    }
+    EXPECT_EQ(image->m_uiBytesPerPixel, 3u);
+    EXPECT_EQ(PixelsOf(*image)[0], (std::vector<int>{5, 5, 5}));
 }
 
 TEST_F(TGATest, UnsupportedDepthsAndMissingFilesGiveNull) {
