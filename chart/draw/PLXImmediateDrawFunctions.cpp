@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXImmediateMeshes.h"
@@ -158,11 +159,29 @@ void PLXImmediateDraw::PointVertex3fv(const float* p) {
     v.m_Position[1] = p[1];
     v.m_Position[2] = p[2];
     v.m_Position[3] = 1.0f;
-    g_pDrawMesh->AddCurrentVertex();
     const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
-    if (pDevice != nullptr && pDevice->m_bPointSpritesSupported) return;
+    if (pDevice != nullptr && pDevice->m_bPointSpritesSupported) {
+        g_pDrawMesh->AddCurrentVertex();
+        return;
+    }
     // The triangles (0, 2, 1) and (0, 3, 2) of the corners.
-    for (float fCorner : {2.0f, 1.0f, 0.0f, 3.0f, 2.0f}) {
+    static const float kCorners[6] = {0.0f, 2.0f, 1.0f, 0.0f, 3.0f, 2.0f};
+    MVRCPUMesh& cpu = *g_pDrawMesh->m_pCPUMesh;
+    if (cpu.m_uiStride == sizeof(sIMVertex) && cpu.m_uiCapacity - cpu.m_uiVertexCount >= 6 &&
+        cpu.m_uiVertexCount <= cpu.m_uiCapacity) {
+        // The six records at once when they fit.
+        sIMVertex corners[6];
+        for (int i = 0; i < 6; ++i) {
+            corners[i] = v;
+            corners[i].m_TexCoord[0] = kCorners[i];
+        }
+        std::memcpy(cpu.m_pVertexData + static_cast<size_t>(cpu.m_uiVertexCount) * sizeof(sIMVertex), corners,
+                    sizeof corners);
+        cpu.m_uiVertexCount += 6;
+        v.m_TexCoord[0] = kCorners[5];
+        return;
+    }
+    for (float fCorner : kCorners) {
         v.m_TexCoord[0] = fCorner;
         g_pDrawMesh->AddCurrentVertex();
     }

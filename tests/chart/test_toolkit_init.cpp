@@ -199,6 +199,7 @@ TEST_P(ToolkitInit, LayoutsQuadsTemplatesConstantsAndStates) {
         EXPECT_GT(D::GetTemplateMesh(m)->GetIndexCount(), 0u) << m;
     }
     EXPECT_EQ(D::GetTemplateMesh(static_cast<ePLXMesh>(9)), D::GetTemplateMesh(PLX_MESH_CUBE));
+    EXPECT_EQ(D::m_PLX3DShaderMacroResolver.ResolveFlag("INSTANCED"), 0x10000000u);
     EXPECT_EQ(D::m_currInstance.m_fSize, 1.0f);
     EXPECT_EQ(D::m_currInstance.m_uiColor, 0xFFFFFFFFu);
 
