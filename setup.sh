@@ -12,6 +12,8 @@ packages=(
   libglm-dev
   assimp-testmodels
   fonts-dejavu-core
+  python3
+  libxml2-dev
 )
 
 missing=()

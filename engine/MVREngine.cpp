@@ -96,16 +96,23 @@ int MVREngine::CalculateFPS() {
 
 bool MVREngine::LoadSettings() {
     if (!MVRFileSystem::FileExists("settings.xml")) return false;
-    // Reading an object file needs the XML object persistence, which this
-    // build does not have yet: an existing file is reported and left alone.
-    MVRPrintln("settings.xml cannot be read: XML object files are not supported");
-    return false;
+    MVRExposedObject* pObject = MVRDatabaseSystem::CreateExposedObjectFromXMLFile("settings.xml");
+    if (pObject == nullptr) return false;
+    // The file names its class: only a screen mode is taken.
+    MVRScreenMode* pMode = dynamic_cast<MVRScreenMode*>(pObject);
+    if (pMode == nullptr) {
+        MVRPrintln("settings.xml holds no screen mode");
+        delete pObject;
+        return false;
+    }
+    m_ScreenMode = *pMode;
+    delete pMode;
+    return true;
 }
 
 void MVREngine::SaveSettings() {
     m_ScreenMode.SetName("settings.xml");
-    // Writing needs the XML object persistence, not built yet.
-    MVRPrintln("settings.xml cannot be written: XML object files are not supported");
+    m_ScreenMode.Save(nullptr);
 }
 
 bool MVREngineInit(const MVREngineConfig&) { return true; }

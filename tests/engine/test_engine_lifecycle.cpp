@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <thread>
 #include <cstring>
+#include <thread>
 
 #include "EngineTestSupport.h"
 #include "engine/MVRAndroidJNI.h"
@@ -17,6 +17,7 @@
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "reflection/MVRRegistration.h"
+#include "support/MemoryFileSystem.h"
 
 using enginetest::Events;
 using enginetest::Hooks;
@@ -336,6 +337,27 @@ TEST_F(EngineLifecycle, EntriesWithoutAnEngineOrASizeDoNothing) {
     EXPECT_EQ(g_ScreenHeight, 600.0f);
 }
 
+TEST_F(EngineLifecycle, SettingsRoundTripThroughSettingsXml) {
+    ASSERT_EQ(Started(), "");
+    mvrtest::MemoryFileSystem files;
+    MVRFileSystemInterface* pPlatform = MVRFileSystem::GetFileSystemInterface();
+    MVRFileSystem::SetFileSystemInterface(&files);
+    MVRScreenMode& rMode = MVREngine::ms_Singleton->m_ScreenMode;
+    const MVRScreenMode before = rMode;
+    rMode.m_uiWidth = 1234;
+    rMode.m_bIsWindowed = false;
+    MVREngine::ms_Singleton->SaveSettings();
+    ASSERT_EQ(files.m_Files.count("settings.xml"), 1u);
+    EXPECT_NE(files.m_Files["settings.xml"].find("<object type=\"MVRScreenMode\">"), std::string::npos);
+    rMode.m_uiWidth = 1;
+    rMode.m_bIsWindowed = true;
+    EXPECT_TRUE(MVREngine::ms_Singleton->LoadSettings());
+    EXPECT_EQ(rMode.m_uiWidth, 1234u);
+    EXPECT_FALSE(rMode.m_bIsWindowed);
+    rMode = before;
+    MVRFileSystem::SetFileSystemInterface(pPlatform);
+}
+
 TEST_F(EngineLifecycle, MissingSettingsAndThePlatformDefaults) {
     ASSERT_EQ(Started(), "");
     {
@@ -343,16 +365,27 @@ TEST_F(EngineLifecycle, MissingSettingsAndThePlatformDefaults) {
         EXPECT_FALSE(MVREngine::ms_Singleton->LoadSettings());
         EXPECT_FALSE(log.Contains("cannot be read"));
     }
-    // A settings file cannot be read without the object files: no screen
-    // mode is taken from it.
-    static char s_acSettings[] = "<MVRScreenMode/>";
-    MVRFileSystem::RegisterBufferFileStream("settings.xml", s_acSettings, sizeof s_acSettings - 1);
-    {
+    // A file that names no class, or a class that is not a screen mode,
+    // gives no screen mode.
+    struct Case {
+        const char* pName;
+        const char* pText;
+        bool bLogged;
+    };
+    static const Case cases[] = {
+        {"no object type", "<MVRScreenMode/>", false},
+        {"another class", "<object type=\"MVRObjectTypeMember\"/>", true},
+        {"a core type", "<object type=\"int\"/>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        MVRFileSystem::RegisterBufferFileStream("settings.xml", const_cast<char*>(c.pText),
+                                                static_cast<unsigned>(std::strlen(c.pText)));
         mvrtest::LogCapture log;
         EXPECT_FALSE(MVREngine::ms_Singleton->LoadSettings());
-        EXPECT_EQ(log.Lines(), Lines{"settings.xml cannot be read: XML object files are not supported"});
+        EXPECT_EQ(!log.Lines().empty(), c.bLogged);
+        MVRFileSystem::UnregisterBufferFileStream("settings.xml");
     }
-    MVRFileSystem::UnregisterBufferFileStream("settings.xml");
     EXPECT_EQ(MVREngine::ms_Singleton->m_ScreenMode.m_uiWidth, 1080u);
     EXPECT_EQ(MVREngine::ms_Singleton->GetNativeScale(), 1.0f);
     EXPECT_FALSE(MVREngine::ms_Singleton->ProcessMessages(true));

@@ -1,0 +1,147 @@
+// The Java binding: a 1M-float array pinned the way every float[] argument
+// of a native is (the runtime's critical-array path) and summed, against the
+// same sum over a plain array; 100,000 vector-add natives called from a Java
+// loop, against the same add done in Java (reported per call).
+
+#include <benchmark/benchmark.h>
+#include <jni.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "binding/runtime/JavaBindingRuntime.h"
+#include "foundation/MVRVector.h"
+#include "support/JVM.h"
+
+namespace {
+
+constexpr int kFloats = 1 << 20;
+constexpr int kCalls = 100000;
+
+// A JVM of its own, without -Xcheck:jni: the checked JNI copies every
+// critical array to guard its bounds, which is what is measured here.
+JNIEnv* Env() {
+    static JNIEnv* s_pEnv = [] {
+        std::string strClassPath = std::string("-Djava.class.path=") + mvrtest::kJavaClassesApp +
+                                   ":" MVR_BINARY_DIR "/binding/java/classes:" MVR_BINARY_DIR "/bench/java";
+        std::string strLibrary = std::string("-Dmvr.library=") + MVR_LIBRARY_PATH;
+        JavaVMOption options[] = {{const_cast<char*>(strClassPath.c_str()), nullptr},
+                                  {const_cast<char*>(strLibrary.c_str()), nullptr},
+                                  {const_cast<char*>("-Xrs"), nullptr}};
+        JavaVMInitArgs args = {};
+        args.version = JNI_VERSION_1_8;
+        args.nOptions = 3;
+        args.options = options;
+        JavaVM* pVM = nullptr;
+        void* pEnv = nullptr;
+        if (JNI_CreateJavaVM(&pVM, &pEnv, &args) != JNI_OK) std::abort();
+        // Loading the engine class loads libmalvorn.so, whose natives the
+        // binding's class then binds to.
+        JNIEnv* p = static_cast<JNIEnv*>(pEnv);
+        if (jclass pClass = mvrtest::FindEngineClass(p)) p->DeleteLocalRef(pClass);
+        return p;
+    }();
+    return s_pEnv;
+}
+
+__attribute__((noinline)) float Sum(const float* p, int n) {
+    float s = 0.0f;
+    for (int i = 0; i < n; ++i) s += p[i];
+    return s;
+}
+
+struct Floats {
+    std::vector<float> plain;
+    jfloatArray java = nullptr;
+    Floats() : plain(kFloats) {
+        for (int i = 0; i < kFloats; ++i) plain[i] = static_cast<float>(i % 7) * 0.25f;
+        JNIEnv* pEnv = Env();
+        jfloatArray local = pEnv->NewFloatArray(kFloats);
+        pEnv->SetFloatArrayRegion(local, 0, kFloats, plain.data());
+        java = static_cast<jfloatArray>(pEnv->NewGlobalRef(local));
+        pEnv->DeleteLocalRef(local);
+    }
+};
+
+Floats& Data() {
+    static Floats s_Data;
+    return s_Data;
+}
+
+void BM_SumPlainArray1M(benchmark::State& state) {
+    const std::vector<float>& v = Data().plain;
+    for (auto _ : state) benchmark::DoNotOptimize(Sum(v.data(), kFloats));
+    state.SetItemsProcessed(state.iterations() * kFloats);
+}
+
+void BM_SumPinnedJavaArray1M(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    jfloatArray java = Data().java;
+    for (auto _ : state) {
+        mvrbind::PinSet pins(pEnv);
+        if (!pins.Add(java, kFloats) || !pins.Pin()) {
+            state.SkipWithError("could not pin");
+            break;
+        }
+        float fSum = 0.0f;
+        mvrbind::Guarded(pEnv, mvrbind::GuardKind::Plain, &pins,
+                         [&] { fSum = Sum(static_cast<float*>(pins.Get(0)), kFloats); });
+        pins.Release();
+        benchmark::DoNotOptimize(fSum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFloats);
+}
+
+jclass LoopClass() {
+    static jclass s_pClass = [] {
+        JNIEnv* pEnv = Env();
+        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/bench/BindingLoop");
+        if (!pLocal) {
+            pEnv->ExceptionDescribe();
+            std::abort();
+        }
+        jclass pGlobal = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
+        pEnv->DeleteLocalRef(pLocal);
+        return pGlobal;
+    }();
+    return s_pClass;
+}
+
+void BM_JavaVectorAdd100k(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    jmethodID pMethod = pEnv->GetStaticMethodID(LoopClass(), "javaAdds", "(I)F");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pEnv->CallStaticFloatMethod(LoopClass(), pMethod, kCalls));
+        if (pEnv->ExceptionCheck()) {
+            state.SkipWithError("Java raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_NativeVectorAdd100kFromJava(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    MVRVector3 s(0, 0, 0), a(1, 2, 3), b(4, 5, 6);
+    const auto h = [](MVRVector3& v) { return static_cast<jlong>(reinterpret_cast<uintptr_t>(&v)); };
+    jmethodID pMethod = pEnv->GetStaticMethodID(LoopClass(), "nativeAdds", "(JJJI)V");
+    for (auto _ : state) {
+        pEnv->CallStaticVoidMethod(LoopClass(), pMethod, h(s), h(a), h(b), kCalls);
+        if (pEnv->ExceptionCheck()) {
+            pEnv->ExceptionDescribe();
+            state.SkipWithError("the native raised");
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(s.x);
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SumPlainArray1M);
+BENCHMARK(BM_SumPinnedJavaArray1M);
+BENCHMARK(BM_JavaVectorAdd100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NativeVectorAdd100kFromJava)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,695 @@
+#!/usr/bin/env python3
+"""Generates the Java binding from binding/natives.table.
+
+Outputs (all into the build tree):
+  <cpp-dir>/natives_<section>.cpp   the extern "C" natives of each section
+  <java-dir>/com/plexaro/quantoplot/interop/Plexaro3DNativeJNI.java
+  <java-dir>/com/plexaro/quantoplot/interop/<Proxy>.java   minimal proxies
+                                    (an address holder each), so that javac
+                                    can compile the native declarations
+  <exports>                         the expected exported symbol names
+
+The table format is described at the top of binding/natives.table.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+PACKAGE = "com.plexaro.quantoplot.interop"
+JNI_CLASS = "Plexaro3DNativeJNI"
+SYMBOL_PREFIX = "Java_com_plexaro_quantoplot_interop_Plexaro3DNativeJNI_"
+HEADER = "com_plexaro_quantoplot_interop_Plexaro3DNativeJNI.h"
+
+
+def set_java_class(qualified):
+    """The class that declares the natives (the binding's own by default)."""
+    global PACKAGE, JNI_CLASS, SYMBOL_PREFIX, HEADER
+    PACKAGE, _, JNI_CLASS = qualified.rpartition(".")
+    flat = qualified.replace("_", "_1").replace(".", "_")
+    SYMBOL_PREFIX = "Java_%s_" % flat
+    HEADER = "%s.h" % flat
+
+
+class TableError(Exception):
+    pass
+
+
+# Primitive parameter kinds: (JNI type, Java type, C++ type, conversion of j_<name>).
+PRIMS = {
+    "float": ("jfloat", "float", "float", "{j}"),
+    "double": ("jdouble", "double", "double", "{j}"),
+    "int": ("jint", "int", "int", "{j}"),
+    "short": ("jshort", "short", "short", "{j}"),
+    "llong": ("jlong", "long", "long long", "{j}"),
+    "bool": ("jboolean", "boolean", "bool", "{j} != 0"),
+    "uchar": ("jshort", "short", "unsigned char", "static_cast<unsigned char>({j} & 0xFF)"),
+    "char": ("jchar", "char", "char", "static_cast<char>({j} & 0xFF)"),
+    "uint": ("jlong", "long", "unsigned int", "static_cast<unsigned int>({j})"),
+}
+
+# Result kinds: (JNI type, Java type, C++ type of `result`, conversion to jresult).
+RESULTS = {
+    "float": ("jfloat", "float", "float", "jresult = result;"),
+    "double": ("jdouble", "double", "double", "jresult = result;"),
+    "int": ("jint", "int", "int", "jresult = result;"),
+    "short": ("jshort", "short", "short", "jresult = result;"),
+    "llong": ("jlong", "long", "long long", "jresult = result;"),
+    "bool": ("jboolean", "boolean", "bool", "jresult = result ? 1 : 0;"),
+    "uchar": ("jshort", "short", "unsigned char", "jresult = static_cast<jshort>(result);"),
+    "uint": ("jlong", "long", "unsigned int", "jresult = static_cast<jlong>(static_cast<uint32_t>(result));"),
+    "ull": ("jobject", "java.math.BigInteger", "unsigned long long", "jresult = mvrbind::BigIntegerOut(jenv, result);"),
+    "str": ("jstring", "String", "std::string", "jresult = mvrbind::StringOut(jenv, result);"),
+    "cstr": ("jstring", "String", "const char*", "jresult = mvrbind::CStringOut(jenv, result);"),
+    "wstr": ("jstring", "String", "std::wstring", "jresult = mvrbind::WStringOut(jenv, result);"),
+}
+
+OBJECT_KINDS = {"self", "cself", "cref", "ref", "out", "val", "ptr"}
+OPAQUE_KINDS = {"ocref", "oref", "oout", "oval", "optr"}
+
+
+def mangle(name):
+    return name.replace("_", "_1")
+
+
+def split_top(text, sep):
+    parts, depth, cur = [], 0, ""
+    for ch in text:
+        if ch in "(<[":
+            depth += 1
+        elif ch in ")>]":
+            depth -= 1
+        if ch == sep and depth == 0:
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += ch
+    if cur.strip():
+        parts.append(cur)
+    return [p.strip() for p in parts]
+
+
+def columns(text):
+    # Columns are separated by "|" with white space on both sides, so that
+    # "||" inside an action stays whole.
+    return [c.strip() for c in re.split(r"\s\|(?=\s)", " " + text + " ")]
+
+
+PARAM_RE = re.compile(r'^(\w+)(?:\(([^"]*?)\))?\s+(\w+)(?:\s+"([^"]*)")?(?:\s*=\s*(.+))?$')
+
+
+# Names the generated code uses itself, and Java's reserved words.
+RESERVED = {"jenv", "jresult", "result", "pins"} | set(
+    "abstract assert boolean break byte case catch char class const continue default do double else enum extends "
+    "final finally float for goto if implements import instanceof int interface long native new package private "
+    "protected public return short static strictfp super switch synchronized this throw throws transient try void "
+    "volatile while true false null".split())
+
+
+class Param:
+    def __init__(self, text, table):
+        m = PARAM_RE.match(text)
+        if not m:
+            raise TableError("bad parameter: %r" % text)
+        self.kind, self.type, self.name, self.text, self.default = m.groups()
+        if self.name in RESERVED or re.match(r"^[jpoh]_", self.name):
+            raise TableError("parameter name %r is taken by the generated code or by Java" % self.name)
+        if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr"):
+            if self.type is None:
+                raise TableError("parameter %r needs a type" % text)
+        elif self.kind not in PRIMS and self.kind not in ("ull", "str", "cstr", "wstr", "intout", "shortout",
+                                                        "buffer", "enum"):
+            raise TableError("unknown parameter kind %r" % self.kind)
+        if self.kind in OBJECT_KINDS:
+            self.proxy = self.type
+            self.cxx = table.cxx_type(self.type)
+        elif self.kind in OPAQUE_KINDS:
+            self.cxx = self.type
+        elif self.kind == "enum":
+            self.cxx = self.type
+
+
+class Native:
+    def __init__(self, name, params, result, guard, action, section):
+        self.name = name
+        self.params = params
+        self.result = result
+        self.guard = guard
+        self.action = action
+        self.section = section
+        self.bound = {}  # parameters dropped in a default-argument form: name -> default
+        self.body = None  # a hand-made body (families), replacing the generic one
+        self.jni_params = None
+        self.java_params = None
+        self.jni_result = None
+        self.java_result = None
+
+
+class Table:
+    def __init__(self):
+        self.sections = []  # (name, includes, natives, constants)
+        self.proxies = {}  # Java class -> C++ type
+        self.order = []  # every native in table order (before numbering)
+
+    def cxx_type(self, proxy):
+        if proxy not in self.proxies:
+            raise TableError("%s is not declared as a proxy" % proxy)
+        return self.proxies[proxy]
+
+
+# --- reading the table ----------------------------------------------------------
+
+def read_table(path):
+    table = Table()
+    section = None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    lineno = 0
+    pending = ""
+    for raw in lines:
+        lineno += 1
+        line = raw.split(" #")[0].rstrip() if not raw.lstrip().startswith("#") else ""
+        if line.endswith("\\"):
+            pending += line[:-1] + " "
+            continue
+        line = (pending + line).strip()
+        pending = ""
+        if not line:
+            continue
+        try:
+            word, _, rest = line.partition(" ")
+            rest = rest.strip()
+            if word == "section":
+                section = {"name": rest, "includes": [], "natives": [], "constants": []}
+                table.sections.append(section)
+                continue
+            if section is None:
+                raise TableError("a row before the first section")
+            if word == "include":
+                section["includes"].append(rest)
+            elif word == "proxy":
+                for item in split_top(rest, " "):
+                    if not item:
+                        continue
+                    java, _, cxx = item.partition("=")
+                    table.proxies[java] = cxx or java
+            elif word == "fn":
+                cols = columns(rest)
+                if len(cols) != 5:
+                    raise TableError("fn needs 5 columns: name | params | result | guard | action")
+                name, params, result, guard, action = cols
+                if guard not in ("guard", "none", "index"):
+                    raise TableError("guard must be guard, none or index")
+                plist = [Param(p, table) for p in split_top(params, ",")] if params else []
+                add_with_defaults(table, section, name, plist, result, guard, action)
+            elif word == "dtor":
+                for cls in rest.split():
+                    array = cls.endswith("[]")
+                    cls = cls[:-2] if array else cls
+                    add_dtor(table, section, cls, array)
+            elif word == "fields":
+                cls, kind, names = columns(rest)
+                for fname in names.split():
+                    add_field(table, section, cls, kind, fname)
+            elif word == "statics":
+                cls, names = columns(rest)
+                for sname in names.split():
+                    add_static(table, section, cls, sname)
+            elif word == "global":
+                gname, kind = columns(rest)
+                add_global(table, section, gname, kind)
+            elif word == "container":
+                cls, elem = columns(rest)
+                add_container(table, section, cls, elem)
+            elif word == "upcast":
+                derived, base = columns(rest)
+                add_upcast(table, section, derived, base)
+            else:
+                raise TableError("unknown row %r" % word)
+        except TableError as e:
+            raise TableError("%s:%d: %s" % (path, lineno, e))
+    number_overloads(table)
+    return table
+
+
+def add(table, section, native):
+    section["natives"].append(native)
+    table.order.append(native)
+
+
+def add_with_defaults(table, section, name, params, result, guard, action):
+    add(table, section, Native(name, params, result, guard, action, section))
+    # Shortened forms: drop trailing parameters that have defaults, one by one.
+    n = len(params)
+    while n > 0 and params[n - 1].default is not None:
+        n -= 1
+        shorter = Native(name, params[:n], result, guard, action, section)
+        shorter.bound = {p.name: p for p in params[n:]}
+        add(table, section, shorter)
+
+
+def number_overloads(table):
+    counts = {}
+    for nat in table.order:
+        counts[nat.name] = counts.get(nat.name, 0) + 1
+    seen = {}
+    names = set()
+    for nat in table.order:
+        if counts[nat.name] > 1:
+            k = seen.get(nat.name, 0)
+            seen[nat.name] = k + 1
+            nat.java_name = "%s__SWIG_%d" % (nat.name, k)
+        else:
+            nat.java_name = nat.name
+        if nat.java_name in names:
+            raise TableError("native %s twice" % nat.java_name)
+        names.add(nat.java_name)
+
+
+# --- families ---------------------------------------------------------------------
+
+def custom(table, section, name, jni_params, java_params, jni_result, java_result, body):
+    nat = Native(name, [], None, "none", None, section)
+    nat.jni_params = jni_params
+    nat.java_params = java_params
+    nat.jni_result = jni_result
+    nat.java_result = java_result
+    nat.body = body
+    add(table, section, nat)
+
+
+def add_dtor(table, section, cls, array):
+    cxx = table.cxx_type(cls)
+    if array:
+        body = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
+                "    if (!p) return;\n"
+                "    mvrbind::UnregisterArray(p);\n"
+                "    delete[] p;\n") % (cxx, cxx)
+    else:
+        body = "    delete mvrbind::FromHandle<%s>(j_self);\n" % cxx
+    custom(table, section, "delete_" + cls, ["jlong j_self"], ["long self"], "void", "void", body)
+
+
+ARRAY_FIELD_RE = re.compile(r"^(float|double|uint)\[(\d+)\]$")
+FIELD_PRIMS = {
+    # kind: (JNI type, Java type, getter expression, setter expression)
+    "float": ("jfloat", "float", "{f}", "j_value"),
+    "double": ("jdouble", "double", "{f}", "j_value"),
+    "int": ("jint", "int", "{f}", "j_value"),
+    "short": ("jshort", "short", "{f}", "j_value"),
+    "bool": ("jboolean", "boolean", "{f} ? 1 : 0", "j_value != 0"),
+    "uint32": ("jint", "int", "static_cast<jint>({f})", "static_cast<uint32_t>(j_value)"),
+    "uint": ("jlong", "long", "static_cast<jlong>(static_cast<uint32_t>({f}))", "static_cast<uint32_t>(j_value)"),
+    "llong": ("jlong", "long", "{f}", "j_value"),
+    "uchar": ("jshort", "short", "static_cast<jshort>({f})", "static_cast<unsigned char>(j_value & 0xFF)"),
+}
+
+
+def add_field(table, section, cls, kind, fname):
+    cxx = table.cxx_type(cls)
+    obj_params = ["jlong j_self", "jobject"]
+    obj_java = ["long self", "%s self_" % cls]
+    getter_head = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
+                   "    if (!p) {\n"
+                   "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
+                   "        return {R};\n"
+                   "    }\n") % (cxx, cxx, cls)
+    setter_head = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
+                   "    if (p && !mvrbind::CheckWritable(jenv, &p->%s, sizeof p->%s)) return;\n") % (
+        cxx, cxx, fname, fname)
+    m = ARRAY_FIELD_RE.match(kind)
+    if m:
+        base, n = m.group(1), int(m.group(2))
+        jarr, jtype, fin, fout = {
+            "float": ("jfloatArray", "float[]", "FloatArrayIn", "FloatArrayOut"),
+            "double": ("jdoubleArray", "double[]", "DoubleArrayIn", "DoubleArrayOut"),
+            "uint": ("jlongArray", "long[]", "UIntArrayIn", "UIntArrayOut"),
+        }[base]
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["%s j_value" % jarr],
+               obj_java + ["%s value" % jtype], "void", "void",
+               setter_head + "    mvrbind::%s(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (fin, fname, n))
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, jarr, jtype,
+               getter_head.replace("{R}", "nullptr") + "    return mvrbind::%s(jenv, p->%s, %d);\n" % (fout, fname, n))
+        return
+    if kind in FIELD_PRIMS:
+        jt, jv, get, setx = FIELD_PRIMS[kind]
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["%s j_value" % jt],
+               obj_java + ["%s value" % jv], "void", "void",
+               setter_head + "    if (p) p->%s = %s;\n" % (fname, setx))
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, jt, jv,
+               getter_head.replace("{R}", "0") + "    return %s;\n" % get.format(f="p->" + fname))
+        return
+    m = re.match(r"^class\((\w+)\)$", kind)
+    if m:
+        vcls = m.group(1)
+        vcxx = table.cxx_type(vcls)
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jlong j_value", "jobject"],
+               obj_java + ["long value", "%s value_" % vcls], "void", "void",
+               ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
+                "    if (!v) {\n"
+                "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
+                "        return;\n"
+                "    }\n") % (vcxx, vcxx, vcls) + setter_head + "    if (p) p->%s = *v;\n" % fname)
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
+               getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(&p->%s);\n" % fname)
+        return
+    m = re.match(r"^enum\(([\w:]+)\)$", kind)
+    if m:
+        et = m.group(1)
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jint j_value"],
+               obj_java + ["int value"], "void", "void",
+               setter_head + "    if (p) p->%s = static_cast<%s>(j_value);\n" % (fname, et))
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jint", "int",
+               getter_head.replace("{R}", "0") + "    return static_cast<jint>(p->%s);\n" % fname)
+        return
+    m = re.match(r"^opaque\(([^)]+)\)$", kind)
+    if m:
+        # A type without a proxy: read as a heap copy owned by Java, written
+        # from an address that must not be 0.
+        ot = m.group(1)
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jlong j_value"],
+               obj_java + ["long value"], "void", "void",
+               ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
+                "    if (!v) {\n"
+                "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
+                "        return;\n"
+                "    }\n") % (ot, ot, ot) + setter_head + "    if (p) p->%s = *v;\n" % fname)
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
+               getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(new %s(p->%s));\n" % (ot, fname))
+        return
+    if kind == "str":
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jstring j_value"],
+               obj_java + ["String value"], "void", "void",
+               "    std::string v;\n    if (!mvrbind::StringIn(jenv, j_value, v)) return;\n" + setter_head +
+               "    if (p) p->%s = v;\n" % fname)
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jstring", "String",
+               getter_head.replace("{R}", "nullptr") + "    return mvrbind::StringOut(jenv, p->%s);\n" % fname)
+        return
+    m = re.match(r"^char\[(\d+)\]$", kind)
+    if m:
+        n = int(m.group(1))
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jstring j_value"],
+               obj_java + ["String value"], "void", "void",
+               setter_head + "    mvrbind::CharArrayIn(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (fname, n))
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jstring", "String",
+               getter_head.replace("{R}", "nullptr") + "    return jenv->NewStringUTF(p->%s);\n" % fname)
+        return
+    raise TableError("unknown field kind %r" % kind)
+
+
+def add_static(table, section, cls, sname):
+    cxx = table.cxx_type(cls)
+    custom(table, section, "%s_%s_get" % (cls, sname), [], [], "jlong", "long",
+           "    return mvrbind::ToHandle(&%s::%s);\n" % (cxx, sname))
+    section["constants"].append(("%s::%s" % (cxx, sname), cxx))
+
+
+def add_global(table, section, gname, kind):
+    m = ARRAY_FIELD_RE.match(kind)
+    if not m or m.group(1) != "uint":
+        raise TableError("globals: only uint[N] arrays are bound")
+    n = int(m.group(2))
+    custom(table, section, gname + "_set", ["jlongArray j_value"], ["long[] value"], "void", "void",
+           "    mvrbind::UIntArrayIn(jenv, j_value, %s, %d);\n" % (gname, n))
+    custom(table, section, gname + "_get", [], [], "jlongArray", "long[]",
+           "    return mvrbind::UIntArrayOut(jenv, %s, %d);\n" % (gname, n))
+
+
+CONTAINER_ELEMS = {"int": "int", "uint": "unsigned int", "ull": "unsigned long long", "double": "double",
+                   "float": "float", "str": "std::string", "wstr": "std::wstring"}
+
+
+def add_container(table, section, cls, elem):
+    if elem not in CONTAINER_ELEMS:
+        raise TableError("unknown container element %r" % elem)
+    cxx = "std::vector<%s>" % CONTAINER_ELEMS[elem]
+    table.proxies[cls] = cxx
+    P = lambda s: Param(s, table)
+    rows = [
+        ("new_" + cls, [], "new(%s)" % cls, "guard", "new %s()" % cxx),
+        ("new_" + cls, [P("uint n")], "new(%s)" % cls, "guard", "new %s(n)" % cxx),
+        (cls + "_size", [P("cself(%s) v" % cls)], "uint", "none", "v.size()"),
+        (cls + "_capacity", [P("cself(%s) v" % cls)], "uint", "none", "v.capacity()"),
+        (cls + "_reserve", [P("self(%s) v" % cls), P("uint n")], "void", "guard", "v.reserve(n)"),
+        (cls + "_isEmpty", [P("cself(%s) v" % cls)], "bool", "none", "v.empty()"),
+        (cls + "_clear", [P("self(%s) v" % cls)], "void", "none", "v.clear()"),
+        (cls + "_add", [P("self(%s) v" % cls), P("%s x" % elem)], "void", "guard", "v.push_back(x)"),
+        (cls + "_get", [P("cself(%s) v" % cls), P("int i")], elem, "index", "mvrbind::CheckedAt(v, i)"),
+        (cls + "_set", [P("self(%s) v" % cls), P("int i"), P("%s x" % elem)], "void", "index",
+         "mvrbind::CheckedAt(v, i) = x"),
+    ]
+    for name, params, result, guard, action in rows:
+        add(table, section, Native(name, params, result, guard, action, section))
+    add_dtor(table, section, cls, False)
+
+
+def add_upcast(table, section, derived, base):
+    custom(table, section, derived + "_SWIGUpcast", ["jlong j_self"], ["long self"], "jlong", "long",
+           "    // single inheritance at offset 0: the %s part starts at the same address\n"
+           "    return j_self;\n" % base)
+
+
+# --- code for one generic native ------------------------------------------------------
+
+def result_info(native, table):
+    r = native.result
+    if r == "void":
+        return ("void", "void", None, None)
+    if r in RESULTS:
+        jt, jv, ct, conv = RESULTS[r]
+        return (jt, jv, ct, conv)
+    m = re.match(r"^(ref|ptr|new|copy|ocopy|optr)\(([^)]*)\)$", r)
+    if not m:
+        raise TableError("%s: unknown result %r" % (native.name, r))
+    kind, t = m.groups()
+    cxx = t if kind in ("ocopy", "optr") else table.cxx_type(t)
+    if kind in ("ref", "ptr", "new", "optr"):
+        return ("jlong", "long", cxx + "*", "jresult = mvrbind::ToHandle(result);")
+    return ("jlong", "long", "std::optional<%s>" % cxx, "jresult = mvrbind::ToHandle(new %s(*result));" % cxx)
+
+
+def generic_body(native, table):
+    jres, jvres, cres, conv = result_info(native, table)
+    R = "" if jres == "void" else " jresult"
+    out = []
+    jni, java = [], []
+    pins = []  # (param, slot)
+    outputs = []
+    for p in native.params:
+        j = "j_" + p.name
+        fail = "return%s;" % R
+        k = p.kind
+        if k in OBJECT_KINDS:
+            jni += ["jlong %s" % j, "jobject"]
+            java += ["long %s" % p.name, "%s %s_" % (p.proxy, p.name)]
+        elif k in OPAQUE_KINDS:
+            jni.append("jlong %s" % j)
+            java.append("long %s" % p.name)
+        if k in OBJECT_KINDS or k in OPAQUE_KINDS:
+            t = p.cxx
+            if k in ("ptr", "optr"):
+                out.append("    %s* %s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
+                continue
+            out.append("    %s* p_%s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
+            if k in ("self", "cself"):
+                out.append("    if (!p_%s) {\n        mvrbind::RaiseNullObject(jenv, \"%s\");\n        %s\n    }"
+                           % (p.name, p.text or p.proxy, fail))
+            elif k in ("val", "oval"):
+                out.append("    if (!p_%s) {\n        mvrbind::RaiseNullObject(jenv, \"%s\");\n        %s\n    }"
+                           % (p.name, p.text or p.type, fail))
+            else:
+                text = p.text or (p.type + (" const &" if k in ("cref", "ocref") else " &"))
+                out.append("    if (!p_%s) {\n        mvrbind::RaiseNullReference(jenv, \"%s\");\n        %s\n    }"
+                           % (p.name, text, fail))
+            if k in ("self", "out", "oout"):
+                out.append("    if (!mvrbind::CheckWritable(jenv, p_%s, sizeof(%s))) %s" % (p.name, t, fail))
+            const = "const " if k in ("cref", "ocref") else ""
+            out.append("    %s%s& %s = *p_%s;" % (const, t, p.name, p.name))
+        elif k in PRIMS:
+            jt, jv, ct, pconv = PRIMS[k]
+            jni.append("%s %s" % (jt, j))
+            java.append("%s %s" % (jv, p.name))
+            out.append("    %s %s = %s;" % (ct, p.name, pconv.format(j=j)))
+        elif k == "enum":
+            jni.append("jint %s" % j)
+            java.append("int %s" % p.name)
+            out.append("    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, j))
+        elif k == "ull":
+            jni.append("jobject %s" % j)
+            java.append("java.math.BigInteger %s" % p.name)
+            out.append("    unsigned long long %s = 0;\n    if (!mvrbind::BigIntegerIn(jenv, %s, %s)) %s"
+                       % (p.name, j, p.name, fail))
+        elif k in ("str", "wstr"):
+            jni.append("jstring %s" % j)
+            java.append("String %s" % p.name)
+            t, fn = ("std::string", "StringIn") if k == "str" else ("std::wstring", "WStringIn")
+            out.append("    %s %s;\n    if (!mvrbind::%s(jenv, %s, %s)) %s" % (t, p.name, fn, j, p.name, fail))
+        elif k == "cstr":
+            jni.append("jstring %s" % j)
+            java.append("String %s" % p.name)
+            out.append("    mvrbind::UTFChars h_%s;\n    if (!h_%s.Take(jenv, %s)) %s\n    const char* %s = h_%s.Get();"
+                       % (p.name, p.name, j, fail, p.name, p.name))
+        elif k in ("intout", "shortout"):
+            jt, jv, holder, ct = (("jintArray", "int[]", "IntOutput", "int") if k == "intout"
+                                  else ("jshortArray", "short[]", "ShortOutput", "short"))
+            jni.append("%s %s" % (jt, j))
+            java.append("%s %s" % (jv, p.name))
+            out.append("    mvrbind::%s o_%s;\n    if (!o_%s.Check(jenv, %s)) %s\n    %s& %s = o_%s.Value();"
+                       % (holder, p.name, p.name, j, fail, ct, p.name, p.name))
+            outputs.append(p)
+        elif k == "buffer":
+            jni.append("jobject %s" % j)
+            java.append("java.nio.Buffer %s" % p.name)
+            out.append("    void* %s = %s ? jenv->GetDirectBufferAddress(%s) : nullptr;" % (p.name, j, j))
+        elif k in ("farr", "iarr"):
+            jt, jv, ct = ("jfloatArray", "float[]", "float") if k == "farr" else ("jintArray", "int[]", "int")
+            jni.append("%s %s" % (jt, j))
+            java.append("%s %s" % (jv, p.name))
+            out.append("    %s* %s = nullptr;" % (ct, p.name))
+            pins.append((p, ct))
+    # Parameters a shortened form leaves out take their declared defaults.
+    for p in native.bound.values():
+        if p.kind in OBJECT_KINDS or p.kind in OPAQUE_KINDS:
+            const = "const " if p.kind in ("cref", "ocref") else ""
+            out.append("    %s%s& %s = %s;" % (const, p.cxx, p.name, p.default))
+        elif p.kind in PRIMS:
+            out.append("    %s %s = %s;" % (PRIMS[p.kind][2], p.name, p.default))
+        else:
+            raise TableError("%s: no default for a %s parameter" % (native.name, p.kind))
+    pins_ref = "nullptr"
+    if pins:
+        out.append("    mvrbind::PinSet pins(jenv);")
+        for p, ct in pins:
+            need = p.type.strip() or "0"
+            out.append("    if (!pins.Add(j_%s, static_cast<long long>(%s))) return%s;" % (p.name, need, R))
+        out.append("    if (!pins.Pin()) return%s;" % R)
+        for slot, (p, ct) in enumerate(pins):
+            out.append("    %s = static_cast<%s*>(pins.Get(%d));" % (p.name, ct, slot))
+        pins_ref = "&pins"
+    # The action.
+    action = native.action
+    if cres is not None:
+        out.append("    %s result{};" % cres)
+    if action.startswith("{"):
+        stmt = action
+    elif cres is None:
+        stmt = "%s;" % action
+    elif native.result.startswith("ref("):
+        stmt = "result = mvrbind::Mutable(&(%s));" % action
+    elif native.result.startswith(("copy(", "ocopy(")):
+        stmt = "result.emplace(%s);" % action
+    else:
+        stmt = "result = %s;" % action
+    if native.guard == "none":
+        out.append("    " + stmt)
+    else:
+        kind = "Index" if native.guard == "index" else "Plain"
+        out.append("    if (!mvrbind::Guarded(jenv, mvrbind::GuardKind::%s, %s, [&] { %s })) return%s;"
+                   % (kind, pins_ref, stmt, R))
+    if pins:
+        out.append("    pins.Release();")
+    for p in outputs:
+        out.append("    o_%s.WriteBack(jenv);" % p.name)
+    if conv:
+        out.append("    " + conv)
+    native.jni_params = jni
+    native.java_params = java
+    native.jni_result = jres
+    native.java_result = jvres
+    return "\n".join(out) + "\n" + ("    return jresult;\n" if jres != "void" else "")
+
+
+def emit_native(native, table):
+    if native.body is None:
+        body = generic_body(native, table)
+    else:
+        body = native.body
+    jres = native.jni_result
+    sym = SYMBOL_PREFIX + mangle(native.java_name)
+    params = ", ".join(["JNIEnv* jenv", "jclass"] + native.jni_params)
+    zero = "" if jres == "void" else ("nullptr" if jres.startswith("j") and jres not in (
+        "jfloat", "jdouble", "jint", "jshort", "jlong", "jboolean", "jchar") else "0")
+    decl = "    %s jresult = %s;\n" % (jres, zero) if jres != "void" and native.body is None else ""
+    ret0 = "return;" if jres == "void" else "return %s;" % zero
+    body = body.replace("{R}", zero)
+    return ("extern \"C\" JNIEXPORT %s JNICALL %s(%s) {\n"
+            "%s"
+            "    try {\n%s"
+            "    } catch (...) {\n"
+            "        mvrbind::RaiseAtEdge(jenv, std::current_exception());\n"
+            "        %s\n"
+            "    }\n"
+            "}\n") % (jres, sym, params, decl, indent(body), ret0)
+
+
+def indent(body):
+    return "".join(("    " + line if line.strip() else line) + "\n" for line in body.rstrip("\n").split("\n"))
+
+
+def write_file(path, text):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("table")
+    ap.add_argument("--cpp-dir", required=True)
+    ap.add_argument("--java-dir", required=True)
+    ap.add_argument("--exports", required=True)
+    ap.add_argument("--java-class", default=PACKAGE + "." + JNI_CLASS)
+    args = ap.parse_args()
+    set_java_class(args.java_class)
+    try:
+        table = read_table(args.table)
+        files = {}
+        for section in table.sections:
+            parts = ["// Generated by tools/bindgen from binding/natives.table. Do not edit.\n",
+                     "#include <jni.h>\n\n#include <cstdint>\n#include <optional>\n#include <string>\n#include <vector>\n\n",
+                     "#include \"%s\"\n" % HEADER,
+                     "#include \"binding/runtime/JavaBindingRuntime.h\"\n"]
+            parts += ["#include %s\n" % (inc if inc.startswith("<") else '"%s"' % inc) for inc in section["includes"]]
+            parts.append("\n")
+            if section["constants"]:
+                parts.append("namespace {\n// The named constants of this section are read-only for Java.\n"
+                             "const bool s_bConstantsRegistered = [] {\n")
+                for expr, cxx in section["constants"]:
+                    parts.append("    mvrbind::RegisterReadOnlyConstant(&%s, sizeof(%s), \"%s\");\n" % (expr, cxx, expr))
+                parts.append("    return true;\n}();\n}  // namespace\n\n")
+            for nat in section["natives"]:
+                parts.append(emit_native(nat, table))
+                parts.append("\n")
+            files[os.path.join(args.cpp_dir, "natives_%s.cpp" % section["name"])] = "".join(parts)
+        for path, text in files.items():
+            write_file(path, text)
+        # The Java class and the proxies.
+        pkg_dir = os.path.join(args.java_dir, *PACKAGE.split("."))
+        decls = []
+        for nat in table.order:
+            decls.append("  public final static native %s %s(%s);\n"
+                         % (nat.java_result, nat.java_name, ", ".join(nat.java_params)))
+        write_file(os.path.join(pkg_dir, JNI_CLASS + ".java"),
+                         "// Generated by tools/bindgen from binding/natives.table. Do not edit.\n"
+                         "package %s;\n\npublic class %s {\n%s}\n" % (PACKAGE, JNI_CLASS, "".join(decls)))
+        for proxy in sorted(table.proxies):
+            write_file(os.path.join(pkg_dir, proxy + ".java"),
+                             "// Generated by tools/bindgen: the address holder the native declarations name.\n"
+                             "package %s;\n\npublic class %s {\n  public long swigCPtr;\n"
+                             "  public %s() {}\n  public %s(long cPtr) { swigCPtr = cPtr; }\n}\n"
+                             % (PACKAGE, proxy, proxy, proxy))
+        sources = [os.path.join(pkg_dir, JNI_CLASS + ".java")]
+        sources += [os.path.join(pkg_dir, proxy + ".java") for proxy in sorted(table.proxies)]
+        # Written last, and always: the build's javac step depends on it.
+        write_file(args.exports, "".join(SYMBOL_PREFIX + mangle(n.java_name) + "\n" for n in table.order))
+        with open(os.path.join(args.java_dir, "sources.txt"), "w", encoding="utf-8") as f:
+            f.write("".join('"%s"\n' % src for src in sources))
+    except TableError as e:
+        print("bindgen: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
