@@ -12,6 +12,7 @@ packages=(
   libglm-dev
   fonts-dejavu-core
   python3
+  libxml2-dev
 )
 
 missing=()

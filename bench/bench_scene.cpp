@@ -6,6 +6,8 @@
 //     on the same points and matrices.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +90,7 @@ public:
     void Update(float) override {}
     void Draw(eMVRRenderPassType pass) override {
         MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags);
+        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags | MVR_SHADER_FLAG_AMBIENT);
         g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = m_Transform;
         g.RefreshCommonShaderConstants();
         g.SetMaterial(MVRMaterial{kDiffuse, MVRVector4(0, 0, 0, 1), MVRVector2(1, 0)});
@@ -144,7 +146,7 @@ void BM_ForwardFrameOf1000LitEntities(benchmark::State& state) {
             lighting.RenderAllLightsPassesForward(MVR_RENDER_PASS_FORWARD_LIGHTING, &scene.world);
             glFinish();
         }
-        if (scene.pEffect->AquireShaderEffect(0x10001)->IsEmpty()) state.SkipWithError("the lit variant is missing");
+        if (scene.pEffect->AquireShaderEffect(0x1010001)->IsEmpty()) state.SkipWithError("the lit variant is missing");
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEntities);
 }
@@ -163,7 +165,7 @@ void BM_RawGLESFrameOf1000LitQuads(benchmark::State& state) {
     }
     {
         LitScene scene(pDevice);
-        MVRShaderEffect* pVariant = scene.pEffect->AquireShaderEffect(0x10001);
+        MVRShaderEffect* pVariant = scene.pEffect->AquireShaderEffect(0x1010001);
         if (pVariant->IsEmpty()) {
             state.SkipWithError("the lit variant is missing");
             return;
@@ -214,6 +216,7 @@ void BM_RawGLESFrameOf1000LitQuads(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEntities);
 }
 BENCHMARK(BM_RawGLESFrameOf1000LitQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+MVR_BENCH_RATIO(BM_ForwardFrameOf1000LitEntities, BM_RawGLESFrameOf1000LitQuads, 1.5, "");
 
 // ---------------------------------------------------------------------------
 // Screen projection
@@ -299,7 +302,8 @@ void BM_GlmProject1M(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
 }
 BENCHMARK(BM_GlmProject1M)->Unit(benchmark::kMillisecond);
+MVR_BENCH_RATIO(BM_TransformIntoScreenCoords1M, BM_GlmProject1M, 1.2, "");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+MVR_BENCHMARK_MAIN()

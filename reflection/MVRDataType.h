@@ -144,6 +144,38 @@ class MVRDataType : public MVRExposedObject {
     void SaveMemberBinary(MVRExposedObject* pObject, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
     void LoadMemberBinary(MVRExposedObject* pObject, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
 
+    // The XML format's workers of fixed and dynamic arrays: uiCount items
+    // stepping from pAddress by the element type's size.
+    static void SaveArrayMemberRawXML(void* pAddress, uint32_t uiCount, MVRObjectTypeMember* pMember,
+                                      XMLElement* pElement);
+    static void LoadArrayMemberRawXML(void* pAddress, uint32_t uiCount, MVRObjectTypeMember* pMember,
+                                      XMLElement* pElement);
+
+    // The binary format's per-usage workers, each given the member's address
+    // in the object (Blob also the size field's, Array the item count).
+    static void SaveNormalMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void LoadNormalMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void SaveDefinedTypeMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void LoadDefinedTypeMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void SaveCoreTypeMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void LoadCoreTypeMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void SavePointerMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void LoadPointerMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void SaveVectorMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void LoadVectorMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember, MVRFileStream* pStream);
+    static void SaveVectorOfPointersMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember,
+                                                    MVRFileStream* pStream);
+    static void LoadVectorOfPointersMemberRawBinary(void* pAddress, MVRObjectTypeMember* pMember,
+                                                    MVRFileStream* pStream);
+    static void SaveBlobMemberRawBinary(void* pAddress, void* pSizeField, MVRObjectTypeMember* pMember,
+                                        MVRFileStream* pStream);
+    static void LoadBlobMemberRawBinary(void* pAddress, void* pSizeField, MVRObjectTypeMember* pMember,
+                                        MVRFileStream* pStream);
+    static void SaveArrayMemberRawBinary(void* pAddress, uint32_t uiCount, MVRObjectTypeMember* pMember,
+                                         MVRFileStream* pStream);
+    static void LoadArrayMemberRawBinary(void* pAddress, uint32_t uiCount, MVRObjectTypeMember* pMember,
+                                         MVRFileStream* pStream);
+
     // --- fields, in order ---
 
     eMVRMetaDataType m_MetaType = eMVRMetaDataType::DynamicDefined;
@@ -159,3 +191,8 @@ class MVRDataType : public MVRExposedObject {
     MVRDataTypeSerializer* m_pSerializer = nullptr;     // borrowed; null for classes, "void", PLXCallbacks
     MVRDataTypeInterfaceBase* m_pInterface = nullptr;  // borrowed; null only for "void"
 };
+
+// The first child element whose `name` attribute, decoded, is exactly the
+// name (unloaded child slots and children without `name` are skipped); null
+// when none matches.
+XMLElement* FindFirstXmlChildWithName(XMLElement* pElement, const char* pName);
