@@ -288,7 +288,7 @@ public:
         g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = m_Transform;
         g.RefreshCommonShaderConstants();
         g.SetMaterial(MVRMaterial{m_Diffuse, MVRVector4(0, 0, 0, 1), MVRVector2(1, 0)});
-        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags | MVR_SHADER_FLAG_AMBIENT);
+        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags | MVR_SHADER_FLAG_AMBIENT);  // lit as models are
         ++m_iDraws;
         m_pMesh->Enable();
         m_pMesh->GetVertexBuffer()->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
