@@ -127,6 +127,8 @@ MVRGLES2ColorTarget::~MVRGLES2ColorTarget() {
 
 MVRGLES2DepthStencilTarget::~MVRGLES2DepthStencilTarget() {
     if (m_uiDepthTexture != 0) glDeleteTextures(1, &m_uiDepthTexture);
+    // The texture name effects bind is the same texture: deleted once.
+    if (m_uiTextureName == m_uiDepthTexture) m_uiTextureName = 0;
     m_uiDepthTexture = 0;
 }
 
@@ -222,6 +224,9 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalDepthStencilTarget(
     glBindTexture(GL_TEXTURE_2D, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
                            pTarget->m_uiDepthTexture, 0);
+    // Effects bind a texture constant's m_uiTextureName: sampling the target
+    // ("DepthTexture") samples its depth texture.
+    pTarget->m_uiTextureName = pTarget->m_uiDepthTexture;
     return pTarget;
 }
 

@@ -123,7 +123,9 @@ TEST_F(RenderPasses, TheDepthPassPublishesItsTargetWithNearerGeometryDarker) {
     std::unique_ptr<MVRGLES2Effect> effect = mvrtest::MakeEffect(kFullScreenVS, kDepthFS);
     glUseProgram(effect->m_uiProgram);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pTarget->m_uiDepthTexture);
+    // The name every effect binds for a texture constant is the depth texture.
+    EXPECT_EQ(pTarget->m_uiTextureName, pTarget->m_uiDepthTexture);
+    glBindTexture(GL_TEXTURE_2D, pTarget->m_uiTextureName);
     glUniform1i(glGetUniformLocation(effect->m_uiProgram, "depth"), 0);
     glUniform2f(glGetUniformLocation(effect->m_uiProgram, "size"), static_cast<float>(m_iWidth),
                 static_cast<float>(m_iHeight));
