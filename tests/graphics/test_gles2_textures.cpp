@@ -253,7 +253,9 @@ TEST_F(GLES2Textures, ColourTargetIsAFramebufferToDrawInto) {
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
     EXPECT_EQ(attached, static_cast<GLint>(static_cast<MVRGLES2DepthStencilTarget*>(d.get())->m_uiDepthTexture));
-    EXPECT_EQ(static_cast<MVRGLES2DepthStencilTarget*>(d.get())->m_uiTextureName, 0u);
+    // Effects sample it through the name they bind for any texture.
+    EXPECT_EQ(static_cast<MVRGLES2DepthStencilTarget*>(d.get())->m_uiTextureName,
+              static_cast<MVRGLES2DepthStencilTarget*>(d.get())->m_uiDepthTexture);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
 
     ClearTo(0.0f, 1.0f, 0.0f, 1.0f);
