@@ -1,10 +1,124 @@
 #include "engine/MVREngine.h"
 
-#include "engine/MVREngineCallbacks.h"
+#include <string>
 
-MVREngine::MVREngine() : m_pCallbacks(nullptr) {}
+#include "engine/MVREngineCallbacks.h"
+#include "engine/MVRProfilingManager.h"
+#include "foundation/MVRFilePackage.h"
+#include "foundation/MVRFileSystem.h"
+#include "foundation/MVRLog.h"
+#include "foundation/MVRMemory.h"
+#include "foundation/MVRTimer.h"
+#include "reflection/MVRDatabaseSystem.h"
+
+bool MVREngine::s_bIsAlive = true;
+
+namespace {
+
+const std::string& Separator() {
+    static const std::string s_strLine(62, '=');
+    return s_strLine;
+}
+
+}  // namespace
+
+MVREngine::MVREngine() : m_pCallbacks(nullptr), m_RendererType(MVR_RENDERER_TYPE_UNDEFINED), m_bStarted(false) {}
+
+MVREngine::MVREngine(const std::string& strCallbacksTypeName) : MVREngine() {
+    MVREngineConfig config;
+    config.m_strCallbacksTypeName = strCallbacksTypeName;
+    // Both constructors delegate: should a start-up step throw, the
+    // destructor runs and releases what was made so far.
+    init(config);
+}
+
+MVREngine::MVREngine(const MVREngineConfig& config) : MVREngine() { init(config); }
+
+void MVREngine::init(const MVREngineConfig& config) {
+    m_bStarted = true;
+    if (!MVRDatabaseSystem::IsInitialized()) MVRDatabaseSystem::InitializeTypes();
+    MVRDatabaseSystem::ResolveAllTypesMembers();
+    MVRMemoryTools::SetMemoryTrackingEnabled(true);
+    MVRFileSystem::InitFileSystem();
+
+    const std::string& strName = config.m_strCallbacksTypeName;
+    if (!strName.empty()) {
+        // The name comes from Java: keep only an object that is an engine
+        // callbacks object (a core type such as the chart's callbacks names
+        // no parent, so only the object itself can tell).
+        MVRExposedObject* pObject = MVRDatabaseSystem::CreateExposedObject(strName.c_str());
+        m_pCallbacks = dynamic_cast<MVREngineCallbacks*>(pObject);
+        if (pObject && !m_pCallbacks) {
+            MVRPrintln("Type %s is not an engine callbacks class", strName.c_str());
+            delete pObject;
+        }
+    }
+    if (!m_pCallbacks && config.m_pFallbackCallbacks) m_pCallbacks = config.m_pFallbackCallbacks;
+    if (!m_pCallbacks)
+        MVRPrintln("No engine callbacks object for the type name \"%s\": the engine runs without one",
+                   strName.c_str());
+
+    if (m_pCallbacks) m_pCallbacks->OnFileSystemInitialized();
+
+    MVRPrintln("%s", Separator().c_str());
+    MVRPrint("Starting Malvorn engine session at %s", MVRTiming::CurrentTimeString());
+    MVRPrintln("%s", Separator().c_str());
+
+    m_ScreenMode.m_bIsWindowed = true;
+    m_ScreenMode.m_uiWidth = 640;
+    m_ScreenMode.m_uiHeight = 480;
+    m_ScreenMode.m_uiSamplesCountForMSAA = 1;
+    m_ScreenMode.m_bBackBufferUsesDesktopResolution = false;
+}
 
 MVREngine::~MVREngine() {
+    if (MVRProfilingManager::ms_Singleton) {
+        delete MVRProfilingManager::ms_Singleton;
+        MVRProfilingManager::ms_Singleton = nullptr;
+    }
     delete m_pCallbacks;
     m_pCallbacks = nullptr;
+    // An engine made without start-up has nothing else to stop.
+    if (!m_bStarted) return;
+    MVRPrintln("%s", Separator().c_str());
+    MVRPrintln("Session ended");
+    MVRPrintln("%s", Separator().c_str());
+    MVRFilePackage::DeallocateTempDecompressionBuffer();
+    MVRFileSystem::ShutdownFileSystem();
+    MVRMemoryTools::SetMemoryTrackingEnabled(false);
 }
+
+int MVREngine::CalculateFPS() {
+    static MVRIntervalCounter s_Counter(1.0f);
+    s_Counter.Tick();
+    return s_Counter.m_iLastCount;
+}
+
+bool MVREngine::LoadSettings() {
+    if (!MVRFileSystem::FileExists("settings.xml")) return false;
+    // Reading an object file needs the XML object persistence, which this
+    // build does not have yet: an existing file is reported and left alone.
+    MVRPrintln("settings.xml cannot be read: XML object files are not supported");
+    return false;
+}
+
+void MVREngine::SaveSettings() {
+    m_ScreenMode.SetName("settings.xml");
+    // Writing needs the XML object persistence, not built yet.
+    MVRPrintln("settings.xml cannot be written: XML object files are not supported");
+}
+
+bool MVREngineInit(const MVREngineConfig&) { return true; }
+
+void MVREngineShutdown() {
+    if (!MVREngine::ms_Singleton) return;
+    delete MVREngine::ms_Singleton;
+    MVREngine::ms_Singleton = nullptr;
+}
+
+void MVRRequestDraw() {}
+void MVRRequestCanvasDraw(const std::string&) {}
+void MVRSetDrawRequestsEnabled(bool) {}
+void MVRSetMainWindowSize(int, int) {}
+
+void ForceLinkAndroidEvents() { MVRPrintln("Malvorn engine properly linked"); }

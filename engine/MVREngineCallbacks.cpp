@@ -1,5 +1,6 @@
 #include "engine/MVREngineCallbacks.h"
 
+#include "engine/MVREngine.h"
 #include "graphics/MVRRendererType.h"
 #include "reflection/MVRRegistration.h"
 
@@ -20,3 +21,5 @@ MVR_BEGIN_ENUM_VALUES(eMVRRendererType)
     MVR_ENUM_VALUE(MVR_RENDERER_TYPE_D3D12, "MVR_RENDERER_TYPE_D3D12");
 MVR_END_ENUM_VALUES()
 MVR_REGISTER_ENUM(eMVRRendererType, MVR_INIT_ORDER_eMVRRendererType)
+
+MVREngineCallbacks::MVREngineCallbacks() { ForceLinkAndroidEvents(); }

@@ -3,20 +3,23 @@
 //
 //  1. Creates its own EGL display, surface and context (Mesa's surfaceless
 //     platform, an RGBA8888 pbuffer with a depth buffer) and makes it current.
-//  2. Starts the file system and hands it the two asset packages the build
-//     made as registered buffers, as the Java application does through
-//     RegisterAsset, then mounts them in the chart's order (chart assets
-//     first, then the engine's).
-//  3. Starts the graphics layer as the Android engine does: the OpenGL ES
-//     device, PostConstruct, then the primary target of the surface's size.
-//  4. Draws a scene: a lit sphere (a GPU mesh uploaded from a CPU sphere and
-//     lit by a directional light through the base effect), the debug box
-//     around it and the debug axes, and a red ring of thick immediate lines.
-//  5. Reads the framebuffer back, writes it to a PNG file and prints its path.
-//  6. Shuts the graphics layer, the file system and EGL down.
+//  2. Starts a Java VM in the process (the Java application's side) and
+//     starts the engine through the MalvornJNILIB natives: init with the
+//     surface size and the type name of the demo's callbacks class, whose
+//     OnFileSystemInitialized hands the two asset packages the build made to
+//     the file system as registered buffers (as the Java application does
+//     through RegisterAsset) and mounts them in the chart's order (chart
+//     assets first, then the engine's).
+//  3. step draws one frame through the callbacks: a lit sphere (a GPU mesh
+//     uploaded from a CPU sphere and lit by a directional light through the
+//     base effect), the debug box around it and the debug axes, a red ring of
+//     thick immediate lines and a line of text from MVRText::Printf.
+//  4. Reads the framebuffer back, writes it to a PNG file and prints its path.
+//  5. shutdown stops the engine; then EGL goes.
 //
 // Usage: mvr_main [output.png]   (default: mvr_scene.png next to the program)
 
+#include <jni.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -26,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/MVREngineCallbacks.h"
 #include "engine/MVRLightingManager.h"
+#include "engine/MVRText.h"
 #include "foundation/MVRFileSystem.h"
 #include "graphics/MVRCPUMesh.h"
 #include "graphics/MVRDebugDraw.h"
@@ -42,8 +47,16 @@
 #include "graphics/MVRTextureManager.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "reflection/MVRRegistration.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
+
+// The natives of com.android.malvorn.MalvornJNILIB, as the library exports them.
+extern "C" {
+JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_init(JNIEnv*, jobject, jint, jint, jstring);
+JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_step(JNIEnv*, jobject);
+JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_shutdown(JNIEnv*, jobject);
+}
 
 namespace {
 
@@ -117,6 +130,23 @@ void DrawRing() {
     MVRImmediateDraw::EndLines(kWidth, kHeight);
 }
 
+// A line of text in the upper left corner, in unscaled 2D mode, blended over
+// the scene.
+void DrawCaption(MVRGraphicsSubSystem& device) {
+    device.SetBlendState(device.m_BlendStates[2], nullptr, -1);
+    device.SetRasterizerState(device.m_RasterizerStates[2]);
+    device.SetDepthStencilState(device.m_DepthStencilStates[6]);
+    device.Begin2DMode(kWidth, kHeight, false);
+    MVRText::Begin();
+    MVRText::SetColor(MVRColor3(1.0f, 0.9f, 0.3f));
+    MVRText::Printf(16.0f, static_cast<float>(kHeight - 48), "Malvorn %dx%d", kWidth, kHeight);
+    MVRText::End();
+    device.End2DMode();
+    device.SetBlendState(device.m_BlendStates[0], nullptr, -1);
+    device.SetRasterizerState(device.m_RasterizerStates[0]);
+    device.SetDepthStencilState(device.m_DepthStencilStates[0]);
+}
+
 void DrawScene(MVRGraphicsSubSystem& device) {
     device.m_ClearColor = MVRColor4(0.08f, 0.09f, 0.13f, 1.0f);
     device.Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
@@ -127,7 +157,48 @@ void DrawScene(MVRGraphicsSubSystem& device) {
     MVRDebugDraw::RenderBox(2.4f, 2.4f, 2.4f);
     MVRDebugDraw::RenderAxis(2.0f);
     DrawRing();
+    DrawCaption(device);
     glFinish();
+}
+
+// --- the application layer -------------------------------------------------
+
+bool g_bPackagesMounted = false;
+
+// The demo's callbacks: mounts the packages, draws the scene every frame.
+class DemoCallbacks : public MVREngineCallbacks {
+public:
+    void OnFileSystemInitialized() override {
+        // The packages the build made, handed over as buffers.
+        g_bPackagesMounted = mvrtest::MountBuiltPackages();
+        if (!g_bPackagesMounted)
+            std::fprintf(stderr, "mvr_main: cannot read or mount the packages under %s\n", mvrtest::kPackageDir);
+    }
+    void OnInitEngine(MVREngine*) override {}
+    void OnInitGraphics() override {}
+    void OnShutdownEngine(MVREngine*) override {}
+    void OnUpdate(float) override {}
+    void OnDrawFrame() override {
+        if (g_bPackagesMounted) DrawScene(*MVRGraphicsSubSystem::ms_Singleton);
+    }
+    void OnDrawInterface() override {}
+    void OnTouchEvent(int, int, eMVRTouchEventType, int) override {}
+    void OnTouchDelta(float, float, int) override {}
+    void OnEvent(MVREvent&) override {}
+};
+
+// The Java side: a VM of the process, without the application's classes.
+JNIEnv* StartJava() {
+    JavaVMOption options[] = {{const_cast<char*>("-Xrs"), nullptr}};
+    JavaVMInitArgs args;
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = 1;
+    args.options = options;
+    args.ignoreUnrecognized = JNI_TRUE;
+    JavaVM* pVM = nullptr;
+    void* pEnv = nullptr;
+    if (JNI_CreateJavaVM(&pVM, &pEnv, &args) != JNI_OK) return nullptr;
+    return static_cast<JNIEnv*>(pEnv);
 }
 
 // --- PNG ---------------------------------------------------------------------
@@ -159,37 +230,28 @@ bool WritePNG(const std::string& strPath, int width, int height) {
 
 }  // namespace
 
+// Made by the engine from its type name, as the chart's callbacks class is.
+MVR_DEFINE_NO_MEMBERS(DemoCallbacks, DemoCallbacks)
+MVR_REGISTER_CORE_CLASS(DemoCallbacks, MVR_INIT_ORDER_Unlisted)
+
 int main(int argc, char** argv) {
     const std::string strOutput = argc > 1 ? argv[1] : ProgramFolder() + "/mvr_scene.png";
 
     mvrtest::EGLTestContext surface;
     if (!surface.Create(kWidth, kHeight)) return 1;
-
-    // The packages the build made (build-tree/assets), handed over as buffers.
-    MVRFileSystem::InitFileSystem();
-    bool bOk = mvrtest::MountBuiltPackages();
-    if (!bOk) std::fprintf(stderr, "mvr_main: cannot read or mount the packages under %s\n", mvrtest::kPackageDir);
-
-    if (bOk) {
-        MVRGraphicsSubSystem* pDevice = NewGraphicsSubSystemGLES2();
-        pDevice->PostConstruct();
-        MVRPrimaryTarget* pTarget = new MVRPrimaryTarget();
-        pTarget->m_iWidth = kWidth;
-        pTarget->m_iHeight = kHeight;
-        pDevice->SetPrimaryTarget(pTarget);
-
-        DrawScene(*pDevice);
-        bOk = WritePNG(strOutput, kWidth, kHeight);
-
-        // The Android engine's order: the primary target, PreDestruct, then
-        // ShutDown (which runs PreDestruct again), then the device.
-        pDevice->SetPrimaryTarget(nullptr);
-        delete pTarget;
-        pDevice->PreDestruct();
-        pDevice->ShutDown();
-        delete pDevice;
+    JNIEnv* pEnv = StartJava();
+    if (!pEnv) {
+        std::fprintf(stderr, "mvr_main: no Java VM\n");
+        return 1;
     }
-    MVRFileSystem::ShutdownFileSystem();
+
+    jstring pCallbacks = pEnv->NewStringUTF("DemoCallbacks");
+    Java_com_android_malvorn_MalvornJNILIB_init(pEnv, nullptr, kWidth, kHeight, pCallbacks);
+    pEnv->DeleteLocalRef(pCallbacks);
+    Java_com_android_malvorn_MalvornJNILIB_step(pEnv, nullptr);
+    bool bOk = g_bPackagesMounted && !pEnv->ExceptionCheck() && WritePNG(strOutput, kWidth, kHeight);
+    pEnv->ExceptionClear();
+    Java_com_android_malvorn_MalvornJNILIB_shutdown(pEnv, nullptr);
     surface.Terminate();
 
     if (!bOk) {

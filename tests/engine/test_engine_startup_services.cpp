@@ -20,10 +20,27 @@
 
 namespace {
 
+// An engine that starts nothing: the singleton holding the callbacks.
+class BareEngine : public MVREngine {
+public:
+    BareEngine() {}
+    int CreatePlatformWindow(const MVRWindowDescriptor&) override { return 0; }
+};
+
+
 class CountingCallbacks : public MVREngineCallbacks {
 public:
     explicit CountingCallbacks(int* pDestroyed) : m_pDestroyed(pDestroyed) {}
     ~CountingCallbacks() override { ++*m_pDestroyed; }
+    void OnInitEngine(MVREngine*) override {}
+    void OnShutdownEngine(MVREngine*) override {}
+    void OnUpdate(float) override {}
+    void OnDrawFrame() override {}
+    void OnDrawInterface() override {}
+    void OnTouchEvent(int, int, eMVRTouchEventType, int) override {}
+    void OnTouchDelta(float, float, int) override {}
+    void OnEvent(MVREvent&) override {}
+    void OnFileSystemInitialized() override {}
     void OnInitGraphics() override {}
 
 private:
@@ -35,7 +52,7 @@ private:
 TEST(EngineStartUpServices, TheEngineHoldsAndOwnsItsCallbacks) {
     int iDestroyed = 0;
     {
-        MVREngine engine;
+        BareEngine engine;
         EXPECT_EQ(MVREngine::ms_Singleton, &engine);
         EXPECT_EQ(engine.m_pCallbacks, nullptr);
         engine.m_pCallbacks = new CountingCallbacks(&iDestroyed);

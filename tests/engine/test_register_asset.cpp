@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "support/JVM.h"
 #include "support/LogCapture.h"
@@ -46,7 +48,12 @@ class RegisterAsset : public ::testing::Test {
 protected:
     // g_pJNIEnv stays null: the file system asks no one, so what is found is
     // exactly what RegisterAsset registered.
-    void SetUp() override { MVRFileSystem::InitFileSystem(); }
+    void SetUp() override {
+        MVRFileSystem::InitFileSystem();
+        // The class's first use loads the library into the JVM, which logs.
+        mvrtest::LogCapture quiet;
+        CallRegisterAsset("warm-up.bin", "", 0);
+    }
     void TearDown() override {
         MVRFileSystem::ShutdownFileSystem();
         MVRFileSystem::FreeAllBufferedFileStreams();
@@ -129,6 +136,8 @@ struct FakeJava {
     int iReleases = 0;
     int iRegions = 0;
     bool bRegionOutOfBounds = false;
+    bool bRegionThrows = false;        // the copy throws std::bad_alloc
+    std::vector<std::string> thrown;   // messages of ThrowNew
 };
 FakeJava* g_pFake = nullptr;
 
@@ -150,6 +159,7 @@ jsize JNICALL FakeGetArrayLength(JNIEnv*, jarray) { return static_cast<jsize>(g_
 
 void JNICALL FakeGetByteArrayRegion(JNIEnv*, jbyteArray, jsize iStart, jsize iLength, jbyte* pBuffer) {
     ++g_pFake->iRegions;
+    if (g_pFake->bRegionThrows) throw std::bad_alloc();
     const size_t uiEnd = static_cast<size_t>(iStart) + static_cast<size_t>(iLength);
     if (iStart < 0 || iLength < 0 || uiEnd > g_pFake->strArray.size()) {
         g_pFake->bRegionOutOfBounds = true;
@@ -216,6 +226,46 @@ TEST_F(RegisterAsset, ReleasesTheNameAndStaysInsideTheArrayOnEveryPath) {
     EXPECT_EQ(fake.iReleases, 0);
     EXPECT_EQ(fake.iRegions, 0);
     EXPECT_EQ(Registered("fake/nochars.bin"), "(none)");
+    g_pFake = nullptr;
+}
+
+jboolean JNICALL FakeExceptionCheck(JNIEnv*) { return JNI_FALSE; }
+int g_iFakeClass = 0;
+jclass JNICALL FakeFindClass(JNIEnv*, const char* pName) {
+    return std::string(pName) == "java/lang/RuntimeException" ? reinterpret_cast<jclass>(&g_iFakeClass) : nullptr;
+}
+jint JNICALL FakeThrowNew(JNIEnv*, jclass pClass, const char* pMessage) {
+    if (pClass == reinterpret_cast<jclass>(&g_iFakeClass)) g_pFake->thrown.push_back(pMessage);
+    return 0;
+}
+void JNICALL FakeDeleteLocalRef(JNIEnv*, jobject) {}
+
+TEST_F(RegisterAsset, AnExceptionInsideBecomesAJavaExceptionAndReleasesTheName) {
+    JNINativeInterface_ functions;
+    memset(&functions, 0, sizeof functions);
+    functions.GetStringUTFChars = FakeGetStringUTFChars;
+    functions.ReleaseStringUTFChars = FakeReleaseStringUTFChars;
+    functions.GetArrayLength = FakeGetArrayLength;
+    functions.GetByteArrayRegion = FakeGetByteArrayRegion;
+    functions.ExceptionCheck = FakeExceptionCheck;
+    functions.FindClass = FakeFindClass;
+    functions.ThrowNew = FakeThrowNew;
+    functions.DeleteLocalRef = FakeDeleteLocalRef;
+    JNIEnv env;
+    env.functions = &functions;
+    int iNameObject = 0, iArrayObject = 0;
+    FakeJava fake;
+    fake.strName = "fake/throws.bin";
+    fake.strArray = "abc";
+    fake.bRegionThrows = true;
+    g_pFake = &fake;
+    mvrtest::LogCapture log;
+    Java_com_android_malvorn_MalvornJNILIB_RegisterAsset(&env, nullptr, reinterpret_cast<jstring>(&iNameObject),
+                                                         reinterpret_cast<jbyteArray>(&iArrayObject), 3);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"RegisterAsset : std::bad_alloc"});
+    EXPECT_EQ(fake.thrown, std::vector<std::string>{"std::bad_alloc"});
+    EXPECT_EQ(fake.iReleases, 1);
+    EXPECT_EQ(Registered("fake/throws.bin"), "(none)");
     g_pFake = nullptr;
 }
 

@@ -29,6 +29,14 @@ using namespace mvrtest;
 
 namespace {
 
+// An engine that starts nothing: the singleton holding the callbacks.
+class BareEngine : public MVREngine {
+public:
+    BareEngine() {}
+    int CreatePlatformWindow(const MVRWindowDescriptor&) override { return 0; }
+};
+
+
 // What the graphics layer looked like when OnInitGraphics ran.
 struct SeenAtInitGraphics {
     int iCalls = 0;
@@ -40,6 +48,15 @@ struct SeenAtInitGraphics {
 class RecordingCallbacks : public MVREngineCallbacks {
 public:
     RecordingCallbacks(SeenAtInitGraphics* pSeen, FactoryLog* pLog) : m_pSeen(pSeen), m_pLog(pLog) {}
+    void OnInitEngine(MVREngine*) override {}
+    void OnShutdownEngine(MVREngine*) override {}
+    void OnUpdate(float) override {}
+    void OnDrawFrame() override {}
+    void OnDrawInterface() override {}
+    void OnTouchEvent(int, int, eMVRTouchEventType, int) override {}
+    void OnTouchDelta(float, float, int) override {}
+    void OnEvent(MVREvent&) override {}
+    void OnFileSystemInitialized() override {}
     void OnInitGraphics() override {
         if (m_pLog) m_pLog->events.push_back("OnInitGraphics");
         SeenAtInitGraphics& s = *m_pSeen;
@@ -183,7 +200,7 @@ protected:
         m_pFactory = new BufferingFactory();
         m_pDevice = new InitRecordingDevice();
         m_pDevice->pLog = &m_pFactory->log;
-        m_pEngine = new MVREngine();
+        m_pEngine = new BareEngine();
         m_pEngine->m_pCallbacks = new RecordingCallbacks(&m_Seen, &m_pFactory->log);
     }
 
@@ -328,7 +345,7 @@ TEST_F(GraphicsStartUp, StartingWithoutAnEngineSkipsOnlyTheCallback) {
     m_pDevice->PreDestruct();
 
     // An engine without a callbacks object likewise.
-    m_pEngine = new MVREngine();
+    m_pEngine = new BareEngine();
     m_pDevice->PostConstruct();
     EXPECT_NE(MVRModelManager::ms_Singleton, nullptr);
 }
@@ -360,7 +377,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_Context.Create(64, 48));
         ASSERT_TRUE(MountBuiltPackages());
-        m_pEngine = new MVREngine();
+        m_pEngine = new BareEngine();
         m_pEngine->m_pCallbacks = new RecordingCallbacks(&m_Seen, nullptr);
         m_pDevice = NewGraphicsSubSystemGLES2();
     }

@@ -15,6 +15,17 @@ public class MalvornJNILIB {
 
     public static native void RegisterAsset(String name, byte[] data, int length);
 
+    // The engine's entry points.
+    public static native void init(int width, int height, String callbacksTypeName);
+    public static native void step();
+    public static native void touchEvent(float x, float y, int action);
+    public static native void touchdelta(float dx, float dy);
+    public static native void updateOrientation(float x, float y, float z);
+    public static native void updateMagneticField(float x, float y, float z);
+    public static native void updateAcceleration(float x, float y, float z);
+    public static native void updateGyroscope(float x, float y, float z);
+    public static native void shutdown();
+
     private static final HashMap<String, byte[]> s_Assets = new HashMap<>();
     private static final ArrayList<String> s_Requests = new ArrayList<>();
     private static String s_ThrowFor = null;
