@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -15,6 +16,32 @@ const int32_t kNone = 1 << 28;
 // Largest grid the generator makes (the font's is 512 x 512).
 const int64_t kMaxGridPoints = int64_t(1) << 26;
 
+// One grid row seen by the column passes: the row of the last inside and
+// the last outside point of every column becomes y where the row holds one.
+// Four columns at a time in vector registers where the compiler has them.
+typedef int32_t Lanes __attribute__((vector_size(16)));
+
+void TrackColumns(const uint8_t* pRow, int iWidth, int32_t y, int32_t* pLastIn, int32_t* pLastOut) {
+    const Lanes vy = {y, y, y, y};
+    int x = 0;
+    for (; x + 4 <= iWidth; x += 4) {
+        const Lanes inside = {-int32_t(pRow[x]), -int32_t(pRow[x + 1]), -int32_t(pRow[x + 2]), -int32_t(pRow[x + 3])};
+        Lanes in, out;
+        std::memcpy(&in, pLastIn + x, sizeof in);
+        std::memcpy(&out, pLastOut + x, sizeof out);
+        in = (vy & inside) | (in & ~inside);
+        out = (out & inside) | (vy & ~inside);
+        std::memcpy(pLastIn + x, &in, sizeof in);
+        std::memcpy(pLastOut + x, &out, sizeof out);
+    }
+    for (; x < iWidth; ++x) {
+        if (pRow[x])
+            pLastIn[x] = y;
+        else
+            pLastOut[x] = y;
+    }
+}
+
 // Squared distances along one sampled row: for every column q the squared
 // vertical distance f[q] to the nearest point of one kind (kNone for none),
 // and the lower envelope of the parabolas (x - q)^2 + f[q] evaluated at the
@@ -26,10 +53,13 @@ public:
 
     // out[i] = min over q of (x_i - q)^2 + f[q]; INT64_MAX when no column
     // holds a point. The sample columns ascend.
-    void Evaluate(const int32_t* pVertical, int iWidth, const int32_t* pSampleX, int iSamples, int64_t* pOut) {
+    // Columns whose vertical distance reaches iLimit are left out: their
+    // parabolas stay at or above iLimit^2, where the caller cuts anyway.
+    void Evaluate(const int32_t* pVertical, int iWidth, const int32_t* pSampleX, int iSamples, int64_t iLimit,
+                  int64_t* pOut) {
         int k = -1;
         for (int q = 0; q < iWidth; ++q) {
-            if (pVertical[q] >= kNone) continue;
+            if (pVertical[q] >= kNone || pVertical[q] >= iLimit) continue;
             const double fq = Square(pVertical[q]) + double(q) * q;
             if (k < 0) {
                 k = 0;
@@ -150,12 +180,7 @@ void MVRDistanceFieldGenerator::generateDistanceField(const unsigned char* pSour
         std::vector<int32_t> lastIn(W, -kNone), lastOut(W, -kNone);
         int j = 0;
         for (int y = 0; y < H && j < m; ++y) {
-            const uint8_t* pRow = grid.data() + int64_t(y) * W;
-            for (int x = 0; x < W; ++x) {
-                const int32_t in = pRow[x];
-                lastIn[x] = in ? y : lastIn[x];
-                lastOut[x] = in ? lastOut[x] : y;
-            }
+            TrackColumns(grid.data() + int64_t(y) * W, W, y, lastIn.data(), lastOut.data());
             if (y == sampleY[j]) {
                 int32_t* pIn = vertIn.data() + int64_t(j) * W;
                 int32_t* pOut = vertOut.data() + int64_t(j) * W;
@@ -170,12 +195,7 @@ void MVRDistanceFieldGenerator::generateDistanceField(const unsigned char* pSour
         std::fill(lastOut.begin(), lastOut.end(), H + kNone);
         j = m - 1;
         for (int y = H - 1; y >= 0 && j >= 0; --y) {
-            const uint8_t* pRow = grid.data() + int64_t(y) * W;
-            for (int x = 0; x < W; ++x) {
-                const int32_t in = pRow[x];
-                lastIn[x] = in ? y : lastIn[x];
-                lastOut[x] = in ? lastOut[x] : y;
-            }
+            TrackColumns(grid.data() + int64_t(y) * W, W, y, lastIn.data(), lastOut.data());
             if (y == sampleY[j]) {
                 int32_t* pIn = vertIn.data() + int64_t(j) * W;
                 int32_t* pOut = vertOut.data() + int64_t(j) * W;
@@ -194,9 +214,13 @@ void MVRDistanceFieldGenerator::generateDistanceField(const unsigned char* pSour
         Envelope envelope(W);
         std::vector<int64_t> toIn(n), toOut(n);
         for (j = 0; j < m; ++j) {
-            envelope.Evaluate(vertIn.data() + int64_t(j) * W, W, sampleX.data(), n, toIn.data());
-            envelope.Evaluate(vertOut.data() + int64_t(j) * W, W, sampleX.data(), n, toOut.data());
             const uint8_t* pGridRow = grid.data() + int64_t(sampleY[j]) * W;
+            int iInside = 0;
+            for (int i = 0; i < n; ++i) iInside += pGridRow[sampleX[i]] != 0;
+            // Outside samples need the nearest inside point, inside ones the
+            // nearest outside point.
+            if (iInside < n) envelope.Evaluate(vertIn.data() + int64_t(j) * W, W, sampleX.data(), n, r, toIn.data());
+            if (iInside > 0) envelope.Evaluate(vertOut.data() + int64_t(j) * W, W, sampleX.data(), n, r, toOut.data());
             unsigned char* pDest = pDestination + int64_t(j) * iDestinationStride;
             for (int i = 0; i < n; ++i) {
                 const bool bInside = pGridRow[sampleX[i]] != 0;

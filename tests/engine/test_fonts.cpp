@@ -342,7 +342,12 @@ TEST_F(Fonts, ColoursPagesAndPensOfDrawnText) {
     font.End();
 }
 
-TEST_F(Fonts, AFontOutlivesTheEngine) {
+class FontsOnES2 : public Fonts {
+protected:
+    void SetUp() override { StartEngine(false); }
+};
+
+TEST_F(FontsOnES2, AFontOutlivesTheEngine) {
     auto pFont = std::make_unique<MVRFont>("arial", 32);
     auto pField = std::make_unique<MVRFont>("arial", 32, MVR_FONT_STYLE_REGULAR, MVR_FONT_ATLAS_DISTANCE_FIELD);
     for (MVRFont* p : {pFont.get(), pField.get()}) {
@@ -364,8 +369,42 @@ TEST_F(Fonts, AFontOutlivesTheEngine) {
     pFont->Begin();
     pFont->RenderText(L"a\u0101\u0416", 0xFFFFFFFFu, 0.0f, 0.0f, MVRVector4::Zero);
     pFont->End();
-    pFont.reset();
     pField.reset();
+
+    // In the next engine session the pages made before draw again (their
+    // batches are made anew over the new session's declarations; the ES 2
+    // path draws through the batch's own declaration).
+    {
+        MVRGLES2ProbeOverride es2;
+        es2.iMajorVersion = 2;
+        es2.pExtensions = "";
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(&es2);
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Init(kSize, kSize, "TestRecordingCallbacks"), "");
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
+    }
+    MVRGraphicsSubSystem& device = *MVRGraphicsSubSystem::ms_Singleton;
+    glDisable(GL_DITHER);
+    device.m_ClearColor = MVRColor4(0.0f, 0.0f, 0.0f, 1.0f);
+    device.Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+    device.SetBlendState(device.m_BlendStates[2], nullptr, -1);
+    device.SetRasterizerState(device.m_RasterizerStates[2]);
+    device.SetDepthStencilState(device.m_DepthStencilStates[6]);
+    MVRFont::EnterScreenSpaceMode();
+    pFont->Begin();
+    pFont->RenderText(L"\u0416\u0416", 0xFFFFFFFFu, 0.0f, 10.0f, MVRVector4::Zero);
+    pFont->End();
+    MVRFont::ExitScreenSpaceMode();
+    glFinish();
+    std::vector<uint8_t> pixels(kSize * kSize * 4);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int iLit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) iLit += pixels[i] > 128;
+    EXPECT_GT(iLit, 50);
+    device.SetBlendState(device.m_BlendStates[0], nullptr, -1);
+    device.SetRasterizerState(device.m_RasterizerStates[0]);
+    device.SetDepthStencilState(device.m_DepthStencilStates[0]);
+    pFont.reset();
 }
 
 // --- distance fields -----------------------------------------------------------
