@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../graphics/GLCallRecorder.h"
 #include "DistanceFieldOracle.h"
 #include "EngineTestSupport.h"
 #include "engine/MVRDistanceFieldGenerator.h"
@@ -263,6 +264,8 @@ TEST_F(Fonts, PagesHoldFreeTypesGlyphsAndMetrics) {
         EXPECT_GT(std::count_if(actual.begin(), actual.end(), [](unsigned char b) { return b > 0; }), 1000);
     }
     EXPECT_GT(iLoaded, 300);
+    // The packed face has glyphs that reach that far down (found, not named).
+    EXPECT_GT(iDeep, 0);
     RecordProperty("GlyphsBelowAQuarterCell", iDeep);
 
     // U+0416 is measured from page 0x0400, glyph 0x16.
@@ -627,11 +630,16 @@ TEST_P(FontPixels, PlainTextLightsItsGlyphsOnly) {
 
     // Two labels "lЖ" in one bracket: both Ж drawn, each page once.
     const std::vector<uint8_t> two = Frame([&] {
+        mvrtest::GLCallRecorder::Start();
         font.Begin();
         font.RenderText(L"l\u0416", 0xFFFFFFFFu, 2.0f, 0.0f, MVRVector4::Zero);
         font.RenderText(L"l\u0416", 0xFFFFFFFFu, 2.0f, 30.0f, MVRVector4::Zero);
         font.End();
+        mvrtest::GLCallRecorder::Stop();
     });
+    if (!GetParam()) {
+        EXPECT_EQ(mvrtest::GLCallRecorder::Calls("glDrawElements"), 2) << "one draw per page";
+    }
     const int xZhe = 2 + static_cast<int>(font.GetTextWidth("l"));
     EXPECT_GT(Lit(two, xZhe, 0, kSize, 30), 40) << "the first Ж";
     EXPECT_GT(Lit(two, xZhe, 30, kSize, kSize), 40) << "the second Ж";
