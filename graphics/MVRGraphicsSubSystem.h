@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MVRColor.h"
+#include "foundation/MVRGeometry.h"
 #include "foundation/MVRSingleton.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRRendererType.h"
@@ -123,4 +124,7 @@ public:
     MVRDepthStencilState m_DepthStencilStates[MVR_BUILTIN_DEPTHSTENCIL_STATES];
     MVRBlendState m_BlendStates[MVR_BUILTIN_BLEND_STATES];
     MVRSamplerState m_SamplerStates[MVR_BUILTIN_SAMPLER_STATES];
+    // The view frustum the lighting manager rebuilds each frame and tests
+    // point lights against.
+    MVRFrustum m_ViewFrustum;
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/MVRGeometry.h"
+#include "foundation/MVRMatrix.h"
+#include "foundation/MVRVector.h"
+#include "graphics/MVRRenderPassType.h"
+#include "reflection/MVRExposedObject.h"
+#include "reflection/MVRTypeMembers.h"
+
+class MVRCamera;
+
+// The abstract base of everything drawn in a scene world: a transform whose
+// translation row is the position, a bounding box that derived classes fill,
+// and a drawing order key. Worlds only point at entities; they never own
+// them (only DestroyEntities deletes them).
+class MVRSceneEntity : public MVRExposedObject {
+    MVR_DECLARE_EXPOSED_CLASS(MVRSceneEntity)
+
+public:
+    MVRSceneEntity();
+    ~MVRSceneEntity() override {}
+
+    // Elements 12, 13 and 14 of the transform.
+    virtual void SetPosition(const MVRVector3& position);
+    // The rotation of fAngle radians about the axis, keeping the translation;
+    // an earlier scale is lost.
+    virtual void SetRotation(const MVRVector3& axis, float fAngle);
+    // Scales rows 0, 1 and 2 of the transform: cumulative, translation kept.
+    virtual void SetScale(const MVRVector3& scale);
+    virtual const MVRVector3& GetPosition() const { return m_Transform.GetLoc(); }
+    virtual void Update(float fDeltaTime) = 0;
+    // Forward drawing, once per lighting context.
+    virtual void Draw(eMVRRenderPassType pass) = 0;
+    // Depth and selection drawing.
+    virtual void DrawRaw(eMVRRenderPassType pass) = 0;
+    virtual void DebugRender() = 0;
+    virtual void UpdateVisibility(MVRCamera* pCamera, unsigned int uiMask) = 0;
+
+    void SetZOrder(int iZOrder) { m_iZOrder = iZOrder; }
+    int GetZOrder() const { return m_iZOrder; }
+
+    int m_iZOrder;
+    MVRMatrix4 m_Transform;
+    MVRBBox m_BoundBox;   // empty until a derived class fills it
+};
+
+MVR_DECLARE_TYPE_NAME(MVRSceneEntity)
