@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev
+  assimp-testmodels
   fonts-dejavu-core
   python3
   libxml2-dev

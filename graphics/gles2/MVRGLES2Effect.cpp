@@ -1,5 +1,6 @@
 #include "graphics/gles2/MVRGLES2Effect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -126,6 +127,11 @@ void MVRGLES2Effect::BindConstants() {
                            &glType, acName);
         const eMVRShaderConstantType type = MVRGLES2Util::ShaderConstantTypeFromGLEnumType(glType);
         if (type == MVR_SHADER_CONSTANT_UNKNOWN) continue;
+        // An array is reported as its first element ("ClipPlanes[0]"); its
+        // entry is named without the index and holds the whole array.
+        const size_t uiNameLength = std::strlen(acName);
+        if (iArraySize > 1 && uiNameLength > 3 && std::strcmp(acName + uiNameLength - 3, "[0]") == 0)
+            acName[uiNameLength - 3] = 0;
         const int iEntry = pRegistry->AcquireEntryIndex(
             acName, type, static_cast<unsigned>(iArraySize) * MVRShaderConstant::GetConstantByteSize(type));
         if (type == MVR_SHADER_CONSTANT_SAMPLER2D || type == MVR_SHADER_CONSTANT_SAMPLERCUBE)
@@ -201,7 +207,8 @@ void MVRGLES2Effect::RefreshConstantNoCheck(int iEntryIndex) {
                 case 4: glUniform1fv(iLocation, 1, pValue); break;
                 case 8: glUniform2fv(iLocation, 1, pValue); break;
                 case 12: glUniform3fv(iLocation, 1, pValue); break;
-                default: glUniform4fv(iLocation, 1, pValue); break;
+                // A vec4 array takes as many vectors as its entry holds.
+                default: glUniform4fv(iLocation, static_cast<GLsizei>(std::max(1u, e->m_uiByteSize / 16)), pValue); break;
             }
             return;
         }

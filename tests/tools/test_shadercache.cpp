@@ -230,4 +230,28 @@ TEST_F(ShaderCacheWriterRun, BadManifestsFailTheRun) {
     EXPECT_NE(m_strErrors.find("Default.smr is missing"), std::string::npos) << m_strErrors;
 }
 
+// The clipped (0x08000000) and instanced (0x10000000) bits get no macro from
+// the library's macro generation; the writer adds the macros the effect's
+// macro file names for them, so those variants are programs of their own.
+TEST_F(ShaderCacheWriterRun, ClippedAndInstancedBitsGetTheWritersOwnMacros) {
+    WriteFile(m_Root / "src/chart.smr",
+              "A 0x00010000 HAS_A\nCLIPPED 0x08000000 CLIP_ON\nINSTANCED 0x10000000 INST_ON\n");
+    ASSERT_EQ(Run("tiny.fx chart.smr 0x10000 0x08010000 0x10000000 0x18000000\n"), 0) << m_strErrors;
+    const std::string strA = LoadOutput("cache/shaders/tiny.fx.00010000.gles2.shader").first;
+    const std::string strClipped = LoadOutput("cache/shaders/tiny.fx.08010000.gles2.shader").first;
+    const std::string strInstanced = LoadOutput("cache/shaders/tiny.fx.10000000.gles2.shader").first;
+    const std::string strBoth = LoadOutput("cache/shaders/tiny.fx.18000000.gles2.shader").first;
+    EXPECT_NE(strClipped, strA);
+    EXPECT_EQ(strClipped,
+              std::string("#version 100\n#define HAS_A\n#define CLIP_ON\nvoid main() { gl_Position = vec4(0.0); }\n") +
+                  '\0');
+    EXPECT_EQ(strInstanced,
+              std::string("#version 100\n#define INST_ON\nvoid main() { gl_Position = vec4(0.0); }\n") + '\0');
+    EXPECT_NE(strBoth.find("#define CLIP_ON\n#define INST_ON\n"), std::string::npos) << strBoth;
+    // With the default macro file, which names neither bit, nothing is added.
+    ASSERT_EQ(Run("tiny.fx default 0x10000000\n"), 0) << m_strErrors;
+    EXPECT_EQ(LoadOutput("cache/shaders/tiny.fx.10000000.gles2.shader").first,
+              std::string("#version 100\nvoid main() { gl_Position = vec4(0.0); }\n") + '\0');
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // mvr_shadercache: writes the shader cache files of the library's effects.
 //
-//   mvr_shadercache --manifest <file> --source <folder> --output <folder> [--expect <file>]
+//   mvr_shadercache --manifest <file> --source <folder> [--source <folder>...] --output <folder>
+//                   [--expect <file>]
 //
 // The manifest lists, one effect a line, the effect file, its macro file and
 // the feature-flag sets to write:
@@ -21,7 +22,13 @@
 // "cache/shaders/supershader.fx.00020000.gles2.shader". Every file written is
 // read back with the library's loader and compared.
 //
-// Sources and macro files are read from the source folder, the cache files
+// GenerateMacros never turns the bits 0x08000000 (clipped) and 0x10000000
+// (instanced) into macros: at run time they select cache files of their own.
+// Their programs differ, so the writer adds the macros the effect's macro
+// file names for those bits itself, after the generated ones.
+//
+// Sources and macro files are read from the source folders (in the order
+// given; the first holding a name wins), the cache files
 // written below the output folder, all through the library's file system
 // with a host interface installed. --expect names a file listing, one a
 // line, the cache names the build expects; any difference fails the run.
@@ -125,9 +132,17 @@ std::string ReadThroughFileSystem(const std::string& strName) {
 
 // The macros as #define lines, after the source's "#version" line (which
 // must stay first) or, without one, at the very start.
-std::string WithDefines(const std::string& strSource, const MVRShaderMacro* pMacros) {
+// Bits that select a program of their own but get no macro from GenerateMacros.
+constexpr uint32_t kWriterMacroBits = 0x18000000u;
+
+// The #define lines of a variant: the generated macros, then the macros the
+// resolver (the default one when null) names for the writer's own bits.
+std::string Defines(uint32_t uiFlags, MVRShaderMacroResolver* pResolver) {
+    const MVRShaderMacro* pMacros = MVRShaderUtils::GenerateMacros(uiFlags, pResolver);
     std::string strDefines;
+    std::set<std::string> names;
     for (int i = 0; pMacros[i].m_pName != nullptr; ++i) {
+        names.insert(pMacros[i].m_pName);
         strDefines += "#define ";
         strDefines += pMacros[i].m_pName;
         if (pMacros[i].m_pValue != nullptr && pMacros[i].m_pValue[0] != 0) {
@@ -136,6 +151,17 @@ std::string WithDefines(const std::string& strSource, const MVRShaderMacro* pMac
         }
         strDefines += "\n";
     }
+    const MVRShaderMacroResolver& rResolver =
+        pResolver != nullptr ? *pResolver : MVRShaderUtils::m_DefaultShaderMacrosResolver;
+    std::vector<const MVRShaderFlagMacro*> own;
+    rResolver.ResolveMacros(uiFlags & kWriterMacroBits, own);
+    for (const MVRShaderFlagMacro* pMacro : own) {
+        if (names.insert(pMacro->m_strValue).second) strDefines += "#define " + pMacro->m_strValue + "\n";
+    }
+    return strDefines;
+}
+
+std::string WithDefines(const std::string& strSource, const std::string& strDefines) {
     if (strSource.compare(0, 8, "#version") == 0) {
         const size_t uiEnd = strSource.find('\n');
         if (uiEnd == std::string::npos) {
@@ -176,9 +202,9 @@ std::set<std::string> WriteCaches(const std::vector<ManifestLine>& lines) {
         const std::string strVertex = ReadThroughFileSystem(line.strEffect + ".vert");
         const std::string strFragment = ReadThroughFileSystem(line.strEffect + ".frag");
         for (uint32_t uiFlags : line.flags) {
-            const MVRShaderMacro* pMacros = MVRShaderUtils::GenerateMacros(uiFlags, pResolver);
-            const std::string strVertexProgram = WithDefines(strVertex, pMacros);
-            const std::string strFragmentProgram = WithDefines(strFragment, pMacros);
+            const std::string strDefines = Defines(uiFlags, pResolver);
+            const std::string strVertexProgram = WithDefines(strVertex, strDefines);
+            const std::string strFragmentProgram = WithDefines(strFragment, strDefines);
 
             MVRPreCompiledShader shader;
             // Each program with its terminating NUL inside the section.
@@ -242,15 +268,16 @@ void CheckExpected(const fs::path& rExpect, const std::set<std::string>& written
 }
 
 int Usage() {
-    std::cerr << "usage: mvr_shadercache --manifest <file> --source <folder> --output <folder> "
-                 "[--expect <file>]\n";
+    std::cerr << "usage: mvr_shadercache --manifest <file> --source <folder> [--source <folder>...] "
+                 "--output <folder> [--expect <file>]\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path manifest, source, output, expect;
+    fs::path manifest, output, expect;
+    std::vector<fs::path> sources;
     for (int i = 1; i < argc; ++i) {
         const std::string strArg = argv[i];
         if (i + 1 >= argc) {
@@ -259,7 +286,7 @@ int main(int argc, char** argv) {
         if (strArg == "--manifest") {
             manifest = argv[++i];
         } else if (strArg == "--source") {
-            source = argv[++i];
+            sources.push_back(argv[++i]);
         } else if (strArg == "--output") {
             output = argv[++i];
         } else if (strArg == "--expect") {
@@ -268,13 +295,15 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (manifest.empty() || source.empty() || output.empty()) {
+    if (manifest.empty() || sources.empty() || output.empty()) {
         return Usage();
     }
 
     int iResult = 0;
     MVRFileSystem::InitFileSystem();
-    HostFileSystem host({output, source}, output);
+    std::vector<fs::path> roots{output};
+    roots.insert(roots.end(), sources.begin(), sources.end());
+    HostFileSystem host(roots, output);
     MVRFileSystem::SetFileSystemInterface(&host);
     try {
         const std::vector<ManifestLine> lines = ReadManifest(manifest);

@@ -1,0 +1,251 @@
+// The chart toolkit's batches, each against a reference in the same process:
+//   - 1,000,000 PointVertex3fv (216 bytes a point: six 36-byte vertices on a
+//     device without point sprites) against memcpy of those bytes;
+//   - EndLines of 100,000 thick segments (upload and draw, glFinish) on the
+//     ES 3 path (one instanced draw) and on the ES 2 path (four corners and
+//     six indices a segment), against a raw GLES program (the toolkit's own
+//     instanced lines program) uploading and drawing the same instanced quads.
+// Ratios: BM_PointVertex3fv / BM_MemcpyPointBytes, BM_EndLines* / BM_RawInstancedLines.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/draw/PLXImmediateDraw.h"
+#include "chart/draw/PLXImmediateMeshes.h"
+#include "foundation/MVRFileSystem.h"
+#include "graphics/MVRCPUMesh.h"
+#include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRPrimaryTarget.h"
+#include "graphics/MVRShaderCache.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRShaderUtils.h"
+#include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "support/EGLContext.h"
+#include "support/Packages.h"
+
+namespace {
+
+constexpr int kPoints = 1000000;
+constexpr size_t kPointBytes = static_cast<size_t>(kPoints) * 216;
+constexpr int kSegments = 100000;
+constexpr int kSize = 256;
+
+// The graphics start-up on the packages the build made, then the toolkit;
+// bES2 makes the device report an ES 2 context.
+class Toolkit {
+public:
+    explicit Toolkit(bool bES2) {
+        if (!m_Context.Create(kSize, kSize) || !mvrtest::MountBuiltPackages()) return;
+        MVRGLES2ProbeOverride es2;
+        es2.iMajorVersion = 0;
+        es2.pExtensions = "";
+        es2.iMaxVertexTextureUnits = 0;
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(bES2 ? &es2 : nullptr);
+        m_pDevice = NewGraphicsSubSystemGLES2();
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
+        m_pDevice->PostConstruct();
+        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
+        m_pDevice->SetPrimaryTarget(&m_Target);
+        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
+        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-1, 1, -1, 1, -10, 10);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
+        g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
+        m_pDevice->RefreshCommonShaderConstants();
+        g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(kSize, kSize, 1.0f / kSize, 1.0f / kSize));
+        PLXImmediateDraw::Init(256);
+    }
+    ~Toolkit() {
+        if (m_pDevice) {
+            PLXImmediateDraw::Shutdown();
+            m_pDevice->PreDestruct();
+            m_pDevice->ShutDown();
+            m_pDevice->SetPrimaryTarget(nullptr);
+            delete m_pDevice;
+            MVRFileSystem::ShutdownFileSystem();
+        }
+        m_Context.Destroy();
+    }
+    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
+
+private:
+    mvrtest::EGLTestContext m_Context;
+    MVRPrimaryTarget m_Target;
+    MVRGraphicsSubSystem* m_pDevice = nullptr;
+};
+
+// Segment i: a short segment somewhere in the view.
+void Segment(int i, float* p0, float* p1) {
+    const float x = static_cast<float>(i % 316) / 158.0f - 1.0f, y = static_cast<float>(i / 316) / 158.0f - 1.0f;
+    p0[0] = x;
+    p0[1] = y;
+    p0[2] = 0;
+    p1[0] = x + 0.02f;
+    p1[1] = y + 0.01f;
+    p1[2] = 0;
+}
+
+void BM_PointVertex3fv(benchmark::State& state) {
+    Toolkit toolkit(false);
+    if (!toolkit.Device()) {
+        state.SkipWithError("no OpenGL ES context or packages");
+        return;
+    }
+    std::vector<float> positions(static_cast<size_t>(kPoints) * 3);
+    for (size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<float>(i % 1000) * 0.001f;
+    // The first batch grows the allocation; the measured ones reuse it.
+    PLXImmediateDraw::BeginPoints(8);
+    for (int i = 0; i < kPoints; ++i) PLXImmediateDraw::PointVertex3fv(&positions[static_cast<size_t>(i) * 3]);
+    for (auto _ : state) {
+        PLXImmediateDraw::BeginPoints(8);
+        for (int i = 0; i < kPoints; ++i) PLXImmediateDraw::PointVertex3fv(&positions[static_cast<size_t>(i) * 3]);
+        benchmark::DoNotOptimize(PLXImmediateDraw::g_pDrawMesh->m_pCPUMesh->m_pVertexData);
+        benchmark::ClobberMemory();
+    }
+    if (PLXImmediateDraw::g_pDrawMesh->m_pCPUMesh->m_uiVertexCount != 6u * kPoints)
+        state.SkipWithError("unexpected vertex count");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPointBytes));
+}
+BENCHMARK(BM_PointVertex3fv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemcpyPointBytes(benchmark::State& state) {
+    std::unique_ptr<uint8_t[]> src(new uint8_t[kPointBytes]), dst(new uint8_t[kPointBytes]);
+    std::memset(src.get(), 1, kPointBytes);
+    std::memset(dst.get(), 0, kPointBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.get(), src.get(), kPointBytes);
+        benchmark::DoNotOptimize(dst.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPointBytes));
+}
+BENCHMARK(BM_MemcpyPointBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// EndLines of a batch built once: every call uploads and draws it.
+void EndLines(benchmark::State& state, bool bES2) {
+    Toolkit toolkit(bES2);
+    if (!toolkit.Device()) {
+        state.SkipWithError("no OpenGL ES context or packages");
+        return;
+    }
+    PLXImmediateDraw::BeginLines(3, false);
+    PLXImmediateDraw::LineColor3f(1, 1, 1);
+    for (int i = 0; i < kSegments; ++i) {
+        float p0[3], p1[3];
+        Segment(i, p0, p1);
+        PLXImmediateDraw::LineVertex3fv(p0);
+        PLXImmediateDraw::LineVertex3fv(p1);
+    }
+    PLXImmediateDraw::EndLines();
+    glFinish();
+    for (auto _ : state) {
+        toolkit.Device()->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+        PLXImmediateDraw::EndLines();
+        glFinish();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSegments);
+}
+void BM_EndLinesES3Instanced(benchmark::State& state) { EndLines(state, false); }
+void BM_EndLinesES2Corners(benchmark::State& state) { EndLines(state, true); }
+BENCHMARK(BM_EndLinesES3Instanced)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EndLinesES2Corners)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+GLuint Compile(GLenum type, const char* pSource) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &pSource, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// The same records and the same program driven by plain GL calls: upload the
+// records, one instanced draw of the four-corner strip, glFinish.
+void BM_RawInstancedLines(benchmark::State& state) {
+    Toolkit toolkit(false);
+    if (!toolkit.Device()) {
+        state.SkipWithError("no OpenGL ES context or packages");
+        return;
+    }
+    MVRPreCompiledShader shader;
+    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, "cache/shaders/plx_lines.fx.10000000.gles2.shader")) {
+        state.SkipWithError("no instanced lines program");
+        return;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_VERTEX))));
+    glAttachShader(program,
+                   Compile(GL_FRAGMENT_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_FRAGMENT))));
+    const char* const kNames[] = {"vPosition", "vNormal", "vTexCoord0", "vTexCoord1", "vColor", "vColor1"};
+    const GLuint kLocations[] = {0, 1, 3, 4, 11, 12};
+    for (int i = 0; i < 6; ++i) glBindAttribLocation(program, kLocations[i], kNames[i]);
+    glLinkProgram(program);
+    glUseProgram(program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0.5f, 1};
+    glUniformMatrix4fv(glGetUniformLocation(program, "matWorldViewProj"), 1, GL_FALSE, identity);
+    glUniform4f(glGetUniformLocation(program, "screenSize"), kSize, kSize, 1.0f / kSize, 1.0f / kSize);
+    glUniform4f(glGetUniformLocation(program, "Material.m_DiffuseColor"), 1, 1, 1, 1);
+
+    std::vector<sIMLineVertex> records(kSegments);
+    for (int i = 0; i < kSegments; ++i) {
+        sIMLineVertex& r = records[static_cast<size_t>(i)];
+        std::memset(&r, 0, sizeof r);
+        Segment(i, r.m_ThisEnd, r.m_OtherEnd);
+        r.m_Params[0] = 3;
+        r.m_Params[2] = 3;
+        r.m_uiColor = r.m_uiOtherColor = 0xFFFFFFFFu;
+    }
+    const float corners[16] = {0, 0, 1, 0, 0, 1, -1, 0, 1, 0, -1, 0, 1, 1, 1, 0};
+    const unsigned short indices[4] = {0, 1, 2, 3};
+    GLuint buffers[3];
+    glGenBuffers(3, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    auto frame = [&]() {
+        toolkit.Device()->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(records.size() * sizeof(sIMLineVertex)), records.data(),
+                     GL_DYNAMIC_DRAW);
+        const GLsizei stride = sizeof(sIMLineVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+        glVertexAttribDivisor(0, 1);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(28));
+        glVertexAttribDivisor(3, 1);
+        glEnableVertexAttribArray(11);
+        glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(40));
+        glVertexAttribDivisor(11, 1);
+        glEnableVertexAttribArray(12);
+        glVertexAttribPointer(12, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(44));
+        glVertexAttribDivisor(12, 1);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(0));
+        glVertexAttribDivisor(4, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+        glDrawElementsInstanced(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, nullptr, kSegments);
+        glFinish();
+    };
+    frame();
+    for (auto _ : state) frame();
+    for (GLuint location : {0u, 1u, 3u, 4u, 11u, 12u}) glVertexAttribDivisor(location, 0);
+    glDeleteBuffers(3, buffers);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSegments);
+}
+BENCHMARK(BM_RawInstancedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,423 @@
+#pragma once
+
+// The chart layer's drawing toolkit: a static class (never instantiated)
+// whose members hold every device resource the chart meshes, series and
+// overlays share — the chart effects, vertex layouts, quad meshes, template
+// sprites and models, named shader constants, the toolkit's own states and
+// samplers, the three render-state stacks and the global builders — and the
+// immediate drawing, selection-id and shader-parameter functions on top of
+// them. Init creates the members, Shutdown frees them. Everything runs on
+// the GL thread.
+//
+// Calls made before Init or after Shutdown find null members: they draw
+// nothing and answer null or 0.
+
+#include <cstdint>
+#include <vector>
+
+#include "chart/draw/PLXVertexTypes.h"
+#include "foundation/MVRColor.h"
+#include "foundation/MVRVector.h"
+#include "graphics/MVRMaterial.h"
+#include "graphics/MVRPlatformInterfaces.h"
+#include "graphics/MVRShaderMacro.h"
+#include "graphics/MVRTextureManager.h"
+
+class MVRBlendState;
+class MVRDepthStencilState;
+class MVRIndexedMesh;
+class MVRMesh;
+class MVRRasterizerState;
+class MVRSamplerState;
+class MVRShaderConstant;
+class MVRShaderEffect;
+class MVRTexture;
+class MVRVertexDeclaration;
+class PLXImmediateLinesMesh;
+class PLXImmediateLitMesh;
+class PLXImmediateMesh;
+class PLXInstancesMesh;
+class PLXSolidMesh;
+
+// Template sprites.
+enum ePLXTexture : int {
+    PLX_TEXTURE_WHITE = 0,
+    PLX_TEXTURE_CIRCLE = 1,
+    PLX_TEXTURE_SQUARE = 2,
+    PLX_TEXTURE_TRIANGLE = 3,
+};
+
+// Template models.
+enum ePLXMesh : int {
+    PLX_MESH_CUBE = 0,
+    PLX_MESH_SPHERE = 1,
+    PLX_MESH_PYRAMID = 2,
+    PLX_MESH_CYLINDER = 3,
+};
+
+// The gradient ranges of the surface effects (48 bytes).
+struct PLXGradientParams {
+    MVRVector4 m_vYMinMaxFactor;
+    MVRVector4 m_vXMinMaxFactor;
+    MVRVector4 m_vZMinMaxFactor;
+};
+static_assert(sizeof(PLXGradientParams) == 48, "the gradient block is 48 bytes");
+
+// The grid shader parameter block (144 bytes).
+struct PLXGridParams {
+    MVRVector4 m_vContourScale;
+    MVRVector4 m_vContourOffset;
+    MVRVector4 m_vContourThickness;
+    MVRVector4 m_vContourColorX;
+    MVRVector4 m_vContourColorY;
+    MVRVector4 m_vContourColorZ;
+    MVRVector4 m_vParams;
+    MVRVector4 m_vSurfaceNormal;
+    MVRVector4 m_vLighting;
+};
+static_assert(sizeof(PLXGridParams) == 144, "the grid block is 144 bytes");
+
+// Effect flag bits of the toolkit's device-dependent variants.
+enum : uint32_t {
+    PLX_FLAG_PACKED_HEIGHTMAPS = 0x2000000,  // no float textures
+    PLX_FLAG_NO_DERIVATIVES = 0x200000,      // no standard derivatives
+    PLX_FLAG_INSTANCING = 0x10000000,        // instancing
+};
+
+// The toolkit's state stacks: the top is the state last applied. They borrow
+// the states.
+typedef std::vector<MVRBlendState*> PLXBlendStateStack;
+typedef std::vector<MVRRasterizerState*> PLXRasterizerStateStack;
+typedef std::vector<MVRDepthStencilState*> PLXDepthStencilStateStack;
+
+class PLXImmediateDraw {
+public:
+    PLXImmediateDraw() = delete;
+
+    // --- Initialisation and shut-down -------------------------------------
+    // The argument is not used.
+    static void Init(int iUnused);
+    static void Shutdown();
+
+    // --- Accessors ----------------------------------------------------------
+    static MVRShaderEffect* GetPointsShader(bool bClipped);
+    static MVRShaderEffect* GetPointsSelectionShader();
+    static MVRShaderEffect* GetPixelPointsShader(bool bClipped);
+    static MVRShaderEffect* GetLinesShader() { return m_pLinesShader; }
+    static MVRShaderEffect* GetAntiAliasLinesShader() { return m_pLinesAAShader; }
+    static MVRShaderEffect* GetModelsInstanceShader() { return m_pModelsInstanceShader; }
+    static MVRShaderEffect* GetInstanceColumnsHeightMapShader() { return m_pInstancesColumnsHeightmapShader; }
+    static MVRShaderEffect* GetGridMeshShader(bool bClipped) {
+        return bClipped ? m_pGridMeshClippedShader : m_pGridMeshShader;
+    }
+    static MVRShaderEffect* GetGridMeshContoursShader(bool bClipped) {
+        return bClipped ? m_pGridMeshContoursClippedShader : m_pGridMeshContoursShader;
+    }
+    static MVRShaderEffect* GetGridMeshSkirtShader(bool bClipped) {
+        return bClipped ? m_pGridMeshSkirtClippedShader : m_pGridMeshSkirtShader;
+    }
+    static MVRShaderEffect* GetFreeSurfaceShader(bool bClipped) {
+        return bClipped ? m_pFreeSurfaceClippedShader : m_pFreeSurfaceShader;
+    }
+    static MVRShaderEffect* GetWaterFallSolidShader(bool bSelection) {
+        return bSelection ? m_pWaterFallSolidSelectionShader : m_pWaterFallSolidShader;
+    }
+    static MVRShaderEffect* GetGridMeshSelectionShader() { return m_pGridMeshSelectionShader; }
+    static MVRShaderEffect* GetGridMeshDepthShader() { return m_pGridMeshDepthShader; }
+    static MVRShaderEffect* GetFreeSurfaceSelectionShader() { return m_pFreeSurfaceSelectionShader; }
+    static MVRShaderEffect* GetFreeSurfaceDepthShader() { return m_pFreeSurfaceDepthShader; }
+    static MVRShaderEffect* GetModelsTexturedColorShader() { return m_pModelsTexturedColorShader; }
+    static MVRShaderEffect* GetModelsTexturedLitColorShader() { return m_pModelsTexturedLitColorShader; }
+    static MVRShaderEffect* GetModelsLitShader() { return m_pModelsLitShader; }
+    static MVRShaderEffect* GetColumnsShader() { return m_pColumnsShader; }
+    static MVRShaderEffect* GetColumnsSelectionShader() { return m_pColumnsSelectionShader; }
+    static MVRShaderEffect* GetColumnsHeightMapShader() { return m_pColumnsHeightmapShader; }
+    static MVRShaderEffect* GetWaterFallStrokeShader() { return m_pWaterFallStrokeShader; }
+    static MVRShaderEffect* GetWaterFallTexturedStrokeShader() { return m_pWaterFallTexturedStrokeShader; }
+    static MVRShaderEffect* GetWaterFallMarkersShader() { return m_pWaterFallMarkersShader; }
+    static MVRShaderEffect* GetSelectionShader() { return m_pSelectionShader; }
+    static MVRShaderEffect* GetModelsSelectionShader() { return m_pModelsSelectionShader; }
+    static MVRShaderEffect* GetModelsSelectionInstanceShader() { return m_pModelsSelectionInstanceShader; }
+    static MVRVertexDeclaration* GetDefaultVertexDeclaration() { return m_pDefaultVertexDeclaration; }
+    static MVRVertexDeclaration* GetLitVertexDeclaration() { return m_pLitVertexDeclaration; }
+    static MVRVertexDeclaration* GetLinesVertexDeclaration() { return m_pLinesVertexDeclaration; }
+    static MVRVertexDeclaration* GetCompoundLinesVertexDeclaration() { return m_pLinesCompoundDeclaration; }
+    static MVRVertexDeclaration* GetCompoundPointsVertexDeclaration() { return m_pPointsCompoundDeclaration; }
+    static MVRIndexedMesh* GetLinesQuadMesh() { return m_pLinesQuadMesh; }
+    static MVRIndexedMesh* GetPointsQuadMesh() { return m_pPointsQuadMesh; }
+    // Index 0 to 3; any other index gives entry 0.
+    static MVRTexture* GetTemplateTexture(ePLXTexture index);
+    static MVRIndexedMesh* GetTemplateMesh(ePLXMesh index);
+
+    // --- Render-state stacks --------------------------------------------------
+    static void PushBlendState(MVRBlendState& state);
+    static void PushRasterizerState(MVRRasterizerState& state);
+    static void PushDepthStencilState(MVRDepthStencilState& state);
+    // Nothing on an empty stack; the new top (if any) is applied again.
+    static void PopBlendState();
+    static void PopRasterizerState();
+    static void PopDepthStencilState();
+    // The top of the stack; null when the stack is empty.
+    static MVRBlendState* GetBlendState();
+    static MVRRasterizerState* GetRasterizerState();
+    static MVRDepthStencilState* GetDepthStencilState();
+    static void BeginScene();
+    static void EndScene();
+
+    static void SetDefaultFaceCullingMode(bool bBackFaces) { m_bIsDefaultCullingBackFace = bBackFaces; }
+    static MVRRasterizerState* GetDefaultRasterizerState() {
+        return m_bIsDefaultCullingBackFace ? m_pBackFaceCullingRasterizerState : m_pFrontFaceCullingRasterizerState;
+    }
+    static MVRRasterizerState* GetCoplanarLinesRasterizerState() { return m_pCoplanarLinesRasterizerState; }
+    static MVRBlendState* GetWallBlendState() { return m_pWallBlendState; }
+    static MVRBlendState* GetWallBlendStateKeepSelectionBuffer() { return m_pWallBlendStateKeepSelectionBuffer; }
+    static MVRBlendState* GetTextBlendState() { return m_pTextBlendState; }
+    static MVRSamplerState* GetClampSampler() { return m_pClampSampler; }
+    static MVRSamplerState* GetPointClampSampler() { return m_pPointClampSampler; }
+    // Built-in depth-stencil states 0, 4, 5 and 6 (null without a device).
+    static MVRDepthStencilState* GetDefaultDepthStencilState();
+    static MVRDepthStencilState* GetDepthTestDisabledWriteEnabledState();
+    static MVRDepthStencilState* GetDepthTestEnabledWriteDisabledState();
+    static MVRDepthStencilState* GetDepthTestDisabledWriteDisabledState();
+    static void SetDefaultMaterial();
+
+    // --- Plain batch ------------------------------------------------------------
+    static void Begin(eMVRRenderMode mode);
+    static void Vertex4f(float x, float y, float z, float w);
+    static void Vertex4fv(const float* v);
+    static void Vertex3f(float x, float y, float z);
+    static void Vertex3fv(const float* v);
+    static void Vertex2f(float x, float y);
+    static void Vertex2fv(const float* v);
+    static void TexCoord2f(float u, float v);
+    static void TexCoord2fv(const float* v);
+    static void Color3f(float r, float g, float b);
+    static void Color3fv(const float* v);
+    static void Color4f(float r, float g, float b, float a);
+    static void Color4fv(const float* v);
+    static void ColorARGB(int iArgb);
+    static void End();
+    static void End(MVRShaderEffect* pEffect);
+    static MVRMesh* CreateMesh();
+    static PLXSolidMesh* CreateSolidMesh();
+
+    // --- Lit batch ----------------------------------------------------------------
+    static void BeginLit(eMVRRenderMode mode);
+    static void LitVertex4f(float x, float y, float z, float w);
+    static void LitVertex4fv(const float* v);
+    static void LitVertex3f(float x, float y, float z);
+    static void LitVertex3fv(const float* v);
+    static void LitVertex2f(float x, float y);
+    static void LitVertex2fv(const float* v);
+    static void LitNormal3f(float x, float y, float z);
+    static void LitNormal3fv(const float* v);
+    static void LitTexCoord2f(float u, float v);
+    static void LitTexCoord2fv(const float* v);
+    static void LitColor3f(float r, float g, float b);
+    static void LitColor3fv(const float* v);
+    static void LitColor4f(float r, float g, float b, float a);
+    static void LitColor4fv(const float* v);
+    static void LitColorARGB(int iArgb);
+    static void EndLit();
+    static void EndLit(MVRShaderEffect* pEffect);
+    static MVRMesh* CreateLitMesh();
+    static PLXSolidMesh* CreateSolidLitMesh();
+
+    // --- Points batch -------------------------------------------------------------
+    static void BeginPoints(float fSize);
+    static void SetPointsSize(float fSize) { g_fPointsSize = fSize; }
+    static void PointVertex3fv(const float* p);
+    // A negative count appends nothing.
+    static void PointVertices(const sIMVertex* pVertices, int iCount);
+    static void EndPoints();
+
+    // --- Lines batch --------------------------------------------------------------
+    static void BeginLines(float fThickness, bool bAntiAliased);
+    static void BeginLineStrips(float fThickness, bool bAntiAliased);
+    static void LineVertex3f(float x, float y, float z);
+    static void LineVertex3fv(const float* v);
+    static void LineColor3f(float r, float g, float b);
+    static void LineColor3fv(const float* v);
+    static void LineColor4f(float r, float g, float b, float a);
+    static void LineColor4fv(const float* v);
+    static void LineColorARGB(int iArgb);
+    static void EndLines();
+    static MVRIndexedMesh* CreateLinesMesh();
+
+    // --- Instances batch ----------------------------------------------------------
+    static void BeginInstances();
+    static void InstanceColorARGB(int iArgb);
+    static void InstancePositionSize(const MVRVector3& position, float fSize);
+    static void InstancePositionSizes(const MVRVector3& position, float fScaleX, float fScaleZ);
+    static void InstanceVertices(sIMVertex* pVertices, int iCount);
+    static void EndInstances(MVRIndexedMesh* pTemplate, MVRShaderEffect* pEffect, bool bPerInstance);
+    static PLXInstancesMesh* CreateInstancesMesh(MVRIndexedMesh* pTemplate);
+
+    // --- Quads and billboards -----------------------------------------------------
+    // A null effect draws nothing.
+    static void RenderFullScreenQuad(MVRShaderEffect* pEffect);
+    static void RenderFullScreenTexturedQuad(MVRShaderEffect* pEffect, const MVRVector4& rect);
+    static void RenderBackgroundTexture(MVRTexture* pTexture);
+    static void RenderUnitQuad(MVRShaderEffect* pEffect);
+    static void BillBoardCornerVertex(const MVRVector3& right, const MVRVector3& up, float fHalfSize,
+                                      const MVRVector3& centre, unsigned uiCorner, MVRColor3& colour);
+    static void BillBoardQuad(const MVRVector3& right, const MVRVector3& up, float fHalfSize,
+                              const MVRVector3& centre, MVRColor3& colour);
+
+    // --- Selection ids ------------------------------------------------------------
+    static void SplitSelectionId(long long id, int& iHigh, int& iLow);
+    static long long EncodeSelectionId(int iHigh, int iLow);
+    static void DecodeSelectionId(long long id, int& iHigh, int& iLow);
+    static void DecodeSelectionId(long long id, int& iHigh, short& i, short& j);
+    static int EncodeHeightmapIndices(short column, short row);
+    static void SelectionColor(long long id);
+    static void LineSelectionColor(long long id);
+    static void LitMeshSelectionColor(unsigned long long id);
+    static void InstanceSelectionColor(long long id);
+    static void SetSelectionColorConstant(long long id);
+
+    // --- Shader parameters ----------------------------------------------------------
+    static void SetHeightmapTexture(MVRTexture* pTexture);
+    static void SetHeightmapOffsetsTexture(MVRTexture* pTexture);
+    static void SetIndexingTexture(MVRTexture* pTexture);
+    static void SetCellInfoTexture(MVRTexture* pTexture);
+    static void SetTextureDimensions(int iWidth, int iHeight);
+    static void SetHeightmapMeshSize(float fWidth, float fDepth);
+    static void SetHeightmapOffsetScale(const MVRVector4& position, const MVRVector4& texCoord);
+    static void SetHeightmapHeightsScaleAndOffset(float fScale, float fOffset);
+    static void SetPackedFloatParams(const MVRVector4& params);
+    static void SetWorldXZOffsetSize(const MVRVector4& value);
+    static void SetLitAmbientColorConstant(const MVRVector3& rgb);
+    static void SetGradientParams(const PLXGradientParams& params);
+    static void SetGradientYMinMax(float fMin, float fMax);
+    static void SetGridParams(const PLXGridParams& params);
+    static MVRTexture* CreateHeightmapTexture(unsigned uiWidth, unsigned uiHeight, float* pHeights,
+                                              MVRVector4& rParams);
+    static MVRTexture* CreateHeightmapOffsetsTexture(unsigned uiWidth, unsigned uiHeight, float* pOffsets);
+    static bool UpdateHeightmapTexture(MVRTexture* pTexture, float* pHeights, MVRVector4& rParams);
+    static bool UpdateHeightmapOffsetTexture(MVRTexture* pTexture, float* pOffsets);
+    static MVRTexture* CreateGradientTexture(unsigned uiSize, const std::vector<MVRGradientStop>& stops);
+
+    // --- Members ------------------------------------------------------------------
+    static MVRShaderMacroResolver m_PLX3DShaderMacroResolver;
+    static MVRMaterial m_DefaultMaterial;
+    static PLXBlendStateStack m_pBlendStates;
+    static PLXRasterizerStateStack m_pRasterizerStates;
+    static PLXDepthStencilStateStack m_pDepthStencilStates;
+    static bool m_bIsDefaultCullingBackFace;
+    static float g_fPointsSize;
+
+    static MVRShaderEffect* m_pPointsShader;
+    static MVRShaderEffect* m_pPointsClippedShader;
+    static MVRShaderEffect* m_pPointsInstanceShader;
+    static MVRShaderEffect* m_pPointsClippedInstanceShader;
+    static MVRShaderEffect* m_pPointsSelectionShader;
+    static MVRShaderEffect* m_pPointsInstanceSelectionShader;
+    static MVRShaderEffect* m_pLinesShader;
+    static MVRShaderEffect* m_pLinesAAShader;
+    static MVRShaderEffect* m_pLinesInstanceShader;
+    static MVRShaderEffect* m_pLinesAAInstanceShader;
+    static MVRShaderEffect* m_pPixelPointsShader;
+    static MVRShaderEffect* m_pPixelPointsClippedShader;
+    static MVRShaderEffect* m_pSelectionShader;
+    static MVRShaderEffect* m_pModelsTexturedColorShader;
+    static MVRShaderEffect* m_pModelsTexturedLitColorShader;
+    static MVRShaderEffect* m_pModelsLitShader;
+    static MVRShaderEffect* m_pModelsInstanceShader;
+    static MVRShaderEffect* m_pModelsSelectionShader;
+    static MVRShaderEffect* m_pModelsSelectionInstanceShader;
+    static MVRShaderEffect* m_pColumnsShader;
+    static MVRShaderEffect* m_pColumnsSelectionShader;
+    static MVRShaderEffect* m_pFreeSurfaceShader;
+    static MVRShaderEffect* m_pFreeSurfaceSelectionShader;
+    static MVRShaderEffect* m_pFreeSurfaceClippedShader;
+    static MVRShaderEffect* m_pFreeSurfaceDepthShader;
+    static MVRShaderEffect* m_pColumnsHeightmapShader;
+    static MVRShaderEffect* m_pGridMeshShader;
+    static MVRShaderEffect* m_pGridMeshSelectionShader;
+    static MVRShaderEffect* m_pGridMeshDepthShader;
+    static MVRShaderEffect* m_pGridMeshClippedShader;
+    static MVRShaderEffect* m_pGridMeshContoursShader;
+    static MVRShaderEffect* m_pGridMeshContoursClippedShader;
+    static MVRShaderEffect* m_pGridMeshSkirtShader;
+    static MVRShaderEffect* m_pGridMeshSkirtClippedShader;
+    static MVRShaderEffect* m_pWaterFallSolidShader;
+    static MVRShaderEffect* m_pWaterFallSolidSelectionShader;
+    static MVRShaderEffect* m_pWaterFallStrokeShader;
+    static MVRShaderEffect* m_pWaterFallTexturedStrokeShader;
+    static MVRShaderEffect* m_pWaterFallMarkersShader;
+    static MVRShaderEffect* m_pInstancesColumnsHeightmapShader;
+
+    static MVRVertexDeclaration* m_pDefaultVertexDeclaration;
+    static MVRVertexDeclaration* m_pPointsCompoundDeclaration;
+    static MVRVertexDeclaration* m_pLinesQuadDeclaration;
+    static MVRVertexDeclaration* m_pLinesCompoundDeclaration;
+    static MVRVertexDeclaration* m_pLinesVertexDeclaration;
+    static MVRVertexDeclaration* m_pPointsQuadDeclaration;
+    static MVRVertexDeclaration* m_pLitVertexDeclaration;
+
+    static MVRIndexedMesh* m_pLinesQuadMesh;
+    static MVRIndexedMesh* m_pPointsQuadMesh;
+    static MVRMesh* g_ImmediateDrawFullScreenQuadMesh;
+
+    static PLXImmediateMesh* g_pDrawMesh;
+    static PLXImmediateLinesMesh* g_pLinesMesh;
+    static PLXImmediateLitMesh* g_pDrawLitMesh;
+    static PLXInstancesMesh* m_pInstancesMesh;
+    static PLXIndexedMeshInstance m_currInstance;
+
+    static MVRTexture* m_apTemplateTextures[4];
+    static MVRIndexedMesh* m_apTemplateMeshes[4];
+    // Unit boxes the toolkit made for template slots whose model gave no
+    // mesh (owned; freed by Shutdown).
+    static MVRIndexedMesh* m_apFallbackTemplateMeshes[4];
+    static MVRVertexDeclaration* m_pFallbackTemplateDeclaration;
+
+    static MVRShaderConstant* m_pGridParamsContourScale;
+    static MVRShaderConstant* m_pGridParamsContourOffset;
+    static MVRShaderConstant* m_pGridParamsContourThickness;
+    static MVRShaderConstant* m_pGridParamsContourColorX;
+    static MVRShaderConstant* m_pGridParamsContourColorY;
+    static MVRShaderConstant* m_pGridParamsContourColorZ;
+    static MVRShaderConstant* m_pGridParamsParams;
+    static MVRShaderConstant* m_pGridParamsSurfaceNormal;
+    static MVRShaderConstant* m_pGridParamsLighting;
+    static MVRShaderConstant* m_pGradientParamsYMinMax;
+    static MVRShaderConstant* m_pGradientParamsXMinMax;
+    static MVRShaderConstant* m_pGradientParamsZMinMax;
+    static MVRShaderConstant* m_pSelectionColorAConstant;
+    static MVRShaderConstant* m_pSelectionColorBConstant;
+    static MVRShaderConstant* m_pHeightMapTextureConstant;
+    static MVRShaderConstant* m_pHeightMapOffsetsTextureConstant;
+    static MVRShaderConstant* m_pTextureDimensionsInvConstant;
+    static MVRShaderConstant* m_pGradientMinMaxConstant;
+    static MVRShaderConstant* m_pIndexingTextureConstant;
+    static MVRShaderConstant* m_pCellInfoTextureConstant;
+    static MVRShaderConstant* m_pMeshSizeConstant;
+    static MVRShaderConstant* m_pPackedFloatParams;
+    static MVRShaderConstant* m_pHeightMapScaleOffsetPosition;
+    static MVRShaderConstant* m_pHeightMapScaleOffsetTexCoord;
+    static MVRShaderConstant* m_pHeightMapScaleOffsetHeights;
+    static MVRShaderConstant* m_pWorldXZOffsetSize;
+    static MVRShaderConstant* m_pLitAmbientColor;
+    static MVRShaderConstant* m_pGridParams;
+
+    static MVRBlendState* m_pWallBlendState;
+    static MVRBlendState* m_pTextBlendState;
+    static MVRBlendState* m_pWallBlendStateKeepSelectionBuffer;
+    static MVRRasterizerState* m_pBackFaceCullingRasterizerState;
+    static MVRRasterizerState* m_pFrontFaceCullingRasterizerState;
+    static MVRRasterizerState* m_pCoplanarLinesRasterizerState;
+    static MVRSamplerState* m_pClampSampler;
+    static MVRSamplerState* m_pPointClampSampler;
+};
+
+// out := (byte 0, byte 1, byte 2, byte 3) / 255 of the value, x from the
+// lowest byte.
+void AssignColorsFromUint(unsigned uiValue, MVRVector4& out);
+
+// Packed chart colours: R in the low byte, then G, B, A; float components
+// times 255 truncated toward zero, without clamping.
+uint32_t PLXPackColor(float r, float g, float b, float a);
+// An Android colour 0xAARRGGBB with bytes 0 and 2 exchanged.
+uint32_t PLXPackColorARGB(int iArgb);

@@ -1,0 +1,44 @@
+#pragma once
+
+// Facades through which chart code and the Java binding reach the graphics
+// device's built-in states and the global shader constants. Every getter
+// answers null while there is no graphics device.
+
+class MVRBlendState;
+class MVRDepthStencilState;
+class MVRRasterizerState;
+class MVRShaderConstant;
+struct MVRMaterial;
+
+class PLXBlendStates {
+public:
+    PLXBlendStates() = delete;
+    static MVRBlendState* GetDefaultBlendState();    // built-in 0
+    static MVRBlendState* GetAlphaBlendState();      // built-in 2
+    static MVRBlendState* GetHudAlphaBlendState();   // built-in 4
+};
+
+class PLXDepthStencilStates {
+public:
+    PLXDepthStencilStates() = delete;
+    static MVRDepthStencilState* GetDefaultDepthState();         // built-in 0
+    static MVRDepthStencilState* GetDepthWriteDisabledState();   // built-in 5
+    static MVRDepthStencilState* GetDepthTestDisabledState();    // built-in 6
+};
+
+class PLXRasterizerStates {
+public:
+    PLXRasterizerStates() = delete;
+    static MVRRasterizerState* GetCullBackFacesState();     // built-in 0
+    static MVRRasterizerState* GetFillDoubleSideState();    // built-in 2
+    static MVRRasterizerState* GetWireframeState();         // built-in 3
+    static MVRRasterizerState* GetCoplanarLinesState();     // the toolkit's coplanar-lines state
+};
+
+class PLXGlobalShaderConstants {
+public:
+    PLXGlobalShaderConstants() = delete;
+    static void SetMaterial(MVRMaterial& material);
+    // The "DiffuseTexture" constant.
+    static MVRShaderConstant* GetDiffuseTexture();
+};
