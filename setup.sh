@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core
   python3
   libxml2-dev
+  python3-vega-datasets
 )
 
 missing=()
