@@ -175,7 +175,8 @@ PLXPointsNonInstancedMesh::PLXPointsNonInstancedMesh(float fPointSize, MVRTextur
       m_pTexture(pTexture),
       m_pMesh(nullptr),
       m_bTransparent(false),
-      m_pClipPlanes(new MVRShaderConstant("ClipPlanes", 96)) {
+      m_pClipPlanes(new MVRShaderConstant("ClipPlanes", 96)),
+      m_pSpareMesh(nullptr) {
     PLXImmediateDraw::BeginPoints(fPointSize);
 }
 
@@ -184,6 +185,15 @@ PLXPointsNonInstancedMesh::~PLXPointsNonInstancedMesh() {
     m_pMesh = nullptr;
     delete m_pClipPlanes;
     m_pClipPlanes = nullptr;
+    delete m_pSpareMesh;
+    m_pSpareMesh = nullptr;
+}
+
+void PLXPointsNonInstancedMesh::RecycleStorage(PLXPointsNonInstancedMesh& previous) {
+    if (IsFrozen() || !previous.IsFrozen() || &previous == this) return;
+    delete m_pSpareMesh;
+    m_pSpareMesh = previous.m_pMesh;
+    previous.m_pMesh = nullptr;
 }
 
 void PLXPointsNonInstancedMesh::CheckNotFrozen() const {
@@ -217,24 +227,50 @@ void PLXPointsNonInstancedMesh::SetOpacity(float fOpacity) {
     if (fOpacity < 1.0f) m_bTransparent = true;
 }
 
-void PLXPointsNonInstancedMesh::SetVertices(sIMVertex* pVertices, int iCount, bool bTransparent) {
+int PLXPointsNonInstancedMesh::CheckedPointCount(const sIMVertex* pVertices, int iCount) const {
     CheckNotFrozen();
     const int iPoints = pVertices != nullptr && iCount > 0 ? iCount : 0;
     const bool bOnePerPoint = DeviceHasInstancing() || m_fPointSize <= 0.0f;
     const long long llBytes = static_cast<long long>(iPoints) * (bOnePerPoint ? 36 : 216);
     if (llBytes > INT_MAX)
         throw std::invalid_argument("PLXPointsNonInstancedMesh::SetVertices: the vertices need more than 2 GB");
+    return iPoints;
+}
+
+void PLXPointsNonInstancedMesh::SetVertices(sIMVertex* pVertices, int iCount, bool bTransparent) {
+    const int iPoints = CheckedPointCount(pVertices, iCount);
     for (int i = 0; i < iPoints; ++i) pVertices[i].m_uiColor = SwapRedBlue(pVertices[i].m_uiColor);
     BuildFrozenMesh(pVertices, iPoints);
     m_bTransparent = m_bTransparent || bTransparent;
 }
 
-void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int iCount) {
+void PLXPointsNonInstancedMesh::SetPackedVertices(const sIMVertex* pVertices, int iCount, bool bTransparent) {
+    const int iPoints = CheckedPointCount(pVertices, iCount);
+    BuildFrozenMesh(pVertices, iPoints);
+    m_bTransparent = m_bTransparent || bTransparent;
+}
+
+MVRMesh* PLXPointsNonInstancedMesh::MeshWithRawData(unsigned char* pBytes, int iBytes) {
     MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetDefaultVertexDeclaration();
+    MVRMesh* pSpare = m_pSpareMesh;
+    m_pSpareMesh = nullptr;
+    // Reused when its CPU copy holds the vertices without being more than
+    // twice their size.
+    const unsigned uiVertices = iBytes > 0 ? static_cast<unsigned>(iBytes) / sizeof(sIMVertex) : 0u;
+    const MVRPlatformVertexBuffer* pSpareBuffer = pSpare != nullptr ? pSpare->GetVertexBuffer() : nullptr;
+    if (pSpareBuffer != nullptr && pSpare->m_pVertexDeclaration == pDeclaration &&
+        pSpareBuffer->m_uiCapacity / 2 <= uiVertices) {
+        pSpare->FillRaw(pBytes != nullptr && iBytes > 0 ? pBytes : nullptr, iBytes > 0 ? static_cast<unsigned>(iBytes) : 0u);
+        return pSpare;
+    }
+    delete pSpare;
+    return PLXMeshFactory::CreateMeshWithRawData(pDeclaration, pBytes, iBytes);
+}
+
+void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int iCount) {
     if (DeviceHasInstancing() || m_fPointSize <= 0.0f) {
-        m_pMesh = PLXMeshFactory::CreateMeshWithRawData(
-            pDeclaration, reinterpret_cast<unsigned char*>(const_cast<sIMVertex*>(pVertices)),
-            iCount * static_cast<int>(sizeof(sIMVertex)));
+        m_pMesh = MeshWithRawData(reinterpret_cast<unsigned char*>(const_cast<sIMVertex*>(pVertices)),
+                                  iCount * static_cast<int>(sizeof(sIMVertex)));
         m_pMesh->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
         return;
     }
@@ -253,8 +289,7 @@ void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int 
             pOut[c].m_TexCoord[0] = kSpriteCorners[c];
         }
     }
-    m_pMesh = PLXMeshFactory::CreateMeshWithRawData(pDeclaration, reinterpret_cast<unsigned char*>(pCorners),
-                                                    iCount * 6 * static_cast<int>(sizeof(sIMVertex)));
+    m_pMesh = MeshWithRawData(reinterpret_cast<unsigned char*>(pCorners), iCount * 6 * static_cast<int>(sizeof(sIMVertex)));
     m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
     delete[] pCorners;
 }

@@ -112,6 +112,9 @@ public:
     // then builds the frozen mesh: one vertex a point with instancing or a
     // size of 0 or less, else six (two triangles).
     void SetVertices(sIMVertex* pVertices, int iCount, bool bTransparent) override;
+    // SetVertices for vertices whose colours are packed already (the array
+    // is left as it is): what SetVertices leaves after converting them.
+    void SetPackedVertices(const sIMVertex* pVertices, int iCount, bool bTransparent);
     void SetSelectionId(long long id) override;
     void SetOpacity(float fOpacity) override;
     // The frozen mesh holds what SetVertices would build for the points of
@@ -130,13 +133,25 @@ public:
 
     bool IsFrozen() const { return m_pMesh != nullptr; }
 
+    // Takes the frozen GPU mesh of a mesh about to be deleted (which is left
+    // unfrozen) to build this one's frozen mesh in, so that a data update of
+    // the same size reuses the buffer's CPU copy instead of allocating and
+    // clearing a new one. Nothing when this mesh is frozen or the other not.
+    void RecycleStorage(PLXPointsNonInstancedMesh& previous);
+
     MVRTexture* m_pTexture;              // borrowed, may be null
     MVRMesh* m_pMesh;                    // owned; null until frozen
     bool m_bTransparent;
     MVRShaderConstant* m_pClipPlanes;    // owned, bound to "ClipPlanes"
 
 private:
+    // The frozen test and the byte limit; the count of points to read.
+    int CheckedPointCount(const sIMVertex* pVertices, int iCount) const;
+    MVRMesh* m_pSpareMesh;               // owned; a recycled mesh not yet filled
     void CheckNotFrozen() const;
+    // A GPU mesh of the default declaration holding the bytes: the recycled
+    // one when there is one, else a new one.
+    MVRMesh* MeshWithRawData(unsigned char* pBytes, int iBytes);
     // Builds the frozen mesh from one packed vertex a point.
     void BuildFrozenMesh(const sIMVertex* pVertices, int iCount);
     // The sprite texture, or the white template for an untextured mesh.

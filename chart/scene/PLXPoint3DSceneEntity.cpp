@@ -24,6 +24,60 @@ T Coordinate(T value, CoordinateCalculator* pCalculator) {
     return static_cast<T>(fCoordinate);
 }
 
+// What the vertices of one data update are made of.
+template <class T>
+struct VertexSource {
+    const T* pX;
+    const T* pY;
+    const T* pZ;
+    const int* pColors;
+    const float* pSizes;
+    CoordinateCalculator* const* apCalculators;
+    T halfW, halfD;
+    float fPointSize;
+    uint32_t uiPointColor;
+    const MVRSelectionHelper* pHelper;
+    bool bPack;
+};
+
+// The vertex of each point: (x - W/2, y, z - D/2, 1) in the input's
+// precision, (0, size), the colour as given, selection colours 0 and the
+// helper's encoding of the index.
+template <class T, bool bColors, bool bSizes, bool bConvert>
+void WriteVertices(const VertexSource<T>& s, sIMVertex* pVertices, int iCount) {
+    // Colours given ARGB, or packed (bytes 0 and 2 exchanged) for a sprite
+    // mesh, which would convert them in the array itself.
+    const bool bPack = s.bPack;
+    for (int i = 0; i < iCount; ++i) {
+        T x = s.pX[i], y = s.pY[i], z = s.pZ[i];
+        if constexpr (bConvert) {
+            x = Coordinate(x, s.apCalculators[0]);
+            y = Coordinate(y, s.apCalculators[1]);
+            z = Coordinate(z, s.apCalculators[2]);
+        }
+        sIMVertex v;
+        v.m_Position[0] = static_cast<float>(x - s.halfW);
+        v.m_Position[1] = static_cast<float>(y);
+        v.m_Position[2] = static_cast<float>(z - s.halfD);
+        v.m_Position[3] = 1.0f;
+        v.m_TexCoord[0] = 0.0f;
+        if constexpr (bSizes)
+            v.m_TexCoord[1] = s.fPointSize * s.pSizes[i];
+        else
+            v.m_TexCoord[1] = s.fPointSize;
+        uint32_t uiColor;
+        if constexpr (bColors)
+            uiColor = static_cast<uint32_t>(s.pColors[i]);
+        else
+            uiColor = s.uiPointColor;
+        v.m_uiColor = bPack ? (uiColor & 0xFF00FF00u) | ((uiColor & 0xFFu) << 16) | ((uiColor >> 16) & 0xFFu) : uiColor;
+        v.m_uiSelectionColorA = 0;
+        v.m_uiSelectionColorB =
+            s.pHelper != nullptr ? static_cast<uint32_t>(s.pHelper->EncodeSelectionIDAsVertexColor(i)) : 0u;
+        pVertices[i] = v;
+    }
+}
+
 }  // namespace
 
 PLXPoint3DSceneEntity::PLXPoint3DSceneEntity()
@@ -102,14 +156,21 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
         }
     }
 
-    delete m_pMarker;
-    m_pMarker = nullptr;
+    PLXPointMarker* pMarker = nullptr;
     try {
-        m_pMarker = new PLXPointMarker(m_MarkerType, m_pMarkerTexture, m_pMarkerMesh, m_fPointSize);
+        pMarker = new PLXPointMarker(m_MarkerType, m_pMarkerTexture, m_pMarkerMesh, m_fPointSize);
     } catch (...) {
+        delete m_pMarker;
+        m_pMarker = nullptr;
         if (pVertices != m_pVertices) delete[] pVertices;
         throw;
     }
+    // The new sprite mesh builds its GPU mesh in the old one's buffer.
+    auto* pNewSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(pMarker->GetMesh());
+    auto* pOldSprites = m_pMarker != nullptr ? dynamic_cast<PLXPointsNonInstancedMesh*>(m_pMarker->GetMesh()) : nullptr;
+    if (pNewSprites != nullptr && pOldSprites != nullptr) pNewSprites->RecycleStorage(*pOldSprites);
+    delete m_pMarker;
+    m_pMarker = pMarker;
     if (pVertices != m_pVertices) {
         delete[] m_pVertices;
         m_pVertices = pVertices;
@@ -124,28 +185,30 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
     const MVRSelectionHelper* pHelper = m_pSelectionHelper;
 
     const bool bConvert = apCalculators[0] != nullptr && apCalculators[1] != nullptr && apCalculators[2] != nullptr;
-    const float fPointSize = m_fPointSize;
-    const uint32_t uiPointColor = static_cast<uint32_t>(m_iPointColor);
-    for (int i = 0; i < iCount; ++i) {
-        T x = pX[i], y = pY[i], z = pZ[i];
-        if (bConvert) {
-            x = Coordinate(x, apCalculators[0]);
-            y = Coordinate(y, apCalculators[1]);
-            z = Coordinate(z, apCalculators[2]);
-        }
-        sIMVertex& v = pVertices[i];
-        v.m_Position[0] = static_cast<float>(x - halfW);
-        v.m_Position[1] = static_cast<float>(y);
-        v.m_Position[2] = static_cast<float>(z - halfD);
-        v.m_Position[3] = 1.0f;
-        v.m_TexCoord[0] = 0.0f;
-        v.m_TexCoord[1] = pSizes != nullptr ? fPointSize * pSizes[i] : fPointSize;
-        v.m_uiColor = pColors != nullptr ? static_cast<uint32_t>(pColors[i]) : uiPointColor;
-        v.m_uiSelectionColorA = 0;
-        v.m_uiSelectionColorB = pHelper != nullptr ? static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i)) : 0u;
+    VertexSource<T> source{pX, pY, pZ, pColors, pSizes, apCalculators, halfW, halfD, m_fPointSize,
+                           static_cast<uint32_t>(m_iPointColor), pHelper, false};
+    // A sprite mesh converts the colours to the packed form in the array it
+    // is given: they are written packed at once and handed over as they are,
+    // which leaves the array and the mesh as the conversion would.
+    auto* pSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(m_pMarker->GetMesh());
+    source.bPack = pSprites != nullptr;
+    // One loop without tests per point for each combination of inputs.
+    const int iForm = (pColors != nullptr ? 1 : 0) | (pSizes != nullptr ? 2 : 0) | (bConvert ? 4 : 0);
+    switch (iForm) {
+        case 0: WriteVertices<T, false, false, false>(source, pVertices, iCount); break;
+        case 1: WriteVertices<T, true, false, false>(source, pVertices, iCount); break;
+        case 2: WriteVertices<T, false, true, false>(source, pVertices, iCount); break;
+        case 3: WriteVertices<T, true, true, false>(source, pVertices, iCount); break;
+        case 4: WriteVertices<T, false, false, true>(source, pVertices, iCount); break;
+        case 5: WriteVertices<T, true, false, true>(source, pVertices, iCount); break;
+        case 6: WriteVertices<T, false, true, true>(source, pVertices, iCount); break;
+        default: WriteVertices<T, true, true, true>(source, pVertices, iCount); break;
     }
 
-    m_pMarker->SetVertices(pVertices, iCount, m_bSupportTransparency);
+    if (pSprites != nullptr)
+        pSprites->SetPackedVertices(pVertices, iCount, m_bSupportTransparency);
+    else
+        m_pMarker->SetVertices(pVertices, iCount, m_bSupportTransparency);
     m_pMarker->GetMesh()->Freeze();
 }
 

@@ -103,6 +103,12 @@ TEST_P(ScatterData, VerticesAreCentredOnTheWorldAndCarryTheirSelectionIds) {
     m_Series.UpdateMeshes(x, y, z, nullptr, nullptr, 2);
     EXPECT_EQ(Vertex(1).m_TexCoord[1], 2.0f);
     EXPECT_EQ(Vertex(1).m_uiColor, 0xFFFF0000u);
+    // The new marker's mesh (built in the old one's buffer) holds the new data.
+    auto* pSprites = static_cast<PLXPointsNonInstancedMesh*>(m_Series.GetMesh());
+    const sIMVertex drawn = MeshVertexOf<sIMVertex>(*pSprites->m_pMesh, Instancing() ? 1 : 6);
+    EXPECT_EQ(drawn.m_uiColor, 0xFFFF0000u);
+    EXPECT_EQ(drawn.m_TexCoord[1], 2.0f);
+    EXPECT_EQ(pSprites->m_pMesh->GetVertexBuffer()->m_uiVertexCount, Instancing() ? 2u : 12u);
 
     // Instanced markers keep the colours as given.
     m_Series.SetPointMarkerType(PLX_POINT_MARKER_TYPE_MESH);
