@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "binding/runtime/JavaBindingRuntime.h"
-#include "chart/draw/PLXImmediateMesh.h"
+#include "chart/draw/PLXVertexTypes.h"
 
 using namespace bindtest;
 
