@@ -162,7 +162,10 @@ TEST_F(BindingContainers, VertexArraysKnowTheirLength) {
         delete Native<sIMVertex>(copy);
     }
     sIMVertex v = {};
-    v.m_Position = MVRVector4(1, 2, 3, 1);
+    v.m_Position[0] = 1;
+    v.m_Position[1] = 2;
+    v.m_Position[2] = 3;
+    v.m_Position[3] = 1;
     v.m_uiSelectionColorB = 0xFFFFFFFFu;
     const jlong hv = static_cast<jlong>(reinterpret_cast<uintptr_t>(&v));
     V("sIMVertex_array_setitem", {a, nullptr, 3, hv, nullptr});
@@ -180,7 +183,7 @@ TEST_F(BindingContainers, VertexArraysKnowTheirLength) {
     const jlong view = J("sIMVertex_array_frompointer", {hv, nullptr});
     EXPECT_EQ(view, hv);
     const jlong first = J("sIMVertex_array_getitem", {view, nullptr, 0});
-    EXPECT_FLOAT_EQ(Native<sIMVertex>(first)->m_Position.y, 2.0f);
+    EXPECT_FLOAT_EQ(Native<sIMVertex>(first)->m_Position[1], 2.0f);
     delete Native<sIMVertex>(first);
     EXPECT_EQ(J("sIMVertex_array_getitem", {view, nullptr, 1}), 0);
     EXPECT_EQ(Raised(), "java.lang.IndexOutOfBoundsException: vector index out of range");
