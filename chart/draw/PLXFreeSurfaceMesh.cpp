@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "chart/draw/PLXRenderStates.h"
 #include "chart/draw/PLXSparseTexture.h"
@@ -22,7 +24,7 @@ constexpr unsigned kFloatsPerVertex = 12;   // position, normal, texture coordin
 
 MVRGraphicsSubSystem* Device() { return MVRGraphicsSubSystem::ms_Singleton; }
 
-float Distance2(const float* pX, const float* pY, const float* pZ, size_t a, size_t b) {
+inline float Distance2(const float* pX, const float* pY, const float* pZ, size_t a, size_t b) {
     const float dx = pX[a] - pX[b], dy = pY[a] - pY[b], dz = pZ[a] - pZ[b];
     return dx * dx + dy * dy + dz * dz;
 }
@@ -153,131 +155,180 @@ bool PLXFreeSurfaceMesh::CheckClipPlanesUsed() const {
     return false;
 }
 
+namespace {
+
+// Calls emit (a, b, c) for the triangles kept, cell by cell, row by row, and
+// row (r) before the first triangle of each row of cells. Each edge's length
+// is computed once: the horizontal edges of a row are kept for the next.
+template <class Emit, class Row>
+void ForEachTriangle(uint32_t w, uint32_t h, const float* pX, const float* pY, const float* pZ,
+                     std::vector<float>& scratch, Emit emit, Row row) {
+    // A comparison with NaN fails, so a triangle touching a NaN vertex is
+    // left out with the too-short ones.
+    constexpr float kMin = 1e-5f;
+    scratch.resize(2u * w);
+    // The squared lengths of the horizontal edges above (AB) and below (CD)
+    // the current row of cells.
+    float* pUpper = scratch.data();
+    float* pLower = scratch.data() + w;
+    for (uint32_t col = 0; col + 1 < w; ++col) pUpper[col] = Distance2(pX, pY, pZ, col, col + 1);
+    for (uint32_t r = 0; r + 1 < h; ++r) {
+        row(r);
+        const size_t uiRow = static_cast<size_t>(r) * w;
+        float ac = Distance2(pX, pY, pZ, uiRow, uiRow + w);
+        for (uint32_t col = 0; col + 1 < w; ++col) {
+            const size_t A = uiRow + col, B = A + 1, C = A + w, D = C + 1;
+            const float ab = pUpper[col];
+            const float bd = Distance2(pX, pY, pZ, B, D);
+            const float bc = Distance2(pX, pY, pZ, B, C);
+            const float cd = Distance2(pX, pY, pZ, C, D);
+            pLower[col] = cd;
+            if (bc > kMin && ab > kMin && ac > kMin) emit(C, A, B);
+            if (cd > kMin && bc > kMin && bd > kMin) emit(D, C, B);
+            ac = bd;
+        }
+        std::swap(pUpper, pLower);
+    }
+}
+
+}  // namespace
+
 void PLXFreeSurfaceMesh::BuildTriangles(int iWidth, int iHeight, const float* pX, const float* pY, const float* pZ,
                                         std::vector<uint32_t>& indices, std::vector<uint32_t>* pRowStarts) {
     const uint32_t w = static_cast<uint32_t>(iWidth), h = static_cast<uint32_t>(iHeight);
     indices.clear();
     indices.reserve(6u * static_cast<size_t>(w - 1) * (h - 1));
     if (pRowStarts) pRowStarts->assign(h, 0u);
-    // A comparison with NaN fails, so a triangle touching a NaN vertex is
-    // left out with the too-short ones.
-    constexpr float kMin = 1e-5f;
-    for (uint32_t row = 0; row + 1 < h; ++row) {
-        if (pRowStarts) (*pRowStarts)[row] = static_cast<uint32_t>(indices.size());
-        for (uint32_t col = 0; col + 1 < w; ++col) {
-            const size_t A = static_cast<size_t>(row) * w + col, B = A + 1, C = A + w, D = A + w + 1;
-            const float ab = Distance2(pX, pY, pZ, A, B), ac = Distance2(pX, pY, pZ, A, C);
-            const float bc = Distance2(pX, pY, pZ, B, C), bd = Distance2(pX, pY, pZ, B, D);
-            const float cd = Distance2(pX, pY, pZ, C, D);
-            if (bc > kMin && ab > kMin && ac > kMin) {
-                indices.push_back(static_cast<uint32_t>(C));
-                indices.push_back(static_cast<uint32_t>(A));
-                indices.push_back(static_cast<uint32_t>(B));
-            }
-            if (cd > kMin && bc > kMin && bd > kMin) {
-                indices.push_back(static_cast<uint32_t>(D));
-                indices.push_back(static_cast<uint32_t>(C));
-                indices.push_back(static_cast<uint32_t>(B));
-            }
-        }
-    }
+    std::vector<float> scratch;
+    ForEachTriangle(
+        w, h, pX, pY, pZ, scratch,
+        [&indices](size_t a, size_t b, size_t c) {
+            indices.push_back(static_cast<uint32_t>(a));
+            indices.push_back(static_cast<uint32_t>(b));
+            indices.push_back(static_cast<uint32_t>(c));
+        },
+        [&indices, pRowStarts](uint32_t r) {
+            if (pRowStarts) (*pRowStarts)[r] = static_cast<uint32_t>(indices.size());
+        });
     if (pRowStarts) (*pRowStarts)[h - 1] = static_cast<uint32_t>(indices.size());
 }
 
 void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float* pZ) {
-    DropSurface();
-    if (pX == nullptr || pY == nullptr || pZ == nullptr) return;
+    if (pX == nullptr || pY == nullptr || pZ == nullptr) {
+        DropSurface();
+        return;
+    }
     MVRGraphicsSubSystem* pDevice = Device();
     const bool b32 = pDevice != nullptr && pDevice->m_b32BitIndicesSupported;
     const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
     const size_t n = static_cast<size_t>(w) * h;
     if (!b32 && n > kMax16BitVertices && 2u * w > kMax16BitVertices) {
+        DropSurface();
         MVRPrintln("PLXFreeSurfaceMesh::FillMesh: rows of %u vertices do not fit 16-bit indices", w);
         return;
     }
 
-    std::vector<uint32_t> indices, rowStarts;
-    BuildTriangles(m_iWidth, m_iHeight, pX, pY, pZ, indices, &rowStarts);
+    // Triangles and, on the way, the sums of their unit normals at their
+    // corners ((b − c) × (b − a), as the CPU meshes compute face normals).
+    std::vector<uint32_t>& indices = m_Indices;
+    std::vector<uint32_t>& rowStarts = m_RowStarts;
+    indices.resize(6u * static_cast<size_t>(w - 1) * (h - 1));
+    rowStarts.assign(h, 0u);
+    m_Normals.assign(3u * n, 0.0f);
+    uint32_t* pOut = indices.data();
+    float* pNormals = m_Normals.data();
+    ForEachTriangle(
+        w, h, pX, pY, pZ, m_EdgeScratch,
+        [&](size_t a, size_t b, size_t c) {
+            pOut[0] = static_cast<uint32_t>(a);
+            pOut[1] = static_cast<uint32_t>(b);
+            pOut[2] = static_cast<uint32_t>(c);
+            pOut += 3;
+            const float ux = pX[b] - pX[c], uy = pY[b] - pY[c], uz = pZ[b] - pZ[c];
+            const float vx = pX[b] - pX[a], vy = pY[b] - pY[a], vz = pZ[b] - pZ[a];
+            float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const float fLength2 = nx * nx + ny * ny + nz * nz;
+            if (fLength2 > 0.0f) {
+                const float fInverse = 1.0f / std::sqrt(fLength2);
+                nx *= fInverse;
+                ny *= fInverse;
+                nz *= fInverse;
+            }
+            for (size_t v : {a, b, c}) {
+                float* pN = pNormals + 3 * v;
+                pN[0] += nx;
+                pN[1] += ny;
+                pN[2] += nz;
+            }
+        },
+        [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(pOut - indices.data()); });
+    rowStarts[h - 1] = static_cast<uint32_t>(pOut - indices.data());
+    indices.resize(rowStarts[h - 1]);
 
-    // Vertices: position, then the smooth normal (the normalised sum of the
-    // unit normals of the vertex's triangles; (0, 0, 0) in none), then the
-    // grid coordinate.
-    std::vector<float> vertices(n * kFloatsPerVertex);
+    // Vertices: position, the normalised normal sum ((0, 0, 0) in no
+    // triangle), the grid coordinate.
+    std::vector<float>& vertices = m_Vertices;
+    vertices.resize(n * kFloatsPerVertex);
     const float fU = 1.0f / static_cast<float>(w - 1), fV = 1.0f / static_cast<float>(h - 1);
     float* p = vertices.data();
+    const float* pN = pNormals;
     for (uint32_t row = 0; row < h; ++row) {
-        for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex) {
+        const float v = static_cast<float>(row) * fV;
+        for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex, pN += 3) {
             const size_t i = static_cast<size_t>(row) * w + col;
+            const float fLength2 = pN[0] * pN[0] + pN[1] * pN[1] + pN[2] * pN[2];
+            const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
             p[0] = pX[i];
             p[1] = pY[i];
             p[2] = pZ[i];
             p[3] = 1.0f;
-            p[4] = p[5] = p[6] = p[7] = 0.0f;
+            p[4] = pN[0] * fInverse;
+            p[5] = pN[1] * fInverse;
+            p[6] = pN[2] * fInverse;
+            p[7] = 0.0f;
             p[8] = static_cast<float>(col) * fU;
-            p[9] = static_cast<float>(row) * fV;
+            p[9] = v;
             p[10] = p[11] = 0.0f;
         }
     }
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        float* a = &vertices[indices[t] * kFloatsPerVertex];
-        float* b = &vertices[indices[t + 1] * kFloatsPerVertex];
-        float* c = &vertices[indices[t + 2] * kFloatsPerVertex];
-        // (b − c) × (b − a), as the CPU meshes compute face normals.
-        const float ux = b[0] - c[0], uy = b[1] - c[1], uz = b[2] - c[2];
-        const float vx = b[0] - a[0], vy = b[1] - a[1], vz = b[2] - a[2];
-        float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        const float fLength = std::sqrt(nx * nx + ny * ny + nz * nz);
-        if (fLength > 0.0f) {
-            nx /= fLength;
-            ny /= fLength;
-            nz /= fLength;
-        }
-        for (float* v : {a, b, c}) {
-            v[4] += nx;
-            v[5] += ny;
-            v[6] += nz;
-        }
-    }
-    for (p = vertices.data(); p != vertices.data() + vertices.size(); p += kFloatsPerVertex) {
-        const float fLength = std::sqrt(p[4] * p[4] + p[5] * p[5] + p[6] * p[6]);
-        if (fLength > 0.0f) {
-            p[4] /= fLength;
-            p[5] /= fLength;
-            p[6] /= fLength;
-        }
-    }
 
+    // The bands: one for the whole surface when its indices reach every
+    // vertex, else runs of whole rows, neighbours sharing their last row.
+    std::vector<std::pair<uint32_t, uint32_t>> bands;
+    if (b32 || n <= kMax16BitVertices) {
+        bands.emplace_back(0u, h - 1);
+    } else {
+        const uint32_t uiRowsPerBand = kMax16BitVertices / w;   // at least 2 (checked above)
+        for (uint32_t uiFirst = 0; uiFirst + 1 < h; uiFirst += uiRowsPerBand - 1)
+            bands.emplace_back(uiFirst, std::min(uiFirst + uiRowsPerBand - 1, h - 1));
+    }
+    // A refill of the same shape keeps the band meshes (and their buffers).
+    if (m_Bands.size() != bands.size()) DropSurface();
+    const eMVRDataType indexType = b32 ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16;
     const unsigned uiStride = kFloatsPerVertex * sizeof(float);
-    auto upload = [&](uint32_t uiFirstRow, uint32_t uiLastRow) {
-        // Rows uiFirstRow..uiLastRow and the cells between them.
-        const size_t uiFirstVertex = static_cast<size_t>(uiFirstRow) * w;
+    for (size_t k = 0; k < bands.size(); ++k) {
+        const uint32_t uiFirstRow = bands[k].first, uiLastRow = bands[k].second;
+        const uint32_t uiFirstVertex = uiFirstRow * w;
         const size_t uiVertexCount = static_cast<size_t>(uiLastRow - uiFirstRow + 1) * w;
         const uint32_t uiBegin = rowStarts[uiFirstRow], uiEnd = rowStarts[uiLastRow];
-        MVRIndexedMesh* pMesh = new MVRIndexedMesh(m_pVertexDeclaration, b32 ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16);
-        pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
+        if (m_Bands.size() <= k) {
+            MVRIndexedMesh* pNew = new MVRIndexedMesh(m_pVertexDeclaration, indexType);
+            pNew->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
+            m_Bands.push_back(pNew);
+        }
+        MVRIndexedMesh* pMesh = m_Bands[k];
         unsigned char* pVertexBytes = reinterpret_cast<unsigned char*>(&vertices[uiFirstVertex * kFloatsPerVertex]);
         const unsigned uiVertexBytes = static_cast<unsigned>(uiVertexCount * uiStride);
         if (b32) {
-            std::vector<uint32_t> band(indices.begin() + uiBegin, indices.begin() + uiEnd);
-            for (uint32_t& i : band) i -= static_cast<uint32_t>(uiFirstVertex);
-            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(band.data()),
-                           static_cast<unsigned>(band.size() * 4), MVR_DATA_TYPE_UINT32);
+            for (uint32_t i = uiBegin; i < uiEnd; ++i) indices[i] -= uiFirstVertex;
+            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(indices.data() + uiBegin),
+                           (uiEnd - uiBegin) * 4u, MVR_DATA_TYPE_UINT32);
         } else {
-            std::vector<uint16_t> band(uiEnd - uiBegin);
-            for (uint32_t k = uiBegin; k < uiEnd; ++k)
-                band[k - uiBegin] = static_cast<uint16_t>(indices[k] - uiFirstVertex);
-            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(band.data()),
-                           static_cast<unsigned>(band.size() * 2), MVR_DATA_TYPE_UINT16);
-        }
-        m_Bands.push_back(pMesh);
-    };
-    if (b32 || n <= kMax16BitVertices) {
-        upload(0, h - 1);
-    } else {
-        const uint32_t uiRowsPerBand = kMax16BitVertices / w;   // at least 2 (checked above)
-        for (uint32_t uiFirst = 0; uiFirst + 1 < h; uiFirst += uiRowsPerBand - 1) {
-            const uint32_t uiLast = uiFirst + uiRowsPerBand - 1 < h - 1 ? uiFirst + uiRowsPerBand - 1 : h - 1;
-            upload(uiFirst, uiLast);
+            m_BandIndices.resize(uiEnd - uiBegin);
+            uint16_t* pBand = m_BandIndices.data();
+            for (uint32_t i = uiBegin; i < uiEnd; ++i) *pBand++ = static_cast<uint16_t>(indices[i] - uiFirstVertex);
+            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(m_BandIndices.data()),
+                           (uiEnd - uiBegin) * 2u, MVR_DATA_TYPE_UINT16);
         }
     }
     m_pSurfaceMesh = m_Bands.empty() ? nullptr : m_Bands.front();
