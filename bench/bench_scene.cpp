@@ -88,7 +88,7 @@ public:
     void Update(float) override {}
     void Draw(eMVRRenderPassType pass) override {
         MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags);
+        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags | MVR_SHADER_FLAG_AMBIENT);
         g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = m_Transform;
         g.RefreshCommonShaderConstants();
         g.SetMaterial(MVRMaterial{kDiffuse, MVRVector4(0, 0, 0, 1), MVRVector2(1, 0)});
@@ -144,7 +144,7 @@ void BM_ForwardFrameOf1000LitEntities(benchmark::State& state) {
             lighting.RenderAllLightsPassesForward(MVR_RENDER_PASS_FORWARD_LIGHTING, &scene.world);
             glFinish();
         }
-        if (scene.pEffect->AquireShaderEffect(0x10001)->IsEmpty()) state.SkipWithError("the lit variant is missing");
+        if (scene.pEffect->AquireShaderEffect(0x1010001)->IsEmpty()) state.SkipWithError("the lit variant is missing");
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEntities);
 }
@@ -163,7 +163,7 @@ void BM_RawGLESFrameOf1000LitQuads(benchmark::State& state) {
     }
     {
         LitScene scene(pDevice);
-        MVRShaderEffect* pVariant = scene.pEffect->AquireShaderEffect(0x10001);
+        MVRShaderEffect* pVariant = scene.pEffect->AquireShaderEffect(0x1010001);
         if (pVariant->IsEmpty()) {
             state.SkipWithError("the lit variant is missing");
             return;

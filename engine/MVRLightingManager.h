@@ -181,5 +181,6 @@ private:
     void SetAmbient(const MVRColor4& color);
 };
 
-// Removed from the effect flags of the additive draws.
+// The ambient light bit of the effect flags: removed from the additive draws,
+// which must not add the ambient light again.
 enum : uint32_t { MVR_SHADER_FLAG_AMBIENT = 0x1000000 };

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -343,6 +344,45 @@ TEST_F(SceneWorldSky, OnRTULoadsTheSkyCubeMapAndUpdatePublishesIt) {
     ASSERT_NE(world.GetSkyTexture(), nullptr);
     EXPECT_EQ(world.GetSkyTexture()->GetWidth(), 1u);
     MVRFileSystem::UnregisterBufferFileStream("textures/sky/test-sky.pvr");
+}
+
+// DrawEntitiesAlpha: the derived world's DrawEntities, then the axis cross at
+// the orbit target without the depth test, on a stack left as it was.
+class CountingWorld : public MVRSceneWorld {
+public:
+    void DrawEntities(eMVRRenderPassType pass, MVRCamera* pCamera) override {
+        ++m_iDraws;
+        MVRSceneWorld::DrawEntities(pass, pCamera);
+    }
+    int m_iDraws = 0;
+};
+
+TEST_F(SceneWorldSky, DrawEntitiesAlphaDrawsTheTargetCrossWithoutDepthTest) {
+    std::vector<std::string> log;
+    RecordingEntity a("a", &log);
+    CountingWorld world;
+    world.AddEntity(&a);
+    world.Update(0.033f);
+    world.m_CameraController.m_Target = MVRVector3(1.0f, 0.5f, 0.0f);
+    MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
+    MVRMatrixStack& stack = *g.m_pCurrentMatrixStack;
+    const int iTop = stack.m_iTop;
+    MVRMatrix4 top = MVRMatrix4::Identity;
+    top.Translate(0.25f, 0, 0);
+    stack.Top() = top;
+    glEnable(GL_DEPTH_TEST);
+    log.clear();
+    world.DrawEntitiesAlpha(MVR_RENDER_PASS_FORWARD_LIGHTING, world.GetMainCamera());
+    EXPECT_EQ(world.m_iDraws, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a Draw 3"}));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(stack.m_iTop, iTop);
+    EXPECT_EQ(std::memcmp(stack.Top().d, top.d, sizeof top.d), 0);
+    // The cross was drawn at the target (not moved by the old top).
+    EXPECT_EQ(std::memcmp(stack.m_Matrices[iTop + 1].d, MVRMatrix4::Identity.d, 48), 0);
+    EXPECT_EQ(stack.m_Matrices[iTop + 1].m[3][0], 1.0f);
+    EXPECT_EQ(stack.m_Matrices[iTop + 1].m[3][1], 0.5f);
+    a.m_pLog = nullptr;
 }
 
 // ---------------------------------------------------------------------------
