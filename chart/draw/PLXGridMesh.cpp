@@ -89,6 +89,7 @@ PLXGridMesh::PLXGridMesh(int iCellsX, int iCellsZ, float fWidth, float fDepth, M
       m_iTilesX(1),
       m_iTilesZ(1),
       m_pSelectionHelper(pHelper),
+      m_iDataCellResolution(1),
       m_GridParams(),
       m_pClipPlanesConstant(nullptr),
       m_aDrawCallGroups(),
@@ -227,18 +228,28 @@ void PLXGridMesh::RecreateIndexingTexture(int iWidth, int iHeight) {
     m_pIndexingTexture = nullptr;
     const int w = iWidth > 1 ? iWidth : 1, h = iHeight > 1 ? iHeight : 1;
     uint32_t* pWords = NewWords(static_cast<size_t>(w) * static_cast<size_t>(h), "PLXGridMesh::RecreateIndexingTexture");
+    // With a resolution r the mesh's cells come r × r to a data cell.
+    const int r = m_iDataCellResolution, iDataWidth = (w + r - 1) / r;
     uint32_t* p = pWords;
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
+            const int c = col / r, k = row / r;
             *p++ = m_pSelectionHelper != nullptr
-                       ? static_cast<uint32_t>(HelperFirstId(m_pSelectionHelper) + row * w + col)
-                       : static_cast<uint32_t>(PLXImmediateDraw::EncodeHeightmapIndices(static_cast<short>(col),
-                                                                                       static_cast<short>(row)));
+                       ? static_cast<uint32_t>(HelperFirstId(m_pSelectionHelper) + k * iDataWidth + c)
+                       : static_cast<uint32_t>(
+                             PLXImmediateDraw::EncodeHeightmapIndices(static_cast<short>(c), static_cast<short>(k)));
         }
     }
     m_pIndexingTexture =
         new PLXSparseTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), MVR_TEXTURE_FORMAT_ARGB32, pWords);
     delete[] pWords;
+}
+
+void PLXGridMesh::SetDataCellResolution(int iResolution) {
+    const int r = iResolution > 1 ? iResolution : 1;
+    if (r == m_iDataCellResolution) return;
+    m_iDataCellResolution = r;
+    RecreateIndexingTexture(m_iCellsX, m_iCellsZ);
 }
 
 void PLXGridMesh::SetCellColorOverride(unsigned uiCol, unsigned uiRow, unsigned uiColor) {

@@ -102,6 +102,12 @@ public:
     // tile (tiles × cells per tile can be fewer than n).
     static void ComputeTiles(int iCells, bool b32BitIndices, int& iTiles, int& iCellsPerTile);
 
+    // The mesh cells per data cell along each axis (the grid series'
+    // resolution): mesh cell (c, k) takes the selection word of data cell
+    // (c / r, k / r), so that ids stay in the helper's range and picks name
+    // data cells. 1 after construction; values below 1 count as 1.
+    void SetDataCellResolution(int iResolution);
+
     void RecreateSolidMesh();
     void RecreateCellInfoTexture(int iWidth, int iHeight);
     void RecreateIndexingTexture(int iWidth, int iHeight);
@@ -141,6 +147,7 @@ public:
     float m_fWidth, m_fDepth;
     int m_iTilesX, m_iTilesZ;
     MVRSelectionHelper* m_pSelectionHelper;   // borrowed
+    int m_iDataCellResolution;
     PLXGridParams m_GridParams;
     MVRPlane m_aClipPlanes[6];
     MVRShaderConstant* m_pClipPlanesConstant;   // owned
