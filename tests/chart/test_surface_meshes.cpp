@@ -271,6 +271,21 @@ TEST_P(SurfaceMeshes, EffectsOfModesPassesAndClipPlanes) {
     mesh.SetClipPlane(MVRPlane(kNaN, 0, 0, 0), 2);
     EXPECT_EQ(drawnWith(1, MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetGridMeshShader(true));
     EXPECT_EQ(drawnWith(9, MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetGridMeshSkirtShader(true));
+    // The free surface: its pass effects, the clipped one with a NaN plane.
+    PLXFreeSurfaceMesh free(3, 3, nullptr);
+    std::vector<float> x = {-1, 0, 1, -1, 0, 1, -1, 0, 1}, y(9, 0.0f), z = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
+    free.FillMesh(x.data(), y.data(), z.data());
+    PLXFreeSurfaceMeshPaletteParams q{};
+    auto freeDrawnWith = [&](eMVRRenderPassType pass) {
+        m_pDevice->m_pActiveEffect = nullptr;
+        free.Render(p, q, pass);
+        return m_pDevice->m_pActiveEffect;
+    };
+    EXPECT_EQ(freeDrawnWith(MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetFreeSurfaceShader(false));
+    EXPECT_EQ(freeDrawnWith(MVR_RENDER_PASS_SELECTION), D::GetFreeSurfaceSelectionShader());
+    EXPECT_EQ(freeDrawnWith(MVR_RENDER_PASS_DEPTH), D::GetFreeSurfaceDepthShader());
+    free.SetClipPlane(MVRPlane(0, 0, kNaN, 0), 0);
+    EXPECT_EQ(freeDrawnWith(MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetFreeSurfaceShader(true));
     // The stacks are left as they were.
     EXPECT_EQ(D::m_pBlendStates.size(), uiBlends);
     EXPECT_EQ(D::m_pRasterizerStates.size(), uiRasters);

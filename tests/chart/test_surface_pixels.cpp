@@ -12,6 +12,7 @@
 #include "chart/draw/PLXFreeSurfaceMesh.h"
 #include "chart/draw/PLXGridMesh.h"
 #include "chart/draw/PLXSparseTexture.h"
+#include "engine/MVRSelectionManager.h"
 
 using namespace mvrtest;
 using D = PLXImmediateDraw;
@@ -144,6 +145,28 @@ TEST_P(GridPixels, SelectionWritesTheCellWordWithoutBlending) {
     EXPECT_EQ(WorldPixel(CellX(3), CellZ(2)), (Rgba{2, 0, 3, 0}));
     EXPECT_EQ(WorldPixel(CellX(0), CellZ(0)), (Rgba{0, 0, 0, 0}));
     EXPECT_EQ(WorldPixel(CellX(4), CellZ(3)), (Rgba{3, 0, 4, 0}));
+}
+
+// With a selection helper the word of cell (col, row) is the helper's first
+// id + row × cells a row + col: (3, 2) of a 10-wide grid with first id 100
+// is 123.
+TEST_P(GridPixels, SelectionWordsFromTheHelper) {
+    BindHeights(11, 5, std::vector<float>(55, 5.0f), 10.0f);
+    MVRSelectionManager manager;
+    MVRSelectionHelper* pBefore = manager.RegisterHelper(nullptr, 99);
+    MVRSelectionHelper* pHelper = manager.RegisterHelper(nullptr, 40);
+    ASSERT_EQ(pHelper->m_iFirstID, 100);
+    ASSERT_NE(pBefore, nullptr);
+    PLXGridMesh mesh(10, 4, 3.0f, 2.0f, pHelper);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_SELECTION);
+    EXPECT_EQ(WorldPixel(-1.5f + 3.5f * 0.3f, CellZ(2)), (Rgba{123, 0, 0, 0}));
+    EXPECT_EQ(WorldPixel(-1.5f + 9.5f * 0.3f, CellZ(3)), (Rgba{139, 0, 0, 0}));
+    // Two mesh cells a data cell: ids stay in the helper's range.
+    mesh.SetDataCellResolution(2);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_SELECTION);
+    EXPECT_EQ(WorldPixel(-1.5f + 7.5f * 0.3f, CellZ(3)), (Rgba{100 + 1 * 5 + 3, 0, 0, 0}));
 }
 
 // Skirts hang from the border down to the lowest height; seen from the side
