@@ -17,8 +17,8 @@
 //     (position, size), texture coordinate 2 (scale), colours 0, 1, 2 (the
 //     instance's colour, selection colours A and B). The instance's vertex is
 //     p * scale + position (the size is not applied), then the world
-//     matrix; its colour is the instance's colour. HAS_VERTEX_COLOR and
-//     HAS_TEXCOORD name the instance record here: no texture is read.
+//     matrix; its colour is the instance's colour (HAS_VERTEX_COLOR names
+//     the instance's colour here). Instances read no texture.
 // Chart colours hold red in the low byte: they arrive as (R, G, B, A).
 
 #if !defined(SELECTION_PASS) && defined(HAS_NORMAL) && defined(LIGHT0)

@@ -9,6 +9,7 @@
 #include "ChartDrawTestSupport.h"
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "chart/draw/PLXMesh.h"
+#include "graphics/MVRLightTypes.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
@@ -84,6 +85,19 @@ TEST_P(ToolkitPixels, PackedColoursReachThePixels) {
     D::SetLitAmbientColorConstant(MVRVector3(0.5f, 0.5f, 0.5f));
     D::EndLit();
     EXPECT_TRUE(Near(WorldPixel(0.0f, -1.25f), Rgba{0, 127, 0, 255}));
+    // A directional light in slot 0 travelling into the screen lights the
+    // face that looks at the camera fully, and one at 60 degrees half.
+    MVRDirectionalLight light;
+    light.m_Direction = MVRVector4(0, 0, 1, 0);
+    light.m_Color = MVRColor4(0.5f, 0.5f, 0.5f, 1);
+    Globals().SetLight(0, light);
+    D::EndLit();
+    EXPECT_TRUE(Near(WorldPixel(0.0f, -1.25f), Rgba{0, 255, 0, 255}));
+    light.m_Direction = MVRVector4(0, 0.8660254f, 0.5f, 0);
+    Globals().SetLight(0, light);
+    D::SetLitAmbientColorConstant(MVRVector3(0, 0, 0));
+    D::EndLit();
+    EXPECT_TRUE(Near(WorldPixel(0.0f, -1.25f), Rgba{0, 63, 0, 255}));
 }
 
 TEST_P(ToolkitPixels, OnePixelLinesListsAndStrips) {
