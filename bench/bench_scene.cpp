@@ -6,6 +6,8 @@
 //     on the same points and matrices.
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +216,7 @@ void BM_RawGLESFrameOf1000LitQuads(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEntities);
 }
 BENCHMARK(BM_RawGLESFrameOf1000LitQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+MVR_BENCH_RATIO(BM_ForwardFrameOf1000LitEntities, BM_RawGLESFrameOf1000LitQuads, 1.5, "");
 
 // ---------------------------------------------------------------------------
 // Screen projection
@@ -299,7 +302,8 @@ void BM_GlmProject1M(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPoints);
 }
 BENCHMARK(BM_GlmProject1M)->Unit(benchmark::kMillisecond);
+MVR_BENCH_RATIO(BM_TransformIntoScreenCoords1M, BM_GlmProject1M, 1.2, "");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+MVR_BENCHMARK_MAIN()

@@ -109,7 +109,13 @@ void PLXRenderingPipeline::OnBeginScene() {
     if (m_pCamera) m_pCamera->m_fAspectRatio = fWidth / fHeight;
 
     pDevice->m_ClearColor = MVRColor4(m_afClearColor[0], m_afClearColor[1], m_afClearColor[2], m_afClearColor[3]);
-    pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+    // An enabled selection pass that copies the back buffer clears it before
+    // drawing its ids and clears it again to this colour after the copy, so
+    // a clear here would be overwritten unseen: one full-target clear less
+    // per picking frame, the same pixels.
+    const bool bSelectionClears = m_pSelectionPass && m_pSelectionPass->m_bEnabled &&
+                                  !m_pSelectionPass->GetRenderTarget() && pDevice->m_bBackBufferReadback;
+    if (!bSelectionClears) pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
 }
 
 void PLXRenderingPipeline::OnEndScene() { PLXImmediateDraw::EndScene(); }
