@@ -157,8 +157,9 @@ bool PLXFreeSurfaceMesh::CheckClipPlanesUsed() const {
 
 namespace {
 
-// Calls emit (a, b, c) for the triangles kept, cell by cell, row by row, and
-// row (r) before the first triangle of each row of cells. Each edge's length
+// Calls emit (a, b, c, slot) for the triangles kept, cell by cell, row by
+// row (slot: 2 × the cell's number, + 1 for its second triangle), and row (r)
+// before the first triangle of each row of cells. Each edge's length
 // is computed once: the horizontal edges of a row are kept for the next.
 template <class Emit, class Row>
 void ForEachTriangle(uint32_t w, uint32_t h, const float* pX, const float* pY, const float* pZ,
@@ -183,8 +184,9 @@ void ForEachTriangle(uint32_t w, uint32_t h, const float* pX, const float* pY, c
             const float bc = Distance2(pX, pY, pZ, B, C);
             const float cd = Distance2(pX, pY, pZ, C, D);
             pLower[col] = cd;
-            if (bc > kMin && ab > kMin && ac > kMin) emit(C, A, B);
-            if (cd > kMin && bc > kMin && bd > kMin) emit(D, C, B);
+            const size_t uiSlot = 2 * (static_cast<size_t>(r) * (w - 1) + col);
+            if (bc > kMin && ab > kMin && ac > kMin) emit(C, A, B, uiSlot);
+            if (cd > kMin && bc > kMin && bd > kMin) emit(D, C, B, uiSlot + 1);
             ac = bd;
         }
         std::swap(pUpper, pLower);
@@ -202,7 +204,7 @@ void PLXFreeSurfaceMesh::BuildTriangles(int iWidth, int iHeight, const float* pX
     std::vector<float> scratch;
     ForEachTriangle(
         w, h, pX, pY, pZ, scratch,
-        [&indices](size_t a, size_t b, size_t c) {
+        [&indices](size_t a, size_t b, size_t c, size_t) {
             indices.push_back(static_cast<uint32_t>(a));
             indices.push_back(static_cast<uint32_t>(b));
             indices.push_back(static_cast<uint32_t>(c));
@@ -228,63 +230,78 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         return;
     }
 
-    // Triangles and, on the way, the sums of their unit normals at their
-    // corners ((b − c) × (b − a), as the CPU meshes compute face normals).
+    // Triangles and their unit normals ((b − c) × (b − a), as the CPU meshes
+    // compute face normals; zero for a triangle left out), two slots a cell.
     std::vector<uint32_t>& indices = m_Indices;
     std::vector<uint32_t>& rowStarts = m_RowStarts;
-    indices.resize(6u * static_cast<size_t>(w - 1) * (h - 1));
+    const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
+    indices.resize(6u * uiCells);
     rowStarts.assign(h, 0u);
-    m_Normals.assign(3u * n, 0.0f);
+    m_Normals.assign(6u * uiCells, 0.0f);
     uint32_t* pOut = indices.data();
-    float* pNormals = m_Normals.data();
+    float* pFaces = m_Normals.data();
     ForEachTriangle(
         w, h, pX, pY, pZ, m_EdgeScratch,
-        [&](size_t a, size_t b, size_t c) {
+        [&](size_t a, size_t b, size_t c, size_t uiSlot) {
             pOut[0] = static_cast<uint32_t>(a);
             pOut[1] = static_cast<uint32_t>(b);
             pOut[2] = static_cast<uint32_t>(c);
             pOut += 3;
             const float ux = pX[b] - pX[c], uy = pY[b] - pY[c], uz = pZ[b] - pZ[c];
             const float vx = pX[b] - pX[a], vy = pY[b] - pY[a], vz = pZ[b] - pZ[a];
-            float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
             const float fLength2 = nx * nx + ny * ny + nz * nz;
-            if (fLength2 > 0.0f) {
-                const float fInverse = 1.0f / std::sqrt(fLength2);
-                nx *= fInverse;
-                ny *= fInverse;
-                nz *= fInverse;
-            }
-            for (size_t v : {a, b, c}) {
-                float* pN = pNormals + 3 * v;
-                pN[0] += nx;
-                pN[1] += ny;
-                pN[2] += nz;
-            }
+            const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
+            float* pF = pFaces + 3 * uiSlot;
+            pF[0] = nx * fInverse;
+            pF[1] = ny * fInverse;
+            pF[2] = nz * fInverse;
         },
         [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(pOut - indices.data()); });
     rowStarts[h - 1] = static_cast<uint32_t>(pOut - indices.data());
     indices.resize(rowStarts[h - 1]);
 
-    // Vertices: position, the normalised normal sum ((0, 0, 0) in no
-    // triangle), the grid coordinate.
+    // Vertices: position, the normalised sum of the normals of the (up to
+    // six) triangles around the vertex ((0, 0, 0) in none), the grid
+    // coordinate. Vertex (col, row) is A of cell (col, row), B of both
+    // triangles of cell (col − 1, row), C of both of cell (col, row − 1) and
+    // D of cell (col − 1, row − 1).
     std::vector<float>& vertices = m_Vertices;
     vertices.resize(n * kFloatsPerVertex);
     const float fU = 1.0f / static_cast<float>(w - 1), fV = 1.0f / static_cast<float>(h - 1);
+    const size_t uiCellsPerRow = w - 1;
     float* p = vertices.data();
-    const float* pN = pNormals;
     for (uint32_t row = 0; row < h; ++row) {
         const float v = static_cast<float>(row) * fV;
-        for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex, pN += 3) {
+        for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex) {
             const size_t i = static_cast<size_t>(row) * w + col;
-            const float fLength2 = pN[0] * pN[0] + pN[1] * pN[1] + pN[2] * pN[2];
+            float sx = 0.0f, sy = 0.0f, sz = 0.0f;
+            auto add = [&](size_t uiSlot) {
+                const float* pF = pFaces + 3 * uiSlot;
+                sx += pF[0];
+                sy += pF[1];
+                sz += pF[2];
+            };
+            const bool bCellRow = row + 1 < h, bCellCol = col + 1 < w;
+            if (bCellRow && bCellCol) add(2 * (row * uiCellsPerRow + col));
+            if (bCellRow && col > 0) {
+                add(2 * (row * uiCellsPerRow + col - 1));
+                add(2 * (row * uiCellsPerRow + col - 1) + 1);
+            }
+            if (row > 0 && bCellCol) {
+                add(2 * ((row - 1) * uiCellsPerRow + col));
+                add(2 * ((row - 1) * uiCellsPerRow + col) + 1);
+            }
+            if (row > 0 && col > 0) add(2 * ((row - 1) * uiCellsPerRow + col - 1) + 1);
+            const float fLength2 = sx * sx + sy * sy + sz * sz;
             const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
             p[0] = pX[i];
             p[1] = pY[i];
             p[2] = pZ[i];
             p[3] = 1.0f;
-            p[4] = pN[0] * fInverse;
-            p[5] = pN[1] * fInverse;
-            p[6] = pN[2] * fInverse;
+            p[4] = sx * fInverse;
+            p[5] = sy * fInverse;
+            p[6] = sz * fInverse;
             p[7] = 0.0f;
             p[8] = static_cast<float>(col) * fU;
             p[9] = v;

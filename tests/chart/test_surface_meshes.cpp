@@ -326,3 +326,47 @@ TEST(GridEffectSources, ContourAndSkirtProgramsFollowTheGridProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Smooth normals: a flat sheet's are all (0, ±1, 0); beside a NaN vertex
+// they come from the triangles that remain, and a vertex left in none gets
+// (0, 0, 0).
+TEST_P(SurfaceMeshes, NormalsFromTheTrianglesKept) {
+    const int w = 4, h = 3;
+    std::vector<float> x, y(w * h, 0.0f), z;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            x.push_back(static_cast<float>(i));
+            z.push_back(static_cast<float>(j));
+        }
+    struct V {
+        float p[4], n[4], t[4];
+    };
+    PLXFreeSurfaceMesh mesh(w, h, nullptr);
+    mesh.FillMesh(x.data(), y.data(), z.data());
+    ASSERT_NE(mesh.m_pSurfaceMesh, nullptr);
+    const float fUp = MeshVertexOf<V>(*mesh.m_pSurfaceMesh, 0).n[1];
+    EXPECT_NEAR(std::fabs(fUp), 1.0f, 1e-6f);
+    for (int i = 0; i < w * h; ++i) {
+        const V v = MeshVertexOf<V>(*mesh.m_pSurfaceMesh, static_cast<unsigned>(i));
+        EXPECT_FLOAT_EQ(v.n[0], 0.0f) << i;
+        EXPECT_FLOAT_EQ(v.n[1], fUp) << i;
+        EXPECT_FLOAT_EQ(v.t[0], static_cast<float>(i % w) / (w - 1)) << i;
+        EXPECT_FLOAT_EQ(v.t[1], static_cast<float>(i / w) / (h - 1)) << i;
+    }
+    y[5] = kNaN;
+    mesh.FillMesh(x.data(), y.data(), z.data());
+    for (int i = 0; i < w * h; ++i) {
+        const V v = MeshVertexOf<V>(*mesh.m_pSurfaceMesh, static_cast<unsigned>(i));
+        if (i == 5 || i == 8) {   // 8's only triangles both touch 5
+            EXPECT_EQ(v.n[1], 0.0f) << i;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(v.n[1], fUp) << i;
+    }
+    // 6 cells, 12 triangles; vertex 5 is a corner of 6 of them.
+    EXPECT_EQ(mesh.m_pSurfaceMesh->GetIndexCount(), 3u * 6);
+}
+
+}  // namespace
