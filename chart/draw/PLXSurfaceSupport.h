@@ -7,19 +7,10 @@
 #include <cstdint>
 #include <new>
 
+#include "engine/MVRSelectionManager.h"
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRVertexDeclaration.h"
-
-// The selection helper comes with the engine's selection manager; until it
-// is part of the build no helper can exist, and every mesh encodes its
-// cells by (column, row).
-#if __has_include("engine/MVRSelectionManager.h")
-#include "engine/MVRSelectionManager.h"
-#define PLX_HAVE_SELECTION_HELPER 1
-#else
-class MVRSelectionHelper;
-#endif
 
 namespace plxsurface {
 
@@ -41,14 +32,7 @@ inline void DeleteDeclaration(MVRVertexDeclaration*& pDeclaration) {
     pDeclaration = nullptr;
 }
 
-inline int HelperFirstId(MVRSelectionHelper* pHelper) {
-#ifdef PLX_HAVE_SELECTION_HELPER
-    return pHelper->m_iFirstID;
-#else
-    (void)pHelper;
-    return 0;
-#endif
-}
+inline int HelperFirstId(MVRSelectionHelper* pHelper) { return pHelper->m_iFirstID; }
 
 // count zeroed words; a count the allocator cannot serve is logged and
 // raised as std::bad_alloc.

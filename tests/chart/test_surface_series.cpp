@@ -217,6 +217,7 @@ TEST_F(SurfaceSeries, OffsetsWithoutFloatTexturesThrowAfterTheRest) {
     es2vt.pExtensions = "";
     StartChart(&es2vt);
     ASSERT_FALSE(MVRGraphicsSubSystem::ms_Singleton->m_bFloatTexturesSupported);
+    const GLenum startError = glGetError();
     PLXGridMeshEntity s;
     m_pWorld->AddEntity(&s);
     Ranges(s);
@@ -235,6 +236,7 @@ TEST_F(SurfaceSeries, OffsetsWithoutFloatTexturesThrowAfterTheRest) {
     EXPECT_NE(s.GetHeightMap(), nullptr);
     EXPECT_TRUE(s.m_OffsetsCache.m_bValid);
     EXPECT_EQ(s.m_OffsetsCache.get(), nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "after the update; at start: " << startError;
     // It draws with zero offsets.
     m_pWorld->RemoveEntity(&s);
     while (glGetError() != GL_NO_ERROR) {
