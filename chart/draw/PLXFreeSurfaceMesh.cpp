@@ -158,12 +158,13 @@ bool PLXFreeSurfaceMesh::CheckClipPlanesUsed() const {
 namespace {
 
 // Calls emit (a, b, c, slot) for the triangles kept, cell by cell, row by
-// row (slot: 2 × the cell's number, + 1 for its second triangle), and row (r)
-// before the first triangle of each row of cells. Each edge's length
+// row (slot: 2 × the cell's number, + 1 for its second triangle), skip
+// (slot) for those left out, and row (r) before the first triangle of each
+// row of cells. Each edge's length
 // is computed once: the horizontal edges of a row are kept for the next.
-template <class Emit, class Row>
+template <class Emit, class Row, class Skip>
 void ForEachTriangle(uint32_t w, uint32_t h, const float* pX, const float* pY, const float* pZ,
-                     std::vector<float>& scratch, Emit emit, Row row) {
+                     std::vector<float>& scratch, Emit emit, Row row, Skip skip) {
     // A comparison with NaN fails, so a triangle touching a NaN vertex is
     // left out with the too-short ones.
     constexpr float kMin = 1e-5f;
@@ -185,8 +186,14 @@ void ForEachTriangle(uint32_t w, uint32_t h, const float* pX, const float* pY, c
             const float cd = Distance2(pX, pY, pZ, C, D);
             pLower[col] = cd;
             const size_t uiSlot = 2 * (static_cast<size_t>(r) * (w - 1) + col);
-            if (bc > kMin && ab > kMin && ac > kMin) emit(C, A, B, uiSlot);
-            if (cd > kMin && bc > kMin && bd > kMin) emit(D, C, B, uiSlot + 1);
+            if (bc > kMin && ab > kMin && ac > kMin)
+                emit(C, A, B, uiSlot);
+            else
+                skip(uiSlot);
+            if (cd > kMin && bc > kMin && bd > kMin)
+                emit(D, C, B, uiSlot + 1);
+            else
+                skip(uiSlot + 1);
             ac = bd;
         }
         std::swap(pUpper, pLower);
@@ -211,7 +218,8 @@ void PLXFreeSurfaceMesh::BuildTriangles(int iWidth, int iHeight, const float* pX
         },
         [&indices, pRowStarts](uint32_t r) {
             if (pRowStarts) (*pRowStarts)[r] = static_cast<uint32_t>(indices.size());
-        });
+        },
+        [](size_t) {});
     if (pRowStarts) (*pRowStarts)[h - 1] = static_cast<uint32_t>(indices.size());
 }
 
@@ -235,18 +243,31 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
     std::vector<uint32_t>& indices = m_Indices;
     std::vector<uint32_t>& rowStarts = m_RowStarts;
     const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
-    indices.resize(6u * uiCells);
+    // One band of 16-bit indices (the usual case) is written as such at once.
+    const bool bDirect16 = !b32 && n <= kMax16BitVertices;
+    if (bDirect16)
+        m_BandIndices.resize(6u * uiCells);
+    else
+        indices.resize(6u * uiCells);
     rowStarts.assign(h, 0u);
-    m_Normals.assign(6u * uiCells, 0.0f);
-    uint32_t* pOut = indices.data();
+    m_Normals.resize(6u * uiCells);
+    size_t uiWritten = 0;
+    uint32_t* pOut32 = indices.data();
+    uint16_t* pOut16 = m_BandIndices.data();
     float* pFaces = m_Normals.data();
     ForEachTriangle(
         w, h, pX, pY, pZ, m_EdgeScratch,
         [&](size_t a, size_t b, size_t c, size_t uiSlot) {
-            pOut[0] = static_cast<uint32_t>(a);
-            pOut[1] = static_cast<uint32_t>(b);
-            pOut[2] = static_cast<uint32_t>(c);
-            pOut += 3;
+            if (bDirect16) {
+                pOut16[uiWritten] = static_cast<uint16_t>(a);
+                pOut16[uiWritten + 1] = static_cast<uint16_t>(b);
+                pOut16[uiWritten + 2] = static_cast<uint16_t>(c);
+            } else {
+                pOut32[uiWritten] = static_cast<uint32_t>(a);
+                pOut32[uiWritten + 1] = static_cast<uint32_t>(b);
+                pOut32[uiWritten + 2] = static_cast<uint32_t>(c);
+            }
+            uiWritten += 3;
             const float ux = pX[b] - pX[c], uy = pY[b] - pY[c], uz = pZ[b] - pZ[c];
             const float vx = pX[b] - pX[a], vy = pY[b] - pY[a], vz = pZ[b] - pZ[a];
             const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
@@ -257,9 +278,16 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
             pF[1] = ny * fInverse;
             pF[2] = nz * fInverse;
         },
-        [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(pOut - indices.data()); });
-    rowStarts[h - 1] = static_cast<uint32_t>(pOut - indices.data());
-    indices.resize(rowStarts[h - 1]);
+        [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(uiWritten); },
+        [&](size_t uiSlot) {
+            float* pF = pFaces + 3 * uiSlot;
+            pF[0] = pF[1] = pF[2] = 0.0f;
+        });
+    rowStarts[h - 1] = static_cast<uint32_t>(uiWritten);
+    if (bDirect16)
+        m_BandIndices.resize(uiWritten);
+    else
+        indices.resize(uiWritten);
 
     // Vertices: position, the normalised sum of the normals of the (up to
     // six) triangles around the vertex ((0, 0, 0) in none), the grid
@@ -341,9 +369,12 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
             pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(indices.data() + uiBegin),
                            (uiEnd - uiBegin) * 4u, MVR_DATA_TYPE_UINT32);
         } else {
-            m_BandIndices.resize(uiEnd - uiBegin);
-            uint16_t* pBand = m_BandIndices.data();
-            for (uint32_t i = uiBegin; i < uiEnd; ++i) *pBand++ = static_cast<uint16_t>(indices[i] - uiFirstVertex);
+            if (!bDirect16) {
+                m_BandIndices.resize(uiEnd - uiBegin);
+                uint16_t* pBand = m_BandIndices.data();
+                for (uint32_t i = uiBegin; i < uiEnd; ++i)
+                    *pBand++ = static_cast<uint16_t>(indices[i] - uiFirstVertex);
+            }
             pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(m_BandIndices.data()),
                            (uiEnd - uiBegin) * 2u, MVR_DATA_TYPE_UINT16);
         }
