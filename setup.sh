@@ -14,6 +14,7 @@ packages=(
   python3
   libxml2-dev
   assimp-testmodels libtinyobjloader-dev
+  python3-vega-datasets
 )
 
 missing=()
