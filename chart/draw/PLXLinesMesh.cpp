@@ -130,8 +130,16 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
     const unsigned uiStep = m_bStrips ? 1u : 2u;
     MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetLinesVertexDeclaration();
 
-    // The new mesh is built completely before the old one goes, so that a
-    // refusal leaves the mesh as it was.
+    // A mesh of the same segment count is refilled in place (its indices, if
+    // any, stay as they are): a series that updates every frame allocates
+    // no GPU mesh. Otherwise the new mesh is built completely before the old
+    // one goes, so that a refusal leaves the mesh as it was.
+    MVRIndexedMesh* pOldIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
+    const bool bRefill = m_pMesh != nullptr && uiSegments > 0 &&
+                         (Instancing() ? pOldIndexed == nullptr && m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST &&
+                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments
+                                       : pOldIndexed != nullptr && pOldIndexed->GetIndexCount() == uiSegments * 6u &&
+                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments * 4u);
     MVRMesh* pNew = nullptr;
     if (Instancing()) {
         const uint64_t uiBytes = static_cast<uint64_t>(uiSegments) * sizeof(sIMLineVertex);
@@ -150,8 +158,14 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             for (unsigned i = 0; i < uiSegments; ++i) pCompact[i] = pRecords[i * uiStep];
             pUsed = pCompact;
         }
-        pNew = PLXMeshFactory::CreateMeshWithRawData(
-            pDeclaration, reinterpret_cast<unsigned char*>(const_cast<sIMLineVertex*>(pUsed)), static_cast<int>(uiBytes));
+        unsigned char* pBytes = reinterpret_cast<unsigned char*>(const_cast<sIMLineVertex*>(pUsed));
+        if (bRefill) {
+            m_pMesh->FillRaw(pBytes, static_cast<unsigned>(uiBytes));
+            delete[] pCompact;
+            if (bTransparent) m_bTransparent = true;
+            return;
+        }
+        pNew = PLXMeshFactory::CreateMeshWithRawData(pDeclaration, pBytes, static_cast<int>(uiBytes));
         pNew->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
         delete[] pCompact;
     } else {
@@ -165,6 +179,17 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             return;
         }
         sIMLineVertex* pCorners = new (std::nothrow) sIMLineVertex[static_cast<size_t>(uiVertices)];
+        if (bRefill && pCorners != nullptr) {
+            for (unsigned k = 0; k < uiSegments; ++k) {
+                const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
+                for (unsigned c = 0; c < 4; ++c)
+                    WriteCorner(record, kCorners[c], pCorners[static_cast<size_t>(k) * 4 + c]);
+            }
+            m_pMesh->MVRMesh::FillRaw(reinterpret_cast<unsigned char*>(pCorners), static_cast<unsigned>(uiVertexBytes));
+            delete[] pCorners;
+            if (bTransparent) m_bTransparent = true;
+            return;
+        }
         unsigned char* pIndices = new (std::nothrow) unsigned char[static_cast<size_t>(uiIndexBytes)];
         if ((uiVertices != 0 && pCorners == nullptr) || (uiIndexBytes != 0 && pIndices == nullptr)) {
             delete[] pCorners;

@@ -164,8 +164,13 @@ TEST_P(LinesMesh, ScratchRecordsKeptWhileTheCountStays) {
     MVRMesh* pFirstMesh = mesh.m_pMesh;
     mesh.SetData(0, x, y, z, kGreen, 4, false);
     EXPECT_EQ(mesh.m_pSegments, pFirst);
-    EXPECT_NE(mesh.m_pMesh, pFirstMesh);   // the GPU mesh is replaced
+    // The GPU mesh of the same segment count is refilled in place.
+    EXPECT_EQ(mesh.m_pMesh, pFirstMesh);
     EXPECT_EQ(mesh.m_pSegments[2].m_uiColor, 0xFF00FF00u);
+    EXPECT_EQ(MeshVertexOf<sIMLineVertex>(*mesh.m_pMesh, Instancing() ? 2 : 8).m_uiColor, 0xFF00FF00u);
+    if (!Instancing()) {
+        EXPECT_EQ(dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh)->GetIndexCount(), 18u);
+    }
     mesh.SetData(0, x, y, z, kGreen, 3, false);
     EXPECT_EQ(mesh.m_iSegmentCount, 2);
     EXPECT_EQ(Segments(mesh), 2u);
