@@ -15,6 +15,7 @@
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/scene/PLXColumnsSceneEntity.h"
 #include "chart/scene/PLXLine3DSceneEntity.h"
+#include "chart/scene/PLXPoint3DSceneEntity.h"
 #include "chart/scene/PLXSeriesErrors.h"
 #include "engine/MVRCamera.h"
 #include "graphics/MVRLightTypes.h"
@@ -242,6 +243,9 @@ TEST_P(SeriesChart, ColumnInstancesAreCentredAndSized) {
     pLoose->SetInstanceMesh(D::GetTemplateMesh(PLX_MESH_CUBE));
     EXPECT_EQ(ErrorOf([&] { pLoose->UpdateMeshes(x, y, z, nullptr, nullptr, 3); }), kPLXSeriesNeedsWorld);
     EXPECT_EQ(pLoose->m_pColumnsMesh, nullptr);
+    // Every series refuses with the same text.
+    PLXPoint3DSceneEntity looseScatter;
+    EXPECT_EQ(ErrorOf([&] { looseScatter.UpdateMeshes(x, y, z, nullptr, nullptr, 3); }), kPLXSeriesNeedsWorld);
     EXPECT_EQ(pColumns->m_pColumnsMesh, pMesh);
 }
 
