@@ -306,6 +306,15 @@ void PLXPointsNonInstancedMesh::Freeze() {
     const MVRCPUMesh& cpu = *pBatch->m_pCPUMesh;
     const unsigned uiPerPoint = pBatch->m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST ? 1u : 6u;
     const unsigned uiPoints = cpu.m_uiVertexCount / uiPerPoint;
+    const bool bOnePerPoint = DeviceHasInstancing() || m_fPointSize <= 0.0f;
+    if (cpu.m_uiStride < sizeof(sIMVertex) ||
+        static_cast<long long>(uiPoints) * (bOnePerPoint ? 36 : 216) > INT_MAX) {
+        MVRPrintln("PLXPointsNonInstancedMesh::Freeze: the batch of %u points does not fit one buffer, the mesh stays "
+                   "empty",
+                   uiPoints);
+        BuildFrozenMesh(nullptr, 0);
+        return;
+    }
     if (uiPerPoint == 1 && (DeviceHasInstancing() || m_fPointSize <= 0.0f)) {
         BuildFrozenMesh(reinterpret_cast<const sIMVertex*>(cpu.m_pVertexData), static_cast<int>(uiPoints));
         return;

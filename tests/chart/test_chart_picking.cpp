@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ChartDrawTestSupport.h"
 #include "ChartEngineTestSupport.h"
 #include "graphics/MVRTexture.h"
 
@@ -204,6 +205,25 @@ TEST_F(ChartPicking, WithoutAPassOrManagerTheQueriesAnswerNothing) {
     std::vector<PLXSelectionInfo> kept(1, PLXSelectionInfo{nullptr, 7, 0, 0});
     D::GatherSelectionInfoRect(0, 0, 4, 4, kept);
     EXPECT_EQ(kept.size(), 1u);
+}
+
+// On an ES 2 device the depth pass runs first; picking and the frame's
+// pixels are the same.
+TEST_F(ChartPicking, PickingOnAnEs2Device) {
+    Stop();
+    PLXCallbacks* pCallbacks = Start(mvrtest::OverrideFor(mvrtest::Caps::ES2));
+    ASSERT_NE(pCallbacks, nullptr);
+    ASSERT_NE(static_cast<PLXRenderingPipeline*>(pCallbacks->GetRenderingPipeline())->GetDepthPass(), nullptr);
+    MakeWorld(pCallbacks);
+    QuadsEntity series(6, Row(3, 100));
+    m_pWorld->AddEntity(&series);
+    ASSERT_EQ(Step(), "");
+    const std::vector<uint8_t> plain = Frame();
+    PickingFrame();
+    EXPECT_EQ(Frame(), plain);
+    EXPECT_EQ(D::GetSelectionID(45, TopY(105)), (6LL << 32) | 2);
+    EXPECT_EQ(D::GetSelectionID(45, TopY(125)), 0);
+    m_pWorld->RemoveEntity(&series);
 }
 
 // Java keeps its entities past shut-down, which deletes the manager and its
