@@ -26,6 +26,7 @@
 #include "graphics/MVRShaderUtils.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "BenchToolkit.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -35,48 +36,12 @@ constexpr int kPoints = 100000;
 constexpr size_t kRecordBytes = static_cast<size_t>(kPoints) * sizeof(sIMLineVertex);
 constexpr int kSize = 256;
 
-// The graphics start-up on the packages the build made, then the toolkit;
-// bES2 makes the device report an ES 2 context.
-class Toolkit {
-public:
-    explicit Toolkit(bool bES2) {
-        if (!m_Context.Create(kSize, kSize) || !mvrtest::MountBuiltPackages()) return;
-        MVRGLES2ProbeOverride es2;
-        es2.iMajorVersion = 0;
-        es2.pExtensions = "";
-        es2.iMaxVertexTextureUnits = 0;
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(bES2 ? &es2 : nullptr);
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-1, 1, -1, 1, -10, 10);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
-        g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
-        m_pDevice->RefreshCommonShaderConstants();
-        g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(kSize, kSize, 1.0f / kSize, 1.0f / kSize));
-        PLXImmediateDraw::Init(256);
+// A toolkit on a pbuffer of kSize with the unit camera; bES2 makes the
+// device report an ES 2 context.
+struct Toolkit : mvrbench::Toolkit {
+    explicit Toolkit(bool bES2) : mvrbench::Toolkit(kSize, bES2) {
+        if (Device()) SetUnitCamera();
     }
-    ~Toolkit() {
-        if (m_pDevice) {
-            PLXImmediateDraw::Shutdown();
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-            MVRFileSystem::ShutdownFileSystem();
-        }
-        m_Context.Destroy();
-    }
-    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
 };
 
 // Points on a zigzag across the view.

@@ -28,6 +28,7 @@
 #include "graphics/MVRTexture.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "BenchToolkit.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -35,35 +36,9 @@ namespace {
 
 constexpr int kSize = 256;
 
-// The graphics start-up on the packages the build made (Mesa's ES 3.2), then
-// the toolkit.
-class Toolkit {
-public:
-    Toolkit() {
-        if (!m_Context.Create(kSize, kSize) || !mvrtest::MountBuiltPackages()) return;
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-        PLXImmediateDraw::Init(256);
-    }
-    ~Toolkit() {
-        if (m_pDevice) {
-            PLXImmediateDraw::Shutdown();
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-            MVRFileSystem::ShutdownFileSystem();
-        }
-        m_Context.Destroy();
-    }
-    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
+// A toolkit on a pbuffer of kSize (Mesa's ES 3.2).
+struct Toolkit : mvrbench::Toolkit {
+    Toolkit() : mvrbench::Toolkit(kSize) {}
 };
 
 std::vector<float> Heights(int n, int iFrame) {
