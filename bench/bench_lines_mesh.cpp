@@ -26,7 +26,7 @@
 #include "graphics/MVRShaderUtils.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
-#include "BenchToolkit.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 

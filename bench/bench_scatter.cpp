@@ -20,7 +20,7 @@
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
-#include "BenchToolkit.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 

@@ -1,8 +1,8 @@
-// What the chart benchmarks stand on: a headless context, the packages the
-// build made, the OpenGL ES device with a primary target of the context's
-// size, and the chart toolkit. bES2 makes the device report an ES 2 context
-// (no instancing, no float or vertex textures). Device() is null when no
-// context or package could be had.
+// What the benchmarks that draw stand on: a headless context, the packages
+// the build made, the OpenGL ES device with a primary target of the
+// context's size (Graphics), and with the chart toolkit on it (Toolkit).
+// bES2 makes the device report an ES 2 context (no instancing, no float or
+// vertex textures). Device() is null when no context or package could be had.
 #pragma once
 
 #include "chart/draw/PLXImmediateDraw.h"
@@ -16,10 +16,10 @@
 
 namespace mvrbench {
 
-class Toolkit {
+class Graphics {
 public:
-    explicit Toolkit(int iSize, bool bES2 = false) {
-        if (!m_Context.Create(iSize, iSize) || !mvrtest::MountBuiltPackages()) return;
+    Graphics(int iWidth, int iHeight, bool bES2 = false) {
+        if (!m_Context.Create(iWidth, iHeight) || !mvrtest::MountBuiltPackages()) return;
         MVRGLES2ProbeOverride es2;
         es2.iMajorVersion = 0;
         es2.pExtensions = "";
@@ -28,23 +28,22 @@ public:
         m_pDevice = NewGraphicsSubSystemGLES2();
         MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
         m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = iSize;
+        m_Target.m_iWidth = iWidth;
+        m_Target.m_iHeight = iHeight;
         m_pDevice->SetPrimaryTarget(&m_Target);
-        PLXImmediateDraw::Init(256);
     }
-    ~Toolkit() {
+    virtual ~Graphics() {
         if (m_pDevice) {
-            PLXImmediateDraw::Shutdown();
             m_pDevice->PreDestruct();
             m_pDevice->ShutDown();
             m_pDevice->SetPrimaryTarget(nullptr);
             delete m_pDevice;
-            MVRFileSystem::ShutdownFileSystem();
         }
+        MVRFileSystem::ShutdownFileSystem();
         m_Context.Destroy();
     }
-    Toolkit(const Toolkit&) = delete;
-    Toolkit& operator=(const Toolkit&) = delete;
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
 
     MVRGraphicsSubSystem* Device() const { return m_pDevice; }
 
@@ -57,14 +56,24 @@ public:
         g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
         g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
         m_pDevice->RefreshCommonShaderConstants();
-        const float fSize = static_cast<float>(m_Target.m_iWidth);
-        g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(fSize, fSize, 1.0f / fSize, 1.0f / fSize));
+        const float fWidth = static_cast<float>(m_Target.m_iWidth), fHeight = static_cast<float>(m_Target.m_iHeight);
+        g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(fWidth, fHeight, 1.0f / fWidth, 1.0f / fHeight));
     }
 
 private:
     mvrtest::EGLTestContext m_Context;
     MVRPrimaryTarget m_Target;
     MVRGraphicsSubSystem* m_pDevice = nullptr;
+};
+
+class Toolkit : public Graphics {
+public:
+    explicit Toolkit(int iSize, bool bES2 = false) : Graphics(iSize, iSize, bES2) {
+        if (Device()) PLXImmediateDraw::Init(256);
+    }
+    ~Toolkit() override {
+        if (Device()) PLXImmediateDraw::Shutdown();
+    }
 };
 
 }  // namespace mvrbench
