@@ -23,59 +23,14 @@ constexpr int kH = 120;
 constexpr int kRed = static_cast<int>(0xFFFF0000u);
 constexpr int kGreen = static_cast<int>(0xFF00FF00u);
 
-const MVRGLES2ProbeOverride* Es2Override() {
-    static MVRGLES2ProbeOverride es2;
-    es2.iMajorVersion = 0;
-    es2.pExtensions = "";
-    es2.iMaxVertexTextureUnits = 0;
-    return &es2;
-}
-
-class CompositeChart : public ChartEngineTest, public ::testing::WithParamInterface<bool> {
+class CompositeChart : public ChartSeriesTest, public ::testing::WithParamInterface<bool> {
 protected:
-    CompositeChart() : ChartEngineTest(kW, kH) {}
+    CompositeChart() : ChartSeriesTest(kW, kH) {}
 
     void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCallbacks = Start(GetParam() ? Es2Override() : nullptr);
-        ASSERT_NE(m_pCallbacks, nullptr);
-        m_pWorld = new PLXSceneWorld();
-        m_pWorld->Init();
-        MVRCamera& camera = *m_pWorld->GetMainCamera();
-        camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
-        camera.m_Loc = MVRVector3(0.0f, 100.0f, -600.0f);
-        camera.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
-        camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
-        camera.m_fFovAngle = 3.14159265f / 3.0f;
-        camera.m_fNearClip = 10.0f;
-        camera.m_fFarClip = 4000.0f;
-        m_pCallbacks->SetActiveWorld(m_pWorld);
-        static_cast<PLXRenderingPipeline*>(m_pCallbacks->GetRenderingPipeline())->SetClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+        ChartSeriesTest::SetUp();
+        StartChart(GetParam() ? Es2Override() : nullptr, true);
     }
-    void TearDown() override {
-        for (PLXSceneEntity* p : m_Series) {
-            if (m_pWorld) m_pWorld->RemoveEntity(p);
-            delete p;
-        }
-        m_Series.clear();
-        ChartEngineTest::TearDown();
-    }
-    template <class T>
-    T* Add(T* p, int iId) {
-        p->SetEntityId(iId);
-        m_pWorld->AddEntity(p);
-        m_Series.push_back(p);
-        return p;
-    }
-    void Project(float x, float y, float z, int& iX, int& iY) const {
-        const MVRVector3 scale = m_pWorld->GetGlobalScale();
-        float fDepth = 0.0f;
-        m_pWorld->GetMainCamera()->TransformIntoScreenCoords(
-            MVRVector3((x - 150.0f) * scale.x, y * scale.y, (z - 150.0f) * scale.z), iX, iY, fDepth);
-    }
-
-    PLXCallbacks* m_pCallbacks = nullptr;
-    std::vector<PLXSceneEntity*> m_Series;
 };
 
 TEST_P(CompositeChart, PointLineShowsMarkersAndLineWithTheCompositesId) {

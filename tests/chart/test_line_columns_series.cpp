@@ -33,14 +33,6 @@ constexpr int kRed = static_cast<int>(0xFFFF0000u);
 constexpr int kGreen = static_cast<int>(0xFF00FF00u);
 constexpr int kBlue = static_cast<int>(0xFF0000FFu);
 
-const MVRGLES2ProbeOverride* Es2Override() {
-    static MVRGLES2ProbeOverride es2;
-    es2.iMajorVersion = 0;
-    es2.pExtensions = "";
-    es2.iMaxVertexTextureUnits = 0;
-    return &es2;
-}
-
 // An ES 2 device with vertex textures: packed height maps.
 const MVRGLES2ProbeOverride* Es2VertexTexturesOverride() {
     static MVRGLES2ProbeOverride es2;
@@ -50,65 +42,20 @@ const MVRGLES2ProbeOverride* Es2VertexTexturesOverride() {
     return &es2;
 }
 
-class SeriesChart : public ChartEngineTest, public ::testing::WithParamInterface<bool> {
+class SeriesChart : public ChartSeriesTest, public ::testing::WithParamInterface<bool> {
 protected:
-    SeriesChart() : ChartEngineTest(kW, kH) {}
+    SeriesChart() : ChartSeriesTest(kW, kH) {}
 
     void SetUp() override {
-        ChartEngineTest::SetUp();
+        ChartSeriesTest::SetUp();
         StartOn(GetParam() ? Es2Override() : nullptr);
     }
-    void StartOn(const MVRGLES2ProbeOverride* pOverride) {
-        m_pCallbacks = Start(pOverride);
-        ASSERT_NE(m_pCallbacks, nullptr);
-        m_pWorld = new PLXSceneWorld();
-        m_pWorld->Init();
-        // A perspective camera in front of the chart box (300 x 200 x 300).
-        Look(MVRVector3(0.0f, 100.0f, -600.0f), MVRVector3(0.0f, 100.0f, 0.0f));
-        m_pCallbacks->SetActiveWorld(m_pWorld);
-        // A grey background, so that dark and black pixels show.
-        static_cast<PLXRenderingPipeline*>(m_pCallbacks->GetRenderingPipeline())->SetClearColor(0.25f, 0.25f, 0.25f, 1.0f);
-    }
-    void Look(const MVRVector3& from, const MVRVector3& at) {
-        MVRCamera& camera = *m_pWorld->GetMainCamera();
-        camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
-        camera.m_Loc = from;
-        camera.m_At = at;
-        camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
-        camera.m_fFovAngle = 3.14159265f / 3.0f;
-        camera.m_fNearClip = 10.0f;
-        camera.m_fFarClip = 4000.0f;
-    }
-    void TearDown() override {
-        for (PLXSceneEntity* p : m_Series) {
-            if (m_pWorld) m_pWorld->RemoveEntity(p);
-            delete p;
-        }
-        m_Series.clear();
-        ChartEngineTest::TearDown();
-    }
-    template <class T>
-    T* Add(T* p, int iId) {
-        p->SetEntityId(iId);
-        m_pWorld->AddEntity(p);
-        m_Series.push_back(p);
-        return p;
-    }
-    // The pixel a data point lands on (x from the left, y from the bottom).
-    void Project(float x, float y, float z, int& iX, int& iY) const {
-        const MVRVector3 scale = m_pWorld->GetGlobalScale();
-        float fDepth = 0.0f;
-        m_pWorld->GetMainCamera()->TransformIntoScreenCoords(
-            MVRVector3((x - 150.0f) * scale.x, y * scale.y, (z - 150.0f) * scale.z), iX, iY, fDepth);
-    }
+    void StartOn(const MVRGLES2ProbeOverride* pOverride) { StartChart(pOverride, true); }
     bool Instancing() const { return MVRGraphicsSubSystem::ms_Singleton->m_bInstancingSupported; }
     static PLXIndexedMeshInstance Instance(PLXColumnsSceneEntity& columns, unsigned i) {
         return mvrtest::MeshVertexOf<PLXIndexedMeshInstance>(*columns.m_pColumnsMesh->m_pInstances->m_pInstances, i);
     }
     static int Brightness(const Rgba& c) { return c.r + c.g + c.b; }
-
-    PLXCallbacks* m_pCallbacks = nullptr;
-    std::vector<PLXSceneEntity*> m_Series;
 };
 
 template <class F>
