@@ -10,6 +10,10 @@
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRPrimaryTarget.h"
+#include "graphics/MVRShaderCache.h"
+#include "graphics/MVRShaderUtils.h"
+#include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2Effect.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
@@ -65,6 +69,35 @@ private:
     MVRPrimaryTarget m_Target;
     MVRGraphicsSubSystem* m_pDevice = nullptr;
 };
+
+// A raw reference program: a shader-cache file's sources compiled and linked
+// by plain GL calls with the engine's fixed attribute locations, made
+// current. 0 when the file is missing or the program does not link.
+inline GLuint RawProgramFromCache(const char* pCacheFile) {
+    MVRPreCompiledShader shader;
+    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, pCacheFile)) return 0;
+    const GLenum kTypes[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    const int kSlots[2] = {MVR_SHADER_PROGRAM_SLOT_VERTEX, MVR_SHADER_PROGRAM_SLOT_FRAGMENT};
+    GLuint program = glCreateProgram();
+    for (int i = 0; i < 2; ++i) {
+        const char* pSource = reinterpret_cast<const char*>(shader.GetProgram(kSlots[i]));
+        GLuint uiShader = glCreateShader(kTypes[i]);
+        glShaderSource(uiShader, 1, &pSource, nullptr);
+        glCompileShader(uiShader);
+        glAttachShader(program, uiShader);
+        glDeleteShader(uiShader);   // freed with the program
+    }
+    for (GLuint i = 0; i < 16; ++i) glBindAttribLocation(program, i, MVRGLES2Effect::s_apAttributeNames[i]);
+    glLinkProgram(program);
+    GLint iLinked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &iLinked);
+    if (!iLinked) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    glUseProgram(program);
+    return program;
+}
 
 class Toolkit : public Graphics {
 public:

@@ -112,13 +112,6 @@ void BM_LinesDrawInstanced(benchmark::State& state) {
 }
 BENCHMARK(BM_LinesDrawInstanced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-GLuint Compile(GLenum type, const char* pSource) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &pSource, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // The same segment records in one buffer, uploaded once, and the same
 // program driven by plain GL calls: one instanced draw of the four-corner
 // strip, glFinish.
@@ -128,20 +121,11 @@ void BM_RawInstancedQuads(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES context or packages");
         return;
     }
-    MVRPreCompiledShader shader;
-    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, "cache/shaders/plx_lines.fx.10000000.gles2.shader")) {
+    const GLuint program = mvrbench::RawProgramFromCache("cache/shaders/plx_lines.fx.10000000.gles2.shader");
+    if (program == 0) {
         state.SkipWithError("no instanced lines program");
         return;
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_VERTEX))));
-    glAttachShader(program,
-                   Compile(GL_FRAGMENT_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_FRAGMENT))));
-    const char* const kNames[] = {"vPosition", "vNormal", "vTexCoord0", "vTexCoord1", "vColor", "vColor1"};
-    const GLuint kLocations[] = {0, 1, 3, 4, 11, 12};
-    for (int i = 0; i < 6; ++i) glBindAttribLocation(program, kLocations[i], kNames[i]);
-    glLinkProgram(program);
-    glUseProgram(program);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0.5f, 1};
     glUniformMatrix4fv(glGetUniformLocation(program, "matWorldViewProj"), 1, GL_FALSE, identity);
     glUniform4f(glGetUniformLocation(program, "screenSize"), kSize, kSize, 1.0f / kSize, 1.0f / kSize);
