@@ -70,6 +70,10 @@ public:
     virtual void EndCritical();
     virtual void AcquireThreadOwnership() = 0;
     virtual void ReleaseThreadOwnership() = 0;
+    // Switches dithering of the colour output on or off and answers whether
+    // it was on (exact colours, such as selection ids, are drawn without).
+    // A device without dithering does nothing and answers false.
+    virtual bool SetDithering(bool) { return false; }
 
     // Start-up after construction: the engine callbacks' OnInitGraphics,
     // shader utilities, built-in states, the texture, effect, lighting and

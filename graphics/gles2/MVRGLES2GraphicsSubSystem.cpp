@@ -259,3 +259,12 @@ void MVRGLES2GraphicsSubSystem::EndCritical() {
 void MVRGLES2GraphicsSubSystem::AcquireThreadOwnership() { AcquireOpenGLContextInThread(); }
 
 void MVRGLES2GraphicsSubSystem::ReleaseThreadOwnership() { ReleaseOpenGLContextFromThread(); }
+
+bool MVRGLES2GraphicsSubSystem::SetDithering(bool bEnabled) {
+    const bool bWasEnabled = glIsEnabled(GL_DITHER) == GL_TRUE;
+    if (bEnabled)
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
+    return bWasEnabled;
+}

@@ -70,6 +70,8 @@ public:
     void EndCritical() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
+    // GL_DITHER.
+    bool SetDithering(bool bEnabled) override;
 
     // Test seam: the next constructions read these values instead of the
     // driver's (null restores the driver).

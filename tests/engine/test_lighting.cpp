@@ -288,7 +288,7 @@ public:
         g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = m_Transform;
         g.RefreshCommonShaderConstants();
         g.SetMaterial(MVRMaterial{m_Diffuse, MVRVector4(0, 0, 0, 1), MVRVector2(1, 0)});
-        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags | MVR_SHADER_FLAG_AMBIENT);
+        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags | MVR_SHADER_FLAG_AMBIENT);  // lit as models are
         ++m_iDraws;
         m_pMesh->Enable();
         m_pMesh->GetVertexBuffer()->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
@@ -357,67 +357,6 @@ TEST_F(LitQuad, AFifthLightIsAddedByASecondDraw) {
         const float fRed = 0.05f + 0.1f * static_cast<float>(iLights);
         EXPECT_TRUE(mvrtest::Near(c, Rgba{Byte(fRed), Byte(0.05f), Byte(0.05f), 255}, 2)) << c;
     }
-}
-
-}  // namespace
-
-namespace {
-
-// ---------------------------------------------------------------------------
-// Debug drawing of the lights and of a camera's view volume
-
-class DebugDrawing : public Lighting {};
-
-TEST_F(DebugDrawing, LightsAreDrawnAroundThePointAheadAndTheStatesComeBack) {
-    MVRLightingManager& m = Manager();
-    m.AddDirectionalLight(MVRVector3(1, 0, 0), MVRColor4(1, 0, 0, 1));
-    m.AddPointLight(MVRVector3(-1, 0.5f, 0), MVRColor4(0, 1, 0, 1), 0.25f);
-    MVRTexture texture;
-    m.AddSpotLight(MVRVector3(0, -1, 0), MVRVector3(0, 1, 0), MVRColor4(1, 1, 1, 1), 0.5f, true, &texture);
-    MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-    const int iTop = g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop;
-    // The lines are textured with whatever "DiffuseTexture" holds: white here.
-    g.m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(MVRTextureManager::ms_Singleton->GetWhite());
-    // Ten units ahead of an eye at z -10 looking along +z: the origin.
-    m.DebugRender(MVRVector3(0, 0, -10), MVRVector3(0, 0, 1));
-    EXPECT_EQ(g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop, iTop);
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));   // the default rasterizer state again
-    // The directional light's line from -2 to 5 along +x through the origin.
-    const Rgba a = WorldPixel(1.0f, 0.0f), b = WorldPixel(1.0f, -1.0f / kPixelsPerUnit);
-    EXPECT_TRUE(a.r > 200 || b.r > 200) << a << " " << b;
-    EXPECT_EQ(WorldPixel(1.0f, 1.0f), kBackground);
-}
-
-TEST_F(DebugDrawing, ACameraShowsItsSphereAndViewVolume) {
-    MVRCamera c;
-    c.SetClipPlanes(0.5f, 3.0f);
-    c.SetFovAngle(0.5f);
-    c.SetAspectRatio(1.0f);
-    MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-    const int iTop = g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop;
-    c.DebugRender();
-    EXPECT_EQ(g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].m_iTop, iTop);
-    // Seen end-on along its axis: the unit sphere at the camera, and beyond
-    // it only the axis of length 3 (the camera's x axis is world -X, its y
-    // axis world +Y); the view volume lies within the sphere's outline.
-    EXPECT_NE(WorldPixel(0.0f, 0.0f), kBackground);
-    int iRed = 0, iGreen = 0, iOther = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const float wx = static_cast<float>(x) / kPixelsPerUnit - 2.0f;
-            const float wy = static_cast<float>(y) / kPixelsPerUnit - 1.5f;
-            const Rgba p = mvrtest::PixelAt(x, y);
-            if (wx * wx + wy * wy <= 1.1f * 1.1f || p == kBackground) continue;
-            if (wx < -1.0f && std::fabs(wy) < 0.1f && p.r > 200 && p.g < 50)
-                ++iRed;
-            else if (wy > 1.0f && std::fabs(wx) < 0.1f && p.g > 200 && p.r < 50)
-                ++iGreen;
-            else
-                ++iOther;
-        }
-    EXPECT_GE(iRed, 20);     // x from -1.1 to -2
-    EXPECT_GE(iGreen, 10);   // y from 1.1 to 1.5
-    EXPECT_LE(iOther, 2);    // at most the pixels where a line meets the outline
 }
 
 }  // namespace

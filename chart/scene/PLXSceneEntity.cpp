@@ -1,0 +1,117 @@
+#include "chart/scene/PLXSceneEntity.h"
+
+#include "chart/scene/PLXSceneWorld.h"
+
+PLXSceneEntity::PLXSceneEntity()
+    : m_iEntityId(0),
+      m_pWorld(nullptr),
+      m_Position(0.0f, 0.0f, 0.0f),
+      m_RotationAxis(0.0f, 1.0f, 0.0f),
+      m_fRotationAngle(0.0f),
+      m_Scale(1.0f, 1.0f, 1.0f),
+      m_bVisible(true),
+      m_pSelectionHelper(nullptr),
+      m_CurrentPass(static_cast<eMVRRenderPassType>(0)) {}
+
+PLXSceneEntity::~PLXSceneEntity() {
+    ReleaseSelectionHelper();
+    PLXSceneWorld::ForgetEntityInAllWorlds(this);
+}
+
+void PLXSceneEntity::SetPosition(const MVRVector3& position) {
+    m_Position = position;
+    UpdateTransformation();
+}
+
+void PLXSceneEntity::SetRotation(const MVRVector3& axis, float fAngle) {
+    m_RotationAxis = axis;
+    m_fRotationAngle = fAngle;
+    UpdateTransformation();
+}
+
+void PLXSceneEntity::SetScale(const MVRVector3& scale) {
+    m_Scale = scale;
+    UpdateTransformation();
+}
+
+void PLXSceneEntity::UpdateTransformation() {
+    m_Transform = MVRMatrix4::Identity;
+    MVRSceneEntity::SetRotation(m_RotationAxis, m_fRotationAngle);
+    MVRSceneEntity::SetScale(m_Scale);
+    MVRSceneEntity::SetPosition(m_Position);
+}
+
+// The walks re-read the child list and its length after every call: a child
+// added during the walk is visited, a removal shifts the rest.
+void PLXSceneEntity::Update(float fDeltaTime) {
+    std::vector<PLXSceneEntity*>& children = m_Children.GetItems();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]) children[i]->Update(fDeltaTime);
+}
+
+void PLXSceneEntity::Draw(eMVRRenderPassType pass) {
+    m_CurrentPass = pass;
+    Render();
+}
+
+void PLXSceneEntity::DrawRaw(eMVRRenderPassType pass) {
+    m_CurrentPass = pass;
+    RenderRaw();
+}
+
+void PLXSceneEntity::DebugRender() {
+    std::vector<PLXSceneEntity*>& children = m_Children.GetItems();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]) children[i]->DebugRender();
+}
+
+void PLXSceneEntity::UpdateVisibility(MVRCamera* pCamera, unsigned int uiMask) {
+    std::vector<PLXSceneEntity*>& children = m_Children.GetItems();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]) children[i]->UpdateVisibility(pCamera, uiMask);
+}
+
+void PLXSceneEntity::SetMaterial(const MVRMaterial&) {}
+void PLXSceneEntity::Render() {}
+void PLXSceneEntity::RenderRaw() {}
+
+void PLXSceneEntity::OnEngineRestart() {
+    std::vector<PLXSceneEntity*>& children = m_Children.GetItems();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]) children[i]->OnEngineRestart();
+}
+
+int PLXSceneEntity::GetKind() { return 0; }
+MVRBBox* PLXSceneEntity::GetBounds() { return &m_BoundBox; }
+PLXMesh* PLXSceneEntity::GetMesh() { return nullptr; }
+MVRTexture* PLXSceneEntity::GetHeightMap() { return nullptr; }
+
+void PLXSceneEntity::SetWorld(PLXSceneWorld* pWorld) {
+    m_pWorld = pWorld;
+    std::vector<PLXSceneEntity*>& children = m_Children.GetItems();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]) children[i]->SetWorld(pWorld);
+}
+
+void PLXSceneEntity::AddChildEntityInternal(PLXSceneEntity* pChild) {
+    m_Children.Add(pChild);
+    if (pChild) pChild->SetWorld(m_pWorld);
+}
+
+void PLXSceneEntity::RemoveChildEntityInternal(PLXSceneEntity* pChild) {
+    if (pChild) pChild->SetWorld(nullptr);
+    m_Children.Remove(pChild);
+}
+
+void PLXSceneEntity::ClearChildEntitiesInternal() { m_Children.Clear(); }
+
+PLXSceneEntity* PLXSceneEntity::GetChildInternal(unsigned int uiIndex) const {
+    const std::vector<PLXSceneEntity*>& children = m_Children.GetItems();
+    return uiIndex < children.size() ? children[uiIndex] : nullptr;
+}
+
+void SetWorldToEntireSceneEntityTree(PLXSceneEntity* pEntity, PLXSceneWorld* pWorld) {
+    if (pEntity) pEntity->SetWorld(pWorld);
+}
+
+void PLXSceneEntity::ReleaseSelectionHelper() { m_pSelectionHelper = nullptr; }
