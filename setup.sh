@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
   python3
   libxml2-dev
   assimp-testmodels libtinyobjloader-dev

@@ -29,6 +29,7 @@ MVRVertexDeclaration* MVRText::m_pQuadDeclaration = nullptr;
 MVRVertexDeclaration* MVRText::m_pCompoundDeclaration = nullptr;
 MVRShaderMacroResolver MVRText::s_AsciiSMResolver;
 std::string MVRText::m_strMacroResolverFileName = "AsciiMacros.smr";
+unsigned MVRText::s_uiSession = 0;
 
 namespace {
 
@@ -94,6 +95,7 @@ void Format(char (&acBuffer)[1024], const char* pFormat, va_list args) {
 void MVRText::Initialize() {
     // A second start (a new engine session) replaces what the first made.
     Shutdown();
+    ++s_uiSession;
 
     if (!g_MVRFreeTypelibrary && FT_Init_FreeType(&g_MVRFreeTypelibrary) != 0) {
         g_MVRFreeTypelibrary = nullptr;
@@ -138,6 +140,7 @@ void MVRText::Initialize() {
 }
 
 void MVRText::Shutdown() {
+    ++s_uiSession;
     delete m_pDefaultFont;
     m_pDefaultFont = nullptr;
     DeleteDeclaration(m_pVertexDeclaration);

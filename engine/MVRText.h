@@ -52,6 +52,9 @@ public:
     // loaded on first use.
     static MVRShaderEffect* GetAsciiShader(eMVRAsciiShaderFeatures features);
     static MVRIndexedMesh* GetQuadMesh() { return m_pQuadMesh; }
+    // Counts the starts and stops of the text system: a font's GPU batch
+    // made in another session is made anew before it is drawn.
+    static unsigned GetSession() { return s_uiSession; }
     static MVRVertexDeclaration* GetVertexDeclaration() { return m_pVertexDeclaration; }
     static MVRVertexDeclaration* GetCompoundDeclaration() { return m_pCompoundDeclaration; }
     static void SetCameraDirections(const MVRVector3& vSide, const MVRVector3& vUp);
@@ -88,4 +91,7 @@ public:
     static MVRVertexDeclaration* m_pCompoundDeclaration;
     static MVRShaderMacroResolver s_AsciiSMResolver;
     static std::string m_strMacroResolverFileName;   // "AsciiMacros.smr"
+
+private:
+    static unsigned s_uiSession;
 };

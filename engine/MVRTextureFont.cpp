@@ -10,12 +10,14 @@
 #include "foundation/MVRLog.h"
 #include "foundation/MVRString.h"
 #include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRMaterial.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRShaderEffect.h"
 #include "graphics/MVRTexture.h"
 #include "graphics/MVRTextureManager.h"
+#include "graphics/MVRVertexDeclaration.h"
 
 namespace {
 
@@ -25,6 +27,22 @@ const unsigned kMaxVerticesPerBatch = 65536;
 bool DeviceHasInstancing() {
     const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     return pDevice && pDevice->m_bInstancingSupported;
+}
+
+// The layout of the CPU batch: the text system's declaration, or, while the
+// text system has none (no engine), the same elements without a platform
+// declaration, so that a font made then still lays text out and measures.
+MVRVertexDeclaration* TextLayout() {
+    if (MVRVertexDeclaration* pDeclaration = MVRText::GetVertexDeclaration()) return pDeclaration;
+    static MVRVertexDeclaration* s_pLayout = [] {
+        MVRVertexDeclaration* p = new MVRVertexDeclaration();
+        p->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_POSITION, 0);
+        p->AddElement(MVR_DATA_TYPE_FLOAT, 2, MVR_DATA_USAGE_TEXCOORD, 0);
+        p->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_TEXCOORD, 1);
+        p->AddElement(MVR_DATA_TYPE_UBYTE, 4, MVR_DATA_USAGE_COLOR, 0);
+        return p;
+    }();
+    return s_pLayout;
 }
 
 // The world-matrix stack: pushed (the new top a copy) or popped.
@@ -50,13 +68,14 @@ MVRTextureFont::MVRTextureFont(const char* pName)
       m_pTexture(nullptr),
       m_Metrics(),
       m_CurrentVertex(),
-      m_CPUMesh(MVRText::GetVertexDeclaration(), MVR_DATA_TYPE_UINT16),
+      m_CPUMesh(TextLayout(), MVR_DATA_TYPE_UINT16),
       m_iFirstCharacter(32),
       m_bBillboard(false),
       m_bScreen(false),
       m_vCameraSide(0.0f, 0.0f, 0.0f),
       m_vCameraUp(0.0f, 0.0f, 0.0f),
-      m_bBatchFull(false) {
+      m_bBatchFull(false),
+      m_uiGPUSession(0) {
     const std::string strName(pName ? pName : "");
     Initialize((strName + ".dds").c_str(), (strName + "Metrics.dat").c_str());
 }
@@ -68,13 +87,14 @@ MVRTextureFont::MVRTextureFont(const char* pTextureFile, const char* pMetricsFil
       m_pTexture(nullptr),
       m_Metrics(),
       m_CurrentVertex(),
-      m_CPUMesh(MVRText::GetVertexDeclaration(), MVR_DATA_TYPE_UINT16),
+      m_CPUMesh(TextLayout(), MVR_DATA_TYPE_UINT16),
       m_iFirstCharacter(32),
       m_bBillboard(false),
       m_bScreen(false),
       m_vCameraSide(0.0f, 0.0f, 0.0f),
       m_vCameraUp(0.0f, 0.0f, 0.0f),
-      m_bBatchFull(false) {
+      m_bBatchFull(false),
+      m_uiGPUSession(0) {
     Initialize(pTextureFile, pMetricsFile);
 }
 
@@ -85,13 +105,14 @@ MVRTextureFont::MVRTextureFont(MVRTexture* pTexture, unsigned uiCellSize, const 
       m_pTexture(nullptr),
       m_Metrics(),
       m_CurrentVertex(),
-      m_CPUMesh(MVRText::GetVertexDeclaration(), MVR_DATA_TYPE_UINT16),
+      m_CPUMesh(TextLayout(), MVR_DATA_TYPE_UINT16),
       m_iFirstCharacter(32),
       m_bBillboard(false),
       m_bScreen(false),
       m_vCameraSide(0.0f, 0.0f, 0.0f),
       m_vCameraUp(0.0f, 0.0f, 0.0f),
-      m_bBatchFull(false) {
+      m_bBatchFull(false),
+      m_uiGPUSession(0) {
     Initialize(pTexture, uiCellSize, pMetrics);
 }
 
@@ -123,15 +144,26 @@ void MVRTextureFont::Initialize(const char* pTextureFile, const char* pMetricsFi
     Initialize(pTexture, uiCell & 0xFF, metrics);
 }
 
-void MVRTextureFont::Initialize(MVRTexture* pTexture, unsigned uiCellSize, const MVRGlyphMetrics* pMetrics) {
+bool MVRTextureFont::MakeGPUMesh() {
     delete m_pGPUMesh;
-    m_pGPUMesh = new MVRIndexedMesh(MVRText::GetVertexDeclaration(), MVR_DATA_TYPE_UINT16);
+    m_pGPUMesh = nullptr;
+    MVRVertexDeclaration* pDeclaration = MVRText::GetVertexDeclaration();
+    if (!MVRGraphicsFactory::ms_Singleton || !pDeclaration) return false;
+    m_pGPUMesh = new MVRIndexedMesh(pDeclaration, MVR_DATA_TYPE_UINT16);
+    m_pGPUMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
+    m_uiGPUSession = MVRText::GetSession();
+    return true;
+}
+
+void MVRTextureFont::Initialize(MVRTexture* pTexture, unsigned uiCellSize, const MVRGlyphMetrics* pMetrics) {
+    // Without a graphics factory (no engine) the font has no GPU batch: it
+    // lays text out and measures, and draws nothing.
+    MakeGPUMesh();
     m_bBillboard = false;
     m_iFirstCharacter = 32;
     if (m_pTexture != pTexture) delete m_pTexture;
     m_pTexture = pTexture;
     m_uiCellSize = uiCellSize;
-    m_pGPUMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
     m_CurrentVertex.m_uiColor = 0xFFFFFFFFu;
     m_CurrentVertex.m_fZ = 0.0f;
     m_CPUMesh.Reserve(1024);
@@ -276,7 +308,11 @@ void MVRTextureFont::PrintMultiLine(float fX, float fY, const char* pText) {
 void MVRTextureFont::End() {
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
-    if (!pDevice || !pGlobals) return;
+    if (!pDevice || !pGlobals || !m_pTexture || !m_pTexture->m_pPointer) return;
+    // A batch made in an earlier engine session was laid out by a vertex
+    // declaration that has gone with it.
+    if (!m_pGPUMesh || m_uiGPUSession != MVRText::GetSession())
+        if (!MakeGPUMesh()) return;
     m_pGPUMesh->LockFill(m_CPUMesh);
     const unsigned uiCount = m_pGPUMesh->GetVertexBuffer()->m_uiVertexCount;
     if (uiCount == 0) return;

@@ -73,8 +73,8 @@ public:
 
     uint32_t m_uiCellSize;
     float m_fScale;
-    MVRIndexedMesh* m_pGPUMesh;   // owned
-    MVRTexture* m_pTexture;       // owned
+    MVRIndexedMesh* m_pGPUMesh;   // owned; null while no graphics factory exists
+    MVRTexture* m_pTexture;       // owned; null for a page made without a device
     MVRGlyphMetrics m_Metrics[256];
     TextVertex m_CurrentVertex;   // m_uiColor: bytes R, G, B, A
     MVRCPUIndexedMesh m_CPUMesh;
@@ -90,5 +90,9 @@ private:
     // Appends one glyph at the position; false (logged once per batch) when
     // the batch cannot take another one.
     bool AddGlyph(const MVRVector3& vPosition, int iGlyph);
+    // A new GPU batch over the text system's declaration; false (and none)
+    // without a graphics factory or text system.
+    bool MakeGPUMesh();
     bool m_bBatchFull;
+    unsigned m_uiGPUSession;   // the text system's session of the GPU batch
 };
