@@ -90,6 +90,18 @@ typedef std::vector<MVRBlendState*> PLXBlendStateStack;
 typedef std::vector<MVRRasterizerState*> PLXRasterizerStateStack;
 typedef std::vector<MVRDepthStencilState*> PLXDepthStencilStateStack;
 
+class MVRSceneEntity;
+class MVRSelectionPass;
+
+// What a pick found: the entity (borrowed), its element index + 1 (0 for
+// nothing) and, for an entity with a height map, the cell's column and row.
+struct PLXSelectionInfo {
+    MVRSceneEntity* m_pEntity;
+    unsigned int m_uiSelectionIndex;
+    unsigned int m_uiHeightMapIndexI;
+    unsigned int m_uiHeightMapIndexJ;
+};
+
 class PLXImmediateDraw {
 public:
     PLXImmediateDraw() = delete;
@@ -275,6 +287,25 @@ public:
     static void LitMeshSelectionColor(unsigned long long id);
     static void InstanceSelectionColor(long long id);
     static void SetSelectionColorConstant(long long id);
+
+    // --- Selection pass and picking queries -----------------------------------
+    // The pass of type 11 of the engine callbacks' pipeline; the switch does
+    // nothing (and reads false) without engine, callbacks or pass.
+    static void SetIsEnabledSelectionPass(bool bEnabled);
+    static bool GetIsEnabledSelectionPass();
+    static MVRSelectionPass* GetSelectionPass();
+    // What the last frame drawn with the selection pass left under the
+    // pixel (x from the left, y from the top edge). GetSelectionID: the chart
+    // entity's id in the high word and the element index in the low word, or
+    // the raw selection id for another entity; 0 for nothing.
+    static long long GetSelectionID(int iX, int iY);
+    static PLXSelectionInfo GetSelectionInfo(int iX, int iY);
+    // One record per distinct id of the block (background included), in
+    // ascending order. The block is clamped to the selection image; a size
+    // <= 0 gives an empty out.
+    static void GatherSelectionInfoRect(int iX, int iY, int iWidth, int iHeight, std::vector<PLXSelectionInfo>& out);
+    // The cell column and row of the low word of GetSelectionID; false for 0.
+    static bool GetHeightmapIndices(int iX, int iY, short& i, short& j);
 
     // --- Shader parameters ----------------------------------------------------------
     static void SetHeightmapTexture(MVRTexture* pTexture);

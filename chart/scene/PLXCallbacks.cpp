@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chart/draw/PLXImmediateDraw.h"
+#include "chart/scene/PLXRenderingPipeline.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVREngine.h"
 #include "engine/MVRLightingManager.h"
@@ -34,6 +35,9 @@ void PLXCallbacks::OnFileSystemInitialized() {
 }
 
 void PLXCallbacks::OnInitEngine(MVREngine*) {
+    // A world made active before the engine started reaches the passes here.
+    m_pRenderingPipeline = new PLXRenderingPipeline(m_pActiveWorld, PLX_PIPELINE_SELECTION_PASS);
+    m_pRenderingPipeline->m_bSwapBuffers = false;   // the Java view presents the frame
     PLXImmediateDraw::Init(256);
     if (MVRLightingManager* pLighting = MVRLightingManager::ms_Singleton) {
         pLighting->m_uiRemovedShaderFlags |= kChartRemovedShaderFlag;
@@ -42,6 +46,10 @@ void PLXCallbacks::OnInitEngine(MVREngine*) {
 }
 
 void PLXCallbacks::OnShutdownEngine(MVREngine*) {
+    if (m_pRenderingPipeline) {
+        delete m_pRenderingPipeline;
+        m_pRenderingPipeline = nullptr;
+    }
     PLXImmediateDraw::Shutdown();
     m_pMainLight = nullptr;
 }
@@ -53,19 +61,29 @@ void PLXCallbacks::OnUpdate(float fDeltaTime) {
         m_pActiveWorld->Update(fDeltaTime);
         PLXImmediateDraw::SetDefaultFaceCullingMode(!m_pActiveWorld->IsLeftHanded());
     }
+    if (m_pRenderingPipeline) m_pRenderingPipeline->Update(fDeltaTime);
 }
 
-void PLXCallbacks::OnDrawFrame() {}
+void PLXCallbacks::OnDrawFrame() {
+    if (!MVRGraphicsSubSystem::ms_Singleton || !m_pRenderingPipeline) return;
+    if (m_pActiveWorld) {
+        m_pRenderingPipeline->SubmitPasses(m_pActiveWorld->GetVisibleEntities());
+    } else {
+        std::vector<MVRSceneEntity*> none;
+        m_pRenderingPipeline->SubmitPasses(none);
+    }
+}
 
 void PLXCallbacks::OnDrawInterface() {
     if (!MVRGraphicsSubSystem::ms_Singleton || !m_pActiveWorld) return;
     m_pActiveWorld->RenderHUD();
 }
 
-MVRRenderingPipeline* PLXCallbacks::GetRenderingPipeline() { return nullptr; }
+MVRRenderingPipeline* PLXCallbacks::GetRenderingPipeline() { return m_pRenderingPipeline; }
 
 void PLXCallbacks::SetActiveWorld(PLXSceneWorld* pWorld) {
     m_pActiveWorld = pWorld;
+    if (m_pRenderingPipeline) m_pRenderingPipeline->SetWorld(pWorld);
     PLXSceneWorld::SetActiveWorld(pWorld);
 }
 
@@ -75,6 +93,8 @@ void PLXCallbacks::OnResize(int iWidth, int iHeight) {
         MVRPrintln("PLXCallbacks::OnResize: refused size %d x %d", iWidth, iHeight);
         return;
     }
+    if (m_pRenderingPipeline)
+        m_pRenderingPipeline->Resize(static_cast<unsigned int>(iWidth), static_cast<unsigned int>(iHeight));
 }
 
 PLXCallbacks* PLXCallbacks::GetCallBacks() {

@@ -1,6 +1,9 @@
 #include "chart/scene/PLXSceneEntity.h"
 
+#include <algorithm>
+
 #include "chart/scene/PLXSceneWorld.h"
+#include "engine/MVRSelectionManager.h"
 
 PLXSceneEntity::PLXSceneEntity()
     : m_iEntityId(0),
@@ -114,4 +117,14 @@ void SetWorldToEntireSceneEntityTree(PLXSceneEntity* pEntity, PLXSceneWorld* pWo
     if (pEntity) pEntity->SetWorld(pWorld);
 }
 
-void PLXSceneEntity::ReleaseSelectionHelper() { m_pSelectionHelper = nullptr; }
+void PLXSceneEntity::ReleaseSelectionHelper() {
+    MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton;
+    if (m_pSelectionHelper && pManager) {
+        // A helper at the same address in a later manager belongs to another entity.
+        const std::vector<MVRSelectionHelper*>& helpers = pManager->m_Helpers;
+        if (std::find(helpers.begin(), helpers.end(), m_pSelectionHelper) != helpers.end() &&
+            m_pSelectionHelper->m_pEntity == this)
+            pManager->UnregisterHelper(m_pSelectionHelper);
+    }
+    m_pSelectionHelper = nullptr;
+}

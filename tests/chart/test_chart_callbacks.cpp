@@ -10,6 +10,7 @@
 #include "../engine/EngineTestSupport.h"
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXCallbacks.h"
+#include "chart/scene/PLXRenderingPipeline.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVRLightingManager.h"
 #include "foundation/MVRFileSystem.h"
@@ -141,6 +142,10 @@ TEST_F(ChartCallbacks, ADestroyedWorldStopsBeingTheActiveOne) {
     delete pWorld;
     EXPECT_EQ(pCallbacks->GetActiveWorld(), nullptr);
     EXPECT_EQ(PLXSceneWorld::GetActiveWorld(), nullptr);
+    // The passes lost it too.
+    MVRRenderingPipeline* pPipeline = pCallbacks->GetRenderingPipeline();
+    ASSERT_NE(pPipeline, nullptr);
+    for (MVRRenderPass* pPass : pPipeline->m_Passes) EXPECT_EQ(pPass->m_pWorld, nullptr) << pPass->GetType();
     EXPECT_EQ(Step(), "");   // the next frame has no world
     Stop();
 }
@@ -191,6 +196,16 @@ TEST(ChartCallbacksMount, ChartPackageFirstThenEnginePackage) {
                                                  "Package MVRAssets.android.pkg doesn't exist"}));
     MVRFileSystem::ShutdownFileSystem();
     RegisterPackages();
+}
+
+TEST(ChartCallbacksRegistration, WithoutAnEngineResizeAndFramesDoNothing) {
+    PLXCallbacks callbacks;   // before OnInitEngine: no pipeline, no device
+    callbacks.OnResize(100, 100);
+    callbacks.OnUpdate(0.033f);
+    callbacks.OnDrawFrame();
+    callbacks.OnDrawInterface();
+    EXPECT_EQ(callbacks.GetRenderingPipeline(), nullptr);
+    EXPECT_FALSE(PLXCallbacks::IsVertexTexturesSupported());
 }
 
 TEST(ChartCallbacksRegistration, CreatedByNameWithTheWholeConstructor) {

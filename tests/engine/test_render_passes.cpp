@@ -145,6 +145,14 @@ TEST_F(RenderPasses, TheDepthPassPublishesItsTargetWithNearerGeometryDarker) {
     EXPECT_LT(far.r, 200) << far;   // the far quad, not the cleared 1
     glDeleteFramebuffers(1, &uiFramebuffer);
     glDeleteTextures(1, &uiColor);
+
+    // A pass that goes takes its target out of "DepthTexture".
+    {
+        Pipeline other;
+        other.AddRenderPass(MVR_RENDER_PASS_DEPTH, new MVRDepthPass(&other, &m_World));
+        EXPECT_NE(published.m_pEntry->m_pTexture, pDepth->m_pDepthTarget);
+    }
+    EXPECT_EQ(published.m_pEntry->m_pTexture, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,6 +200,9 @@ TEST_F(RenderPasses, TheSkyBoxShowsTheFaceTheCameraLooksAt) {
     EXPECT_NEAR(pSky->m_SunDirection.x, -0.7071068f, 1e-6f);
     EXPECT_EQ(pSky->m_SunShininessStrength.x, 256.0f);
 
+    // The default rasterizer state culls back faces: the box is seen from
+    // inside.
+    m_pDevice->SetRasterizerState(m_pDevice->m_RasterizerStates[0]);
     // The light travels towards -Z: the sun is behind the camera and adds
     // nothing at the centre.
     world.m_MainLightDirection = MVRVector3(0, 0, -1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PassTestSupport.h"
+#include "foundation/AllocationWatch.h"
 #include "engine/MVRLightingManager.h"
 #include "engine/MVRRenderPass.h"
 #include "engine/MVRSelectionManager.h"
@@ -177,6 +178,18 @@ TEST_F(SelectionPass, SidesAboveTheLimitAreRefusedKeepingTheCopy) {
         EXPECT_EQ(pass.m_SelectionImage.m_uiWidth, 64u);
         EXPECT_EQ(pass.ReadPixel(30, 30), 0x0A0B0Cu);
     }
+    // A copy that cannot be allocated is refused the same way.
+    {
+        mvrtest::LogCapture log;
+        mvrtest::AllocationWatch watch(64u << 20);
+        pass.OnResize(8192, 8192);
+        EXPECT_EQ(watch.LargestRequest(), 8192u * 8192u * 4u);
+        EXPECT_TRUE(log.Contains("out of memory for a 8192 x 8192 selection copy: refused, the selection keeps 64 x 48"))
+            << log.Raw();
+    }
+    EXPECT_EQ(pass.m_SelectionImage.m_pPixels, pPixels);
+    EXPECT_EQ(pass.ReadPixel(30, 30), 0x0A0B0Cu);
+
     // The largest side is taken (a strip, to keep the test light).
     pass.OnResize(16384, 1);
     EXPECT_EQ(pass.m_SelectionImage.m_uiWidth, 16384u);

@@ -144,6 +144,9 @@ TEST(TypeIds, TheRegistryHoldsTheIdsOfTheRegistrationsPresent) {
         if (LoadOrder()[i].iPosition >= 15) {
             EXPECT_TRUE(present[i]) << LoadOrder()[i].pName;
         }
+    // The chart callbacks are the first registration of all: id 0.
+    ASSERT_TRUE(present[0]);
+    EXPECT_EQ(MVRDatabaseSystem::GetReflectedTypesMap()->at("PLXCallbacks"), 0u);
 
     const std::map<std::string, uint32_t>* pMap = MVRDatabaseSystem::GetReflectedTypesMap();
     ASSERT_NE(pMap, nullptr);
