@@ -142,8 +142,8 @@ TEST(AxisDescriptors, CopiesTakeEveryFieldAndSelfCopiesChangeNothing) {
 TEST(LabelLayout, CalculationModesNumberPlaneSideAndBasis) {
     struct Case { int plane; bool side; int basis; int mode; };
     const std::vector<Case> cases = {
-        {AXIS_PLANE_ZY, false, 1, 7}, {AXIS_PLANE_XZ, true, 0, 8}, {AXIS_PLANE_XY, true, 0, 0},
-        {AXIS_PLANE_XY, false, 1, 3}, {AXIS_PLANE_XZ, false, 1, 11}, {5, true, 1, 0}, {-1, false, 0, 0},
+        {PLX_AXIS_PLANE_ZY, false, 1, 7}, {PLX_AXIS_PLANE_XZ, true, 0, 8}, {PLX_AXIS_PLANE_XY, true, 0, 0},
+        {PLX_AXIS_PLANE_XY, false, 1, 3}, {PLX_AXIS_PLANE_XZ, false, 1, 11}, {5, true, 1, 0}, {-1, false, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PLXAxisPlaneTextCalculator::GetCalcMode(c.plane, c.side, c.basis), c.mode)
@@ -181,7 +181,7 @@ PLXTextRendererParams PlaneParams(const PLXAxisDescriptor& d, int basis, bool fa
     p.m_fWidth = 200.0f;
     p.m_fHeight = 250.0f;
     p.m_fTextOffset = d.m_fTextOffset;
-    p.m_ePlane = AXIS_PLANE_XY;
+    p.m_ePlane = PLX_AXIS_PLANE_XY;
     p.m_bSide = true;
     return p;
 }
@@ -202,7 +202,7 @@ TEST(LabelLayout, PlaneModeKeepsPlaneAnchorsAndTheTitleMidway) {
     for (const Case& c : cases) {
         PLXAxisPlaneTextCalculator calc;
         calc.ProcessAxisPlane(PlaneParams(d, c.basis, c.far, c.sign));
-        const int mode = PLXAxisPlaneTextCalculator::GetCalcMode(AXIS_PLANE_XY, true, c.basis);
+        const int mode = PLXAxisPlaneTextCalculator::GetCalcMode(PLX_AXIS_PLANE_XY, true, c.basis);
         EXPECT_EQ(calc.GetCurrentMode(), mode);
         const auto& g = calc.GetLabelsGroup(mode);
         ASSERT_EQ(g.m_Items.size(), 2u);

@@ -75,7 +75,7 @@ protected:
         }
         m_P.m_strTitle = L"first";
         m_Q.m_strTitle = L"second";
-        m_pText = new PLXAxisPlaneTextRenderer(AXIS_PLANE_XY, false, m_Calc);
+        m_pText = new PLXAxisPlaneTextRenderer(PLX_AXIS_PLANE_XY, false, m_Calc);
         m_pText->m_pFirstAxisDesc = &m_P;
         m_pText->m_pSecondAxisDesc = &m_Q;
         m_pText->m_pFirstFont = m_pFont;

@@ -42,7 +42,7 @@ void PLXAxisPlaneTextCalculator::Clear() {
 }
 
 int PLXAxisPlaneTextCalculator::GetCalcMode(int iPlane, bool bSide, int iBasis) {
-    if (iPlane < AXIS_PLANE_XY || iPlane > AXIS_PLANE_XZ) return 0;
+    if (iPlane < PLX_AXIS_PLANE_XY || iPlane > PLX_AXIS_PLANE_XZ) return 0;
     return 4 * iPlane + (bSide ? 0 : 2) + (iBasis ? 1 : 0);
 }
 
@@ -68,14 +68,14 @@ MVRVector2 PLXAxisPlaneTextCalculator::FindPositionOnAxis(const PLXTextRendererP
     const float s = p.m_fMirrorSign;
     const float w = p.m_fWidth;
     const float h = p.m_fHeight;
-    if (p.m_eBasis == AXIS_PLANE_TEXT_BASIS_FIRST) return MVRVector2(-s * w * b, p.m_bFarEdge ? h + a : -a);
+    if (p.m_eBasis == PLX_AXIS_PLANE_TEXT_BASIS_FIRST) return MVRVector2(-s * w * b, p.m_bFarEdge ? h + a : -a);
     return MVRVector2(p.m_bFarEdge ? -s * (a + w) : s * a, h * b);
 }
 
 MVRVector2 PLXAxisPlaneTextCalculator::GetLabelPosXY(const PLXTextRendererParams& p, float t) {
     const float s = p.m_fMirrorSign;
     const float off = p.m_pAxisDesc->m_MajorTickStyle.m_fEnd + p.m_fTextOffset;
-    if (p.m_eBasis == AXIS_PLANE_TEXT_BASIS_FIRST) return MVRVector2(-s * t, p.m_bFarEdge ? p.m_fHeight + off : -off);
+    if (p.m_eBasis == PLX_AXIS_PLANE_TEXT_BASIS_FIRST) return MVRVector2(-s * t, p.m_bFarEdge ? p.m_fHeight + off : -off);
     return MVRVector2(p.m_bFarEdge ? -s * (p.m_fWidth + off) : s * off, t);
 }
 
@@ -182,7 +182,7 @@ MVRVector3 PLXAxisPlaneTextCalculator::TransformTextPositionIntoScreenFlippable(
     const bool bFar = m_Params.m_bFarEdge;
     const float sign = m_Params.m_fMirrorSign;
     MVRVector2 b = a;
-    if (m_Params.m_eBasis == AXIS_PLANE_TEXT_BASIS_SECOND) {
+    if (m_Params.m_eBasis == PLX_AXIS_PLANE_TEXT_BASIS_SECOND) {
         b.x += ((bFar && sign > 0.0f) || (!bFar && sign <= 0.0f)) ? -m_Params.m_fWidth : m_Params.m_fWidth;
     } else {
         b.y += bFar ? m_Params.m_fHeight : -m_Params.m_fHeight;
@@ -198,7 +198,7 @@ MVRVector3 PLXAxisPlaneTextCalculator::TransformTextPositionIntoScreenFlippable(
 }
 
 void PLXAxisPlaneTextCalculator::ShiftLabelAlongAxis(MVRVector3& pos, float fAxisAngle, bool bUpsideDown) const {
-    const int odd = (m_Params.m_fMirrorSign > 0.0f ? 1 : 0) + (m_Params.m_eBasis == AXIS_PLANE_TEXT_BASIS_SECOND ? 1 : 0) +
+    const int odd = (m_Params.m_fMirrorSign > 0.0f ? 1 : 0) + (m_Params.m_eBasis == PLX_AXIS_PLANE_TEXT_BASIS_SECOND ? 1 : 0) +
                     (bUpsideDown ? 1 : 0) + (m_Params.m_bFarEdge ? 1 : 0);
     const float k = (odd % 2 == 1) ? 0.5f : -0.5f;
     const float c = m_Params.m_fCharacterHeight;

@@ -13,15 +13,15 @@ struct PLXAxisDescriptor;
 
 // The three planes of the axis box.
 enum eAxisPlane : int {
-    AXIS_PLANE_XY = 0,
-    AXIS_PLANE_ZY = 1,
-    AXIS_PLANE_XZ = 2,
+    PLX_AXIS_PLANE_XY = 0,
+    PLX_AXIS_PLANE_ZY = 1,
+    PLX_AXIS_PLANE_XZ = 2,
 };
 
 // The two axes of a plane: X then Y for XY, Z then Y for ZY, X then Z for XZ.
 enum ePLXAxisPlaneTextBasis : int {
-    AXIS_PLANE_TEXT_BASIS_FIRST = 0,
-    AXIS_PLANE_TEXT_BASIS_SECOND = 1,
+    PLX_AXIS_PLANE_TEXT_BASIS_FIRST = 0,
+    PLX_AXIS_PLANE_TEXT_BASIS_SECOND = 1,
 };
 
 // Everything the layout needs of one axis on one wall, filled by the text
@@ -37,9 +37,9 @@ struct PLXTextRendererParams {
     float m_fHeight = 0.0f;
     float m_fTextOffset = 0.0f;
     float m_fVerticalOffset = 0.0f;
-    eAxisPlane m_ePlane = AXIS_PLANE_XY;
+    eAxisPlane m_ePlane = PLX_AXIS_PLANE_XY;
     bool m_bSide = false;
-    ePLXAxisPlaneTextBasis m_eBasis = AXIS_PLANE_TEXT_BASIS_FIRST;
+    ePLXAxisPlaneTextBasis m_eBasis = PLX_AXIS_PLANE_TEXT_BASIS_FIRST;
     float m_fCharacterHeight = 0.0f;
     bool m_bRotated = false;
     bool m_bBillboard = false;

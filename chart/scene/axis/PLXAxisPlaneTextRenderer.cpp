@@ -90,8 +90,8 @@ void PLXAxisPlaneTextRenderer::Render() {
         const MVRPrimaryTarget* pTarget = pDevice->GetPrimaryTarget();
         pDevice->Begin2DMode(pTarget ? pTarget->m_iWidth : 1, pTarget ? pTarget->m_iHeight : 1, false);
     }
-    if (P->m_bLabelsEnabled) RenderTitleAndLabels(M, AXIS_PLANE_TEXT_BASIS_FIRST);
-    if (Q->m_bLabelsEnabled) RenderTitleAndLabels(M, AXIS_PLANE_TEXT_BASIS_SECOND);
+    if (P->m_bLabelsEnabled) RenderTitleAndLabels(M, PLX_AXIS_PLANE_TEXT_BASIS_FIRST);
+    if (Q->m_bLabelsEnabled) RenderTitleAndLabels(M, PLX_AXIS_PLANE_TEXT_BASIS_SECOND);
     if (bScreen) pDevice->End2DMode();
 
     if (stack.m_iTop > 0) --stack.m_iTop;
@@ -102,7 +102,7 @@ void PLXAxisPlaneTextRenderer::Render() {
 }
 
 void PLXAxisPlaneTextRenderer::RenderTitleAndLabels(const MVRMatrix4& M, ePLXAxisPlaneTextBasis basis) {
-    const bool bFirst = basis == AXIS_PLANE_TEXT_BASIS_FIRST;
+    const bool bFirst = basis == PLX_AXIS_PLANE_TEXT_BASIS_FIRST;
     const PLXAxisDescriptor* pDesc = bFirst ? m_pFirstAxisDesc : m_pSecondAxisDesc;
     MVRFont* pFont = bFirst ? m_pFirstFont : m_pSecondFont;
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
