@@ -1,0 +1,126 @@
+// The whole axis box in a chart world by its pixels, seen in perspective
+// from (0, 100, -500): the walls on the far side show their backgrounds, the
+// near ones nothing, and the titles and labels leave glyph pixels in the
+// text colour.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "ChartDrawTestSupport.h"
+#include "chart/scene/PLXSceneWorld.h"
+#include "chart/scene/axis/PLXAxisCubeEntity.h"
+#include "chart/scene/axis/PLXAxisPlaneEntity.h"
+#include "chart/scene/axis/PLXAxisPlaneTextRenderer.h"
+#include "engine/MVRFont.h"
+#include "engine/MVRText.h"
+#include "engine/MVRCamera.h"
+
+namespace {
+
+using mvrtest::Caps;
+using mvrtest::Rgba;
+using D = PLXImmediateDraw;
+
+class AxisBoxPixels : public mvrtest::ChartToolkitTest {
+protected:
+    void SetUp() override {
+        ChartToolkitTest::SetUp();
+        MVRText::Initialize();   // the text effects, as the engine starts them
+        m_World.Init();
+        m_World.SetLeftHanded(true);
+        PLXSceneWorld::SetActiveWorld(&m_World);
+        MVRCamera& cam = *m_World.GetMainCamera();
+        cam.Init(MVRVector3(0.0f, 100.0f, -500.0f), 0.0f, 0.0f, 0.0f);
+        cam.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
+        cam.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
+        cam.SetAspectRatio(static_cast<float>(kWidth) / static_cast<float>(kHeight));
+        cam.SetFovAngle(1.4f);
+        cam.Activate();
+        m_pCube = new PLXAxisCubeEntity();
+        PLXAxisCubeDescriptor& d = m_pCube->GetDescriptor();
+        for (PLXAxisDescriptor* a : {&d.m_xAxisDesc, &d.m_yAxisDesc, &d.m_zAxisDesc}) {
+            a->m_bBandsEnabled = false;
+            a->m_bMajorLinesEnabled = false;
+            a->m_bMinorLinesEnabled = false;
+            a->m_bMajorTicksEnabled = false;
+            a->m_fBorderThickness = 0.0f;
+            a->m_TextStyle.m_uiARGBColor = 0xFFFFFF00u;   // yellow: no wall has it
+            a->m_TextStyle.m_fSize = 16.0f;
+            a->m_bDepthIgnoreEnabled = true;
+        }
+        d.m_xAxisDesc.m_bBackgroundEnabled = true;
+        d.m_xAxisDesc.m_vBackgroundColor = MVRColor4(0.0f, 0.0f, 1.0f, 1.0f);
+        d.m_zAxisDesc.m_bBackgroundEnabled = true;
+        d.m_zAxisDesc.m_vBackgroundColor = MVRColor4(0.0f, 1.0f, 0.0f, 1.0f);
+        m_World.AddEntity(m_pCube);
+    }
+    void TearDown() override {
+        m_World.ClearEntities();
+        delete m_pCube;
+        PLXSceneWorld::SetActiveWorld(nullptr);
+        MVRText::Shutdown();
+        ChartToolkitTest::TearDown();
+    }
+    void Frame() {
+        m_pDevice->m_ClearColor = MVRColor4(0.0f, 0.0f, 0.0f, 0.0f);
+        m_pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+        m_World.Update(0.033f);
+        D::BeginScene();
+        m_World.DrawEntities(MVR_RENDER_PASS_FORWARD_LIGHTING, m_World.GetMainCamera());
+        m_World.RenderHUD();
+        D::EndScene();
+        glFinish();
+    }
+    Rgba At(const MVRVector3& p) {
+        int x = -1, y = -1;
+        float depth = 0.0f;
+        m_World.GetMainCamera()->TransformIntoScreenCoords(p, x, y, depth);
+        return mvrtest::PixelAt(x, y);
+    }
+    int CountYellow() const {
+        std::vector<uint8_t> px(kWidth * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4)
+            if (px[i] > 120 && px[i + 1] > 120 && px[i + 2] < 60) ++n;
+        return n;
+    }
+    PLXSceneWorld m_World;
+    PLXAxisCubeEntity* m_pCube = nullptr;
+};
+
+TEST_P(AxisBoxPixels, FarWallsShowTheirBackgroundsAndTextsAppear) {
+    Frame();
+    Frame();
+    // The back wall (XY at z = +125) carries the X background; the left wall
+    // (ZY at x = -125) the Z one; the floor (XZ) the X one, drawn first.
+    const Rgba back = At(MVRVector3(0.0f, 125.0f, 125.0f));
+    EXPECT_TRUE(back.b > 200 && back.g < 40) << back;
+    const Rgba side = At(MVRVector3(-125.0f, 125.0f, -60.0f));
+    EXPECT_TRUE(side.g > 200 && side.b < 40) << side;
+    // The near right wall (ZY at x = +125) is not drawn: nothing there.
+    const Rgba right = At(MVRVector3(125.0f, 125.0f, -60.0f));
+    EXPECT_TRUE(right.r < 10 && right.g < 10 && right.b < 10) << right;
+    EXPECT_TRUE(m_pCube->IsWallVisible(PLX_AXIS_CUBE_PLANE_ZY_POSITIVE));
+    EXPECT_FALSE(m_pCube->IsWallVisible(PLX_AXIS_CUBE_PLANE_ZY_NEGATIVE));
+
+    // Titles (no majors: no labels) draw in the text colour; with labels off
+    // on every axis nothing yellow remains.
+    const int titles = CountYellow();
+    EXPECT_GT(titles, 10);
+    // Labels of three X majors add glyphs.
+    PLXAxisCubeDescriptor& d = m_pCube->GetDescriptor();
+    d.m_xAxisDesc.SetMajors({50.0f, 125.0f, 200.0f});
+    d.m_xAxisDesc.SetMajorLabels({L"1", L"2", L"3"});
+    d.m_xAxisDesc.m_bIsLabelCullingEnabled = false;
+    Frame();
+    EXPECT_GT(CountYellow(), titles);
+    for (PLXAxisDescriptor* a : {&d.m_xAxisDesc, &d.m_yAxisDesc, &d.m_zAxisDesc}) a->m_bLabelsEnabled = false;
+    Frame();
+    EXPECT_EQ(CountYellow(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AxisBoxPixels, ::testing::Values(Caps::ES3, Caps::ES2), mvrtest::CapsParamName);
+
+}  // namespace
