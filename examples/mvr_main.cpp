@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "chart/scene/PLXCallbacks.h"
+#include "chart/scene/PLXSceneWorld.h"
+#include "chart/scene/axis/PLXAxisCubeEntity.h"
+#include "engine/MVRCamera.h"
 #include "engine/MVREngineCallbacks.h"
 #include "engine/MVRLightingManager.h"
 #include "engine/MVRText.h"
@@ -228,6 +232,73 @@ bool WritePNG(const std::string& strPath, int width, int height) {
     return std::fclose(pFile) == 0;
 }
 
+// --- the chart ---------------------------------------------------------------
+
+// The axis box of a chart: 0 to 10 on every axis in steps of 2, a background
+// on the Y axis' walls, red bands, white gridlines and ticks, titles and
+// labels in screen space, seen from the front, right and above.
+PLXAxisCubeEntity* MakeAxisBox() {
+    PLXAxisCubeEntity* pCube = new PLXAxisCubeEntity();
+    PLXAxisCubeDescriptor& d = pCube->GetDescriptor();
+    const wchar_t* titles[3] = {L"Sepal length", L"Petal length", L"Sepal width"};
+    PLXAxisDescriptor* axes[3] = {&d.m_xAxisDesc, &d.m_yAxisDesc, &d.m_zAxisDesc};
+    for (int a = 0; a < 3; ++a) {
+        PLXAxisDescriptor& x = *axes[a];
+        x.m_strTitle = titles[a];
+        std::vector<float> majors, minors;
+        std::vector<std::wstring> labels;
+        for (int i = 1; i <= 5; ++i) {
+            majors.push_back(50.0f * static_cast<float>(i) - 25.0f);
+            labels.push_back(std::to_wstring(2 * i - 1));
+        }
+        for (int i = 1; i < 10; ++i) minors.push_back(25.0f * static_cast<float>(i));
+        x.SetMajors(majors);
+        x.SetMinors(minors);
+        x.SetMajorLabels(labels);
+        x.m_vBandColor = MVRColor4(0.55f, 0.12f, 0.12f, 1.0f);
+        x.m_bBackgroundEnabled = true;
+        x.m_vBackgroundColor = MVRColor4(0.16f, 0.18f, 0.24f, 1.0f);
+        x.m_MinorLineStyle.m_vStrokeColor = MVRColor4(0.45f, 0.45f, 0.5f, 1.0f);
+        x.m_TextStyle.m_fSize = 18.0f;
+        x.m_TextStyle.m_uiARGBColor = 0xFFF0F0F0u;
+    }
+    return pCube;
+}
+
+// Starts the engine with the chart callbacks, as Java does for a chart view,
+// draws one chart world with the axis box and writes it to strOutput.
+bool DrawChart(JNIEnv* pEnv, const std::string& strOutput) {
+    for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
+        if (!mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName))) return false;
+    jstring pName = pEnv->NewStringUTF("PLXCallbacks");
+    Java_com_android_malvorn_MalvornJNILIB_init(pEnv, nullptr, kWidth, kHeight, pName);
+    pEnv->DeleteLocalRef(pName);
+    PLXCallbacks* pCallbacks = PLXCallbacks::GetCallBacks();
+    if (!pCallbacks || pEnv->ExceptionCheck()) return false;
+
+    PLXSceneWorld* pWorld = new PLXSceneWorld();
+    pWorld->Init();
+    MVRCamera& camera = *pWorld->GetMainCamera();
+    camera.m_Loc = MVRVector3(330.0f, 330.0f, -560.0f);
+    camera.m_At = MVRVector3(0.0f, 110.0f, 0.0f);
+    camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
+    camera.SetAspectRatio(static_cast<float>(kWidth) / kHeight);
+    PLXAxisCubeEntity* pCube = MakeAxisBox();
+    pWorld->AddEntity(pCube);
+    pCallbacks->SetActiveWorld(pWorld);
+    Java_com_android_malvorn_MalvornJNILIB_step(pEnv, nullptr);
+    Java_com_android_malvorn_MalvornJNILIB_step(pEnv, nullptr);
+    glFinish();
+    const bool bOk = !pEnv->ExceptionCheck() && WritePNG(strOutput, kWidth, kHeight);
+    pEnv->ExceptionClear();
+    pCallbacks->SetActiveWorld(nullptr);
+    pWorld->ClearEntities();
+    delete pCube;
+    delete pWorld;
+    Java_com_android_malvorn_MalvornJNILIB_shutdown(pEnv, nullptr);
+    return bOk;
+}
+
 }  // namespace
 
 // Made by the engine from its type name, as the chart's callbacks class is.
@@ -252,12 +323,18 @@ int main(int argc, char** argv) {
     bool bOk = g_bPackagesMounted && !pEnv->ExceptionCheck() && WritePNG(strOutput, kWidth, kHeight);
     pEnv->ExceptionClear();
     Java_com_android_malvorn_MalvornJNILIB_shutdown(pEnv, nullptr);
+    const std::string strChart = ProgramFolder() + "/mvr_chart.png";
+    const bool bChart = bOk && DrawChart(pEnv, strChart);
     surface.Terminate();
 
     if (!bOk) {
         std::fprintf(stderr, "mvr_main: the scene could not be drawn or written\n");
         return 1;
     }
-    std::printf("%s\n", strOutput.c_str());
+    if (!bChart) {
+        std::fprintf(stderr, "mvr_main: the chart could not be drawn or written\n");
+        return 1;
+    }
+    std::printf("%s\n%s\n", strOutput.c_str(), strChart.c_str());
     return 0;
 }
