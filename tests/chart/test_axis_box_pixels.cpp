@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ChartDrawTestSupport.h"
@@ -119,6 +121,48 @@ TEST_P(AxisBoxPixels, FarWallsShowTheirBackgroundsAndTextsAppear) {
     for (PLXAxisDescriptor* a : {&d.m_xAxisDesc, &d.m_yAxisDesc, &d.m_zAxisDesc}) a->m_bLabelsEnabled = false;
     Frame();
     EXPECT_EQ(CountYellow(), 0);
+}
+
+// Turned labels: the text effect turns flat glyphs by the vector's angle
+// about its anchor, so a run of text along (cos a, -sin a) with y up.
+TEST_P(AxisBoxPixels, TextTurnsByTheVectorsAngleAboutItsAnchor) {
+    MVRFont font("arial", 16);
+    auto extent = [&](float fAngle, int& w, int& h) {
+        m_pDevice->m_ClearColor = MVRColor4(0.0f, 0.0f, 0.0f, 1.0f);
+        m_pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+        D::PushRasterizerState(m_pDevice->m_RasterizerStates[2]);
+        D::PushDepthStencilState(m_pDevice->m_DepthStencilStates[6]);
+        D::PushBlendState(m_pDevice->m_BlendStates[2]);
+        m_pDevice->Begin2DMode(kWidth, kHeight, false);
+        font.Begin(true);
+        font.RenderText(L"MMMMM", 0xFFFFFFFFu, 48.0f, 16.0f, MVRVector4(48.0f, 16.0f, fAngle, 0.0f));
+        font.End();
+        m_pDevice->End2DMode();
+        D::PopBlendState();
+        D::PopDepthStencilState();
+        D::PopRasterizerState();
+        glFinish();
+        std::vector<uint8_t> px(kWidth * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        int x0 = kWidth, x1 = -1, y0 = kHeight, y1 = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (px[(y * kWidth + x) * 4] > 100) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        w = x1 - x0 + 1;
+        h = y1 - y0 + 1;
+        return std::make_pair(x0, y0);
+    };
+    int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+    const auto flat = extent(0.0f, w0, h0);
+    EXPECT_GT(w0, 2 * h0);            // a wide run of text
+    EXPECT_GE(flat.first, 48);        // starting at the anchor
+    const auto up = extent(-1.5707963f, w1, h1);
+    EXPECT_GT(h1, 2 * w1);            // turned to run upward
+    EXPECT_NEAR(h1, w0, 3);
+    EXPECT_GE(up.second, 16);         // from the anchor up
+    EXPECT_LE(up.first, 48);          // the glyphs' height lies left of the anchor
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AxisBoxPixels, ::testing::Values(Caps::ES3, Caps::ES2), mvrtest::CapsParamName);
