@@ -68,22 +68,16 @@ public:
                 m_z[1] = std::numeric_limits<double>::infinity();
                 continue;
             }
-            double s;
-            for (;;) {
-                const int p = m_v[k];
-                s = (fq - (Square(pVertical[p]) + double(p) * p)) / (2.0 * (q - p));
-                if (s <= m_z[k] && k > 0)
-                    --k;
-                else
-                    break;
+            // Parabolas the new one hides from here on are dropped; the first
+            // one's boundary is minus infinity, so one always stays.
+            double s = Intersection(pVertical, q, fq, m_v[k]);
+            while (s <= m_z[k]) {
+                --k;
+                s = Intersection(pVertical, q, fq, m_v[k]);
             }
-            if (s <= m_z[k]) {   // k == 0: q wins everywhere from here on
-                m_v[0] = q;
-            } else {
-                ++k;
-                m_v[k] = q;
-                m_z[k] = s;
-            }
+            ++k;
+            m_v[k] = q;
+            m_z[k] = s;
             m_z[k + 1] = std::numeric_limits<double>::infinity();
         }
         if (k < 0) {
@@ -101,6 +95,10 @@ public:
 
 private:
     static double Square(int32_t v) { return double(v) * v; }
+    // Where the parabola of column q (fq = f[q] + q^2) meets that of p < q.
+    static double Intersection(const int32_t* pVertical, int q, double fq, int p) {
+        return (fq - (Square(pVertical[p]) + double(p) * p)) / (2.0 * (q - p));
+    }
     std::vector<int> m_v;
     std::vector<double> m_z;
 };

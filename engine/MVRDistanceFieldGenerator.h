@@ -35,8 +35,8 @@ public:
     // The signed distance of a sample point from the squared distance of the
     // nearest point of the other kind (already limited to ceil(spread)^2).
     float SignedDistance(int64_t iBestSquared, bool bInside) const;
-    // The spread used: at least a tiny positive value (a spread of 0, a
-    // negative one or NaN would divide by nothing).
+    // The spread used: one below 1e-6, a negative one or NaN counts as 1
+    // (they would divide by nothing).
     float Spread() const { return m_fSpread >= 1e-6f ? m_fSpread : 1.0f; }
     // ceil(spread) as a whole number.
     int64_t Window() const;
