@@ -123,6 +123,41 @@ TEST_P(AxisBoxPixels, FarWallsShowTheirBackgroundsAndTextsAppear) {
     EXPECT_EQ(CountYellow(), 0);
 }
 
+// The layout in screen space: mode 0 keeps labels at their projected anchors
+// with angle 0; mode 1 turns them and shifts them half a character along
+// the axis.
+TEST_P(AxisBoxPixels, ScreenSpaceLayoutAnchorsAndTurnsLabels) {
+    PLXAxisCubeDescriptor& d = m_pCube->GetDescriptor();
+    d.m_xAxisDesc.SetMajors({50.0f, 125.0f, 200.0f});
+    d.m_xAxisDesc.SetMajorLabels({L"1", L"2", L"3"});
+    d.m_xAxisDesc.m_bIsLabelCullingEnabled = false;
+    Frame();
+    // The floor (XZ negative wall, side true) carries X as its first axis.
+    const int mode = PLXAxisPlaneTextCalculator::GetCalcMode(PLX_AXIS_PLANE_XZ, true, 0);
+    const auto& g = m_pCube->m_Calculator.GetLabelsGroup(mode);
+    ASSERT_EQ(g.m_Items.size(), 3u);
+    for (const auto& item : g.m_Items) {
+        EXPECT_EQ(item.m_fAngle, 0.0f);
+        EXPECT_EQ(item.m_fX, item.m_fScreenX);
+        EXPECT_EQ(item.m_fY, item.m_fScreenY);
+        EXPECT_GE(item.m_fX, 0.0f);
+        EXPECT_LT(item.m_fX, static_cast<float>(kWidth));
+    }
+    EXPECT_LT(g.m_Items[0].m_fScreenX, g.m_Items[2].m_fScreenX);   // along +x on screen
+
+    d.m_xAxisDesc.m_TextStyle.SetAlignment(1);
+    Frame();
+    const auto& t = m_pCube->m_Calculator.GetLabelsGroup(mode);
+    ASSERT_EQ(t.m_Items.size(), 3u);
+    bool bShifted = false;
+    for (const auto& item : t.m_Items) {
+        EXPECT_NE(item.m_fAngle, 0.0f);
+        EXPECT_EQ(item.m_fAngle, t.m_Items[0].m_fAngle);
+        bShifted = bShifted || item.m_fX != item.m_fScreenX || item.m_fY != item.m_fScreenY;
+    }
+    EXPECT_TRUE(bShifted);
+}
+
 // Turned labels: the text effect turns flat glyphs by the vector's angle
 // about its anchor, so a run of text along (cos a, -sin a) with y up.
 TEST_P(AxisBoxPixels, TextTurnsByTheVectorsAngleAboutItsAnchor) {

@@ -241,6 +241,29 @@ TEST(LabelLayout, NoMajorsLeaveTheGroupEmptyAndClearResetsGroups) {
     EXPECT_TRUE(calc.GetLabelsGroup(0).m_Items.empty());
 }
 
+TEST(LabelLayout, BothScreenDirectionsDegenerateGiveAFixedAxisAngle) {
+    // Without a camera every point projects to the same pixel: the axis
+    // angle is 0 and the normal is a quarter turn from it (plus a half turn
+    // with the far-edge flag), as when only the normal is degenerate.
+    PLXAxisDescriptor d;
+    d.SetMajors({40.0f});
+    d.m_TextStyle.SetAlignment(1);
+    for (bool far : {false, true}) {
+        PLXTextRendererParams p = PlaneParams(d, 0, far, -1.0f);
+        p.m_bRotated = true;
+        p.m_bScreenSpace = true;
+        PLXAxisPlaneTextCalculator calc;
+        calc.ProcessAxisPlane(p);
+        const float normal = far ? kPi / 2.0f + kPi : -kPi / 2.0f;
+        const bool upside = PLXAxisPlaneTextCalculator::CheckTextIsUpsideDown(far, normal);
+        const float expected = PLXAxisPlaneTextCalculator::CorrectAutoRotationAngleConsideringFlipping(far, upside, normal);
+        ASSERT_EQ(calc.GetLabelsGroup(calc.GetCurrentMode()).m_Items.size(), 1u);
+        EXPECT_FLOAT_EQ(calc.GetLabelsGroup(calc.GetCurrentMode()).m_Items[0].m_fAngle, expected) << far;
+        EXPECT_TRUE(std::isfinite(calc.GetTitle().x));
+        EXPECT_FLOAT_EQ(calc.GetTitle().z, 0.0f);
+    }
+}
+
 // --- Culling -----------------------------------------------------------------
 
 // Gives the culling labels at chosen screen positions.
