@@ -3,6 +3,8 @@
 // words, and their pixels in 2D mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "../engine/EngineTestSupport.h"
@@ -87,6 +89,50 @@ protected:
     PLXCallbacks* m_pCallbacks = nullptr;
     PLXSceneWorld* m_pWorld = nullptr;
 };
+
+// Records the texts an overlay hands its font, with the world matrix's
+// translation at that moment.
+class RecordingFont : public MVRPlatformFont {
+public:
+    struct Call {
+        std::string text;
+        unsigned colour;
+        float x, y;
+        MVRVector3 origin;
+    };
+    std::vector<Call> calls;
+    void Record(const char* t, unsigned c, float x, float y) {
+        const MVRMatrix4& top = MVRGlobalShaderConstants::ms_Singleton->m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top();
+        calls.push_back({t ? t : "", c, x, y, MVRVector3(top.m[3][0], top.m[3][1], top.m[3][2])});
+    }
+    void RenderText(const char* t, unsigned c, float x, float y, const MVRVector4&) override { Record(t, c, x, y); }
+    void RenderTextEx(const char* t, const char*, unsigned c, float x, float y, const MVRVector4&) override {
+        Record(t, c, x, y);
+    }
+    void RenderText(const wchar_t*, unsigned, float, float, float, float, const MVRVector4&) override {}
+    void RenderTextEx(const wchar_t*, const wchar_t*, unsigned, float, float, const MVRVector4&) override {}
+    void Begin(bool) override {}
+    void BeginBillboard(const MVRVector3&, const MVRVector3&) override {}
+    void End() override {}
+    float GetTextWidth(const char*) override { return 0.0f; }
+    float GetTextWidth(const wchar_t*) override { return 0.0f; }
+    float GetCharacterWidth(char) override { return 0.0f; }
+    float GetCharacterWidth(wchar_t) override { return 0.0f; }
+    float GetCharacterHeight(char) override { return 0.0f; }
+    float GetCharacterHeight(wchar_t) override { return 0.0f; }
+    MVRTexture* GetTexture(unsigned) override { return nullptr; }
+    void SetPolygonSize(float) override {}
+    float GetPolygonSize() override { return 0.0f; }
+};
+
+// A font whose drawing is recorded.
+MVRFont* RecordingOverlayFont(RecordingFont*& pRecorder) {
+    MVRFont* pFont = new MVRFont("arial", 8);
+    delete pFont->m_pPlatformFont;
+    pRecorder = new RecordingFont();
+    pFont->m_pPlatformFont = pRecorder;
+    return pFont;
+}
 
 TEST(OverlayWords, ColourWordsAndFontSizes) {
     EXPECT_EQ(PLXOverlayColorWord(MVRColor3(1, 0, 0)), 0xFFFF0000u);
@@ -177,6 +223,52 @@ TEST_F(ChartOverlays, GizmoDrawsItsThreeAxesNearTheCorner) {
     EXPECT_EQ(gizmo.m_pFont, pFont);
     gizmo.SetLabelsFontSize(7);
     EXPECT_EQ(gizmo.m_pFont, nullptr);
+}
+
+TEST_F(ChartOverlays, OverlayTextsAndTheirPlaces) {
+    PLXFpsEntity fps;
+    RecordingFont* pFpsRecorder = nullptr;
+    fps.m_pFont = RecordingOverlayFont(pFpsRecorder);
+    fps.SetTextColor(1.0f, 0.0f, 0.0f);
+    m_pCallbacks->SetDrawFps(true);
+    Draw(fps);
+    ASSERT_EQ(pFpsRecorder->calls.size(), 1u);
+    const RecordingFont::Call& c = pFpsRecorder->calls[0];
+    EXPECT_EQ(c.colour, 0xFFFF0000u);
+    EXPECT_EQ(c.x, 0.0f);
+    EXPECT_EQ(c.y, 0.0f);
+    ASSERT_FALSE(c.text.empty());
+    EXPECT_EQ(c.text.find_first_not_of("0123456789"), std::string::npos) << c.text;
+
+    PLXXyzGizmoEntity gizmo;
+    RecordingFont* pRecorder = nullptr;
+    gizmo.m_pFont = RecordingOverlayFont(pRecorder);
+    gizmo.SetOverrideEnableGizmo(true);
+    gizmo.SetLabelZColor(0.0f, 0.0f, 1.0f);
+    Draw(gizmo);
+    ASSERT_EQ(pRecorder->calls.size(), 3u);
+    const auto& x = pRecorder->calls[0];
+    const auto& y = pRecorder->calls[1];
+    const auto& z = pRecorder->calls[2];
+    EXPECT_EQ(x.text, "X");
+    EXPECT_EQ(x.x, 38.0f);   // font size 8 + axis length 30
+    EXPECT_EQ(x.y, 0.0f);
+    EXPECT_EQ(x.colour, 0xFFFF0000u);
+    EXPECT_EQ(y.text, "Y");
+    EXPECT_EQ(y.x, 0.0f);
+    EXPECT_EQ(y.y, 38.0f);
+    EXPECT_EQ(z.text, "Z");
+    EXPECT_EQ(z.colour, 0xFF0000FFu);
+    // The Z label's frame moved 38 units along the tripod's third axis.
+    const MVRMatrix4& view = m_pWorld->GetMainCamera()->GetViewMatrix();
+    const MVRVector3 d(z.origin.x - x.origin.x, z.origin.y - x.origin.y, z.origin.z - x.origin.z);
+    EXPECT_NEAR(d.x, 38.0f * view.m[2][0], 1e-3f);
+    EXPECT_NEAR(d.y, 38.0f * view.m[2][1], 1e-3f);
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 38.0f, 1e-3f);
+    // X and Y labels in the frame around the corner point (50, 50).
+    EXPECT_NEAR(x.origin.x, 50.0f, 1e-4f);
+    EXPECT_NEAR(x.origin.y, 50.0f, 1e-4f);
+    EXPECT_NEAR(x.origin.z, 0.0f, 1e-4f);
 }
 
 }  // namespace
