@@ -42,8 +42,8 @@ protected:
         m_Wall.DestroyMeshes();
         StopToolkit();
     }
-    // The wall blend draws only where the target's alpha is below 1 (walls
-    // stay behind what the chart drew before them): clear to alpha 0.
+    // One wall frame: a cleared target (alpha 0), the wall's Update as the
+    // plane entity runs it every frame, then Render.
     void Draw() {
         m_pDevice->m_ClearColor = MVRColor4(0.0f, 0.0f, 0.25f, 0.0f);
         m_pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
