@@ -46,6 +46,7 @@
 #include "chart/scene/PLXPoint3DSceneEntity.h"
 #include "chart/scene/PLXRenderingPipeline.h"
 #include "chart/scene/PLXSceneWorld.h"
+#include "chart/scene/axis/PLXAxisCubeEntity.h"
 #include "engine/MVRCamera.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "support/EGLContext.h"
@@ -215,8 +216,61 @@ bool WritePNG(const std::string& strPath, int width, int height) {
 struct Chart {
     PLXSceneWorld* pWorld = nullptr;
     PLXPoint3DSceneEntity* pSeries = nullptr;
+    PLXAxisCubeEntity* pAxes = nullptr;
     std::vector<float> x, y, z;
 };
+
+// One axis of the box: its length in world units, the title, majors at the
+// given world positions with their labels, minors halfway between, a red
+// band every other interval, a background on its walls.
+void SetAxis(PLXAxisDescriptor& rAxis, float fLength, const wchar_t* pTitle, const std::vector<float>& majors,
+             const std::vector<std::wstring>& labels) {
+    rAxis.m_fRangeSize = fLength;
+    rAxis.m_strTitle = pTitle;
+    std::vector<float> minors;
+    for (size_t i = 0; i + 1 < majors.size(); ++i) minors.push_back(0.5f * (majors[i] + majors[i + 1]));
+    rAxis.SetMajors(majors);
+    rAxis.SetMinors(minors);
+    rAxis.SetMajorLabels(labels);
+    rAxis.m_vBandColor = MVRColor4(0.30f, 0.10f, 0.10f, 1.0f);
+    rAxis.m_bBackgroundEnabled = true;
+    rAxis.m_vBackgroundColor = MVRColor4(0.13f, 0.14f, 0.19f, 1.0f);
+    rAxis.m_MinorLineStyle.m_vStrokeColor = MVRColor4(0.35f, 0.35f, 0.4f, 1.0f);
+    rAxis.m_TextStyle.m_fSize = 16.0f;
+    rAxis.m_TextStyle.m_uiARGBColor = 0xFFF0F0F0u;
+}
+
+// The axis box over the chart box: months along x, temperatures every 10
+// degrees along y, the years along z.
+PLXAxisCubeEntity* MakeAxisBox(const MVRVector3& box, float fMin, float fTempRange, int iFirstYear, int iLastYear) {
+    PLXAxisCubeEntity* pCube = new PLXAxisCubeEntity();
+    PLXAxisCubeDescriptor& d = pCube->GetDescriptor();
+    static const int kMonthStarts[6] = {1, 60, 121, 182, 244, 305};
+    static const wchar_t* const kMonths[6] = {L"Jan", L"Mar", L"May", L"Jul", L"Sep", L"Nov"};
+    std::vector<float> majors;
+    std::vector<std::wstring> labels;
+    for (int i = 0; i < 6; ++i) {
+        majors.push_back(static_cast<float>(kMonthStarts[i] - 1) / 365.0f * box.x);
+        labels.push_back(kMonths[i]);
+    }
+    SetAxis(d.m_xAxisDesc, box.x, L"Day of the year", majors, labels);
+    majors.clear();
+    labels.clear();
+    for (int t = static_cast<int>(std::ceil(fMin / 10.0f)) * 10; t <= fMin + fTempRange; t += 10) {
+        majors.push_back((static_cast<float>(t) - fMin) / fTempRange * box.y);
+        labels.push_back(std::to_wstring(t));
+    }
+    SetAxis(d.m_yAxisDesc, box.y, L"Maximum temperature (C)", majors, labels);
+    majors.clear();
+    labels.clear();
+    const float fYears = iLastYear > iFirstYear ? static_cast<float>(iLastYear - iFirstYear) : 1.0f;
+    for (int y = iFirstYear; y <= iLastYear; ++y) {
+        majors.push_back(static_cast<float>(y - iFirstYear) / fYears * box.z);
+        labels.push_back(std::to_wstring(y));
+    }
+    SetAxis(d.m_zAxisDesc, box.z, L"Year", majors, labels);
+    return pCube;
+}
 
 // The world (300 x 200 x 300 box), a camera looking at it from the front
 // left and above, and the series of the days.
@@ -266,13 +320,18 @@ bool MakeChart(Chart& chart, const std::vector<Day>& days) {
     chart.pWorld->AddEntity(chart.pSeries);
     chart.pSeries->UpdateMeshes(chart.x.data(), chart.y.data(), chart.z.data(), colours.data(), nullptr,
                                 static_cast<int>(days.size()));
+    chart.pAxes = MakeAxisBox(box, fMin, fTempRange, iFirstYear, iLastYear);
+    chart.pWorld->AddEntity(chart.pAxes);
     return true;
 }
 
 void DeleteChart(Chart& chart) {
     if (chart.pWorld && chart.pSeries) chart.pWorld->RemoveEntity(chart.pSeries);
+    if (chart.pWorld && chart.pAxes) chart.pWorld->RemoveEntity(chart.pAxes);
     delete chart.pSeries;
     chart.pSeries = nullptr;
+    delete chart.pAxes;
+    chart.pAxes = nullptr;
     delete chart.pWorld;
     chart.pWorld = nullptr;
 }
@@ -328,6 +387,9 @@ int main(int argc, char** argv) {
     PLXSelectionInfo info{};
     if (bOk) bOk = MakeChart(chart, days);
     if (bOk) {
+        // The axis box sizes itself to its ranges in its first update: the
+        // second frame shows it whole.
+        Java_com_android_malvorn_MalvornJNILIB_step(pEnv, nullptr);
         Java_com_android_malvorn_MalvornJNILIB_step(pEnv, nullptr);
         bOk = !JavaFailed(pEnv, "step") && WritePNG(strOutput, kWidth, kHeight);
         if (!bOk) std::fprintf(stderr, "mvr_main: the chart could not be drawn or written to %s\n", strOutput.c_str());

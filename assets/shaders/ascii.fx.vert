@@ -19,7 +19,10 @@
 // Text vertex (44 bytes):
 //   vPosition   x, y, z, glyph size
 //   vTexCoord0  glyph index, corner number (without instancing)
-//   vTexCoord1  the caller's vector (not used here)
+//   vTexCoord1  the caller's vector: anchor x, y, angle (radians), depth.
+//               Flat text is turned by the angle about the anchor (the
+//               text then runs along (cos a, -sin a) with y up, as the axis
+//               label layout measures its angles); an angle of 0 leaves it.
 //   vColor      the colour bytes R, G, B, A in memory order: they arrive as
 //               (R, G, B, A).
 
@@ -31,6 +34,7 @@ uniform vec3 CameraUp;
 
 attribute vec4 vPosition;
 attribute vec2 vTexCoord0;
+attribute vec4 vTexCoord1;
 attribute vec4 vColor;
 #ifdef ASCII_INSTANCED
 attribute vec4 vTexCoord2;
@@ -54,6 +58,10 @@ void main()
     p += (CameraUp * up - CameraSide * right) * size;
 #else
     p.xy += vec2(right, up) * size;
+    float c = cos(vTexCoord1.z);
+    float s = sin(vTexCoord1.z);
+    vec2 d = p.xy - vTexCoord1.xy;
+    p.xy = vTexCoord1.xy + vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
 #endif
     // Engine matrices are row-major for row vectors.
     gl_Position = vec4(p, 1.0) * matWorldViewProj;

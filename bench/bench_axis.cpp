@@ -1,0 +1,150 @@
+// The axis box on Mesa's llvmpipe (headless EGL) at 1080 x 1920, the engine
+// started by the chart callbacks' type name:
+//   BM_AxisBoxFrame   a frame of the default box with 50 labelled majors per
+//                     axis (screen-space labels, culling on), update and
+//                     draw, one glFinish;
+//   BM_FontBatch      the reference: a clear and the same 150 label strings
+//                     in one MVRFont batch at fixed pixels, one glFinish;
+//   BM_EmptyFrame     an empty chart frame, to tell the box's own share.
+#include <GLES2/gl2.h>
+
+#include <string>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "chart/scene/PLXCallbacks.h"
+#include "chart/scene/PLXSceneWorld.h"
+#include "chart/scene/axis/PLXAxisCubeEntity.h"
+#include "engine/MVRCamera.h"
+#include "engine/MVREngineAndroid.h"
+#include "engine/MVRFont.h"
+#include "foundation/MVRLog.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "support/EGLContext.h"
+#include "support/Packages.h"
+
+namespace {
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+constexpr int kMajors = 50;
+
+std::vector<std::wstring> Labels() {
+    std::vector<std::wstring> labels;
+    for (int i = 0; i < kMajors; ++i) labels.push_back(std::to_wstring(i * 5));
+    return labels;
+}
+
+class Chart {
+public:
+    Chart() {
+        if (!m_Context.Create(kWidth, kHeight)) return;
+        for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
+            if (!mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName))) return;
+        MVRSetLoggingEnabled(false);
+        m_pEngine = new MVREngineAndroid(nullptr, kWidth, kHeight, "PLXCallbacks");
+        m_pCallbacks = PLXCallbacks::GetCallBacks();
+        if (!m_pCallbacks) return;
+        m_pWorld = new PLXSceneWorld();
+        m_pWorld->Init();
+        MVRCamera& camera = *m_pWorld->GetMainCamera();
+        camera.m_Loc = MVRVector3(330.0f, 330.0f, -700.0f);
+        camera.m_At = MVRVector3(0.0f, 110.0f, 0.0f);
+        camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
+        camera.SetAspectRatio(static_cast<float>(kWidth) / kHeight);
+        m_pCallbacks->SetActiveWorld(m_pWorld);
+        glDisable(GL_DITHER);
+    }
+    ~Chart() {
+        if (m_pCallbacks) m_pCallbacks->SetActiveWorld(nullptr);
+        if (m_pWorld) m_pWorld->ClearEntities();
+        delete m_pCube;
+        delete m_pEngine;
+        delete m_pWorld;
+        MVRSetLoggingEnabled(true);
+        m_Context.Destroy();
+    }
+    bool Ready() const { return m_pCallbacks != nullptr; }
+    void AddBox() {
+        m_pCube = new PLXAxisCubeEntity();
+        PLXAxisCubeDescriptor& d = m_pCube->GetDescriptor();
+        for (PLXAxisDescriptor* a : {&d.m_xAxisDesc, &d.m_yAxisDesc, &d.m_zAxisDesc}) {
+            std::vector<float> majors;
+            for (int i = 0; i < kMajors; ++i) majors.push_back(5.0f * static_cast<float>(i));
+            a->SetMajors(majors);
+            a->SetMajorLabels(Labels());
+        }
+        m_pWorld->AddEntity(m_pCube);
+    }
+    void Step() {
+        m_pCallbacks->OnUpdate(0.033f);
+        m_pCallbacks->OnDrawFrame();
+    }
+
+private:
+    mvrtest::EGLTestContext m_Context;
+    MVREngineAndroid* m_pEngine = nullptr;
+    PLXCallbacks* m_pCallbacks = nullptr;
+    PLXSceneWorld* m_pWorld = nullptr;
+    PLXAxisCubeEntity* m_pCube = nullptr;
+};
+
+void BM_AxisBoxFrame(benchmark::State& state) {
+    Chart chart;
+    if (!chart.Ready()) {
+        state.SkipWithError("no OpenGL ES context, packages or chart callbacks");
+        return;
+    }
+    chart.AddBox();
+    for (auto _ : state) {
+        chart.Step();
+        glFinish();
+    }
+}
+BENCHMARK(BM_AxisBoxFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Chart chart;
+    if (!chart.Ready()) {
+        state.SkipWithError("no OpenGL ES context, packages or chart callbacks");
+        return;
+    }
+    for (auto _ : state) {
+        chart.Step();
+        glFinish();
+    }
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FontBatch(benchmark::State& state) {
+    Chart chart;
+    if (!chart.Ready()) {
+        state.SkipWithError("no OpenGL ES context, packages or chart callbacks");
+        return;
+    }
+    MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    MVRFont font("arial", 6);
+    const std::vector<std::wstring> labels = Labels();
+    glClearColor(0, 0, 0, 0);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pDevice->Begin2DMode(kWidth, kHeight, false);
+        font.Begin(false);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int i = 0; i < kMajors; ++i) {
+                const float x = 40.0f + 300.0f * static_cast<float>(axis);
+                const float y = 40.0f + 30.0f * static_cast<float>(i);
+                font.RenderText(labels[static_cast<size_t>(i)].c_str(), 0xFFFFFFFFu, x, y, MVRVector4(x, y, 0.0f, 0.0f));
+            }
+        font.End();
+        pDevice->End2DMode();
+        glFinish();
+    }
+}
+BENCHMARK(BM_FontBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+MVR_BENCH_RATIO(BM_AxisBoxFrame, BM_FontBatch, 2.0, "an axis box frame with 150 culled labels against one batch of them");
+MVR_BENCH_RATIO(BM_AxisBoxFrame, BM_EmptyFrame, 0, "the same frame against an empty chart frame");
+MVR_BENCHMARK_MAIN();
