@@ -317,11 +317,12 @@ bool MakeChart(Chart& chart, const std::vector<Day>& days) {
     chart.pSeries->SetPointSize(9.0f);
     chart.pSeries->SetPointMarkerType(PLX_POINT_MARKER_TYPE_TEXTURED_SPRITE);
     chart.pSeries->SetPointMarkerTexture(PLXImmediateDraw::GetTemplateTexture(PLX_TEXTURE_CIRCLE));
+    // The axis box first: its walls lie behind the data.
+    chart.pAxes = MakeAxisBox(box, fMin, fTempRange, iFirstYear, iLastYear);
+    chart.pWorld->AddEntity(chart.pAxes);
     chart.pWorld->AddEntity(chart.pSeries);
     chart.pSeries->UpdateMeshes(chart.x.data(), chart.y.data(), chart.z.data(), colours.data(), nullptr,
                                 static_cast<int>(days.size()));
-    chart.pAxes = MakeAxisBox(box, fMin, fTempRange, iFirstYear, iLastYear);
-    chart.pWorld->AddEntity(chart.pAxes);
     return true;
 }
 
