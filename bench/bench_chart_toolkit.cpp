@@ -26,6 +26,7 @@
 #include "graphics/MVRShaderUtils.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -36,48 +37,12 @@ constexpr size_t kPointBytes = static_cast<size_t>(kPoints) * 216;
 constexpr int kSegments = 100000;
 constexpr int kSize = 256;
 
-// The graphics start-up on the packages the build made, then the toolkit;
-// bES2 makes the device report an ES 2 context.
-class Toolkit {
-public:
-    explicit Toolkit(bool bES2) {
-        if (!m_Context.Create(kSize, kSize) || !mvrtest::MountBuiltPackages()) return;
-        MVRGLES2ProbeOverride es2;
-        es2.iMajorVersion = 0;
-        es2.pExtensions = "";
-        es2.iMaxVertexTextureUnits = 0;
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(bES2 ? &es2 : nullptr);
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-1, 1, -1, 1, -10, 10);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
-        g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
-        m_pDevice->RefreshCommonShaderConstants();
-        g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(kSize, kSize, 1.0f / kSize, 1.0f / kSize));
-        PLXImmediateDraw::Init(256);
+// A toolkit on a pbuffer of kSize with the unit camera; bES2 makes the
+// device report an ES 2 context.
+struct Toolkit : mvrbench::Toolkit {
+    explicit Toolkit(bool bES2) : mvrbench::Toolkit(kSize, bES2) {
+        if (Device()) SetUnitCamera();
     }
-    ~Toolkit() {
-        if (m_pDevice) {
-            PLXImmediateDraw::Shutdown();
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-            MVRFileSystem::ShutdownFileSystem();
-        }
-        m_Context.Destroy();
-    }
-    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
 };
 
 // Segment i: a short segment somewhere in the view.
@@ -156,13 +121,6 @@ void BM_EndLinesES2Corners(benchmark::State& state) { EndLines(state, true); }
 BENCHMARK(BM_EndLinesES3Instanced)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EndLinesES2Corners)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-GLuint Compile(GLenum type, const char* pSource) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &pSource, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // The same records and the same program driven by plain GL calls: upload the
 // records, one instanced draw of the four-corner strip, glFinish.
 void BM_RawInstancedLines(benchmark::State& state) {
@@ -171,20 +129,11 @@ void BM_RawInstancedLines(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES context or packages");
         return;
     }
-    MVRPreCompiledShader shader;
-    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, "cache/shaders/plx_lines.fx.10000000.gles2.shader")) {
+    const GLuint program = mvrbench::RawProgramFromCache("cache/shaders/plx_lines.fx.10000000.gles2.shader");
+    if (program == 0) {
         state.SkipWithError("no instanced lines program");
         return;
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_VERTEX))));
-    glAttachShader(program,
-                   Compile(GL_FRAGMENT_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_FRAGMENT))));
-    const char* const kNames[] = {"vPosition", "vNormal", "vTexCoord0", "vTexCoord1", "vColor", "vColor1"};
-    const GLuint kLocations[] = {0, 1, 3, 4, 11, 12};
-    for (int i = 0; i < 6; ++i) glBindAttribLocation(program, kLocations[i], kNames[i]);
-    glLinkProgram(program);
-    glUseProgram(program);
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0.5f, 1};
     glUniformMatrix4fv(glGetUniformLocation(program, "matWorldViewProj"), 1, GL_FALSE, identity);
     glUniform4f(glGetUniformLocation(program, "screenSize"), kSize, kSize, 1.0f / kSize, 1.0f / kSize);

@@ -30,6 +30,7 @@
 #include "graphics/gles2/MVRGLES2Effect.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -37,36 +38,12 @@ namespace {
 
 constexpr int kEntities = 1000;
 
-// The device on a headless context with the whole graphics start-up on the
-// packages the build made.
-class Graphics {
-public:
-    Graphics(int iWidth, int iHeight) {
-        if (!m_Context.Create(iWidth, iHeight)) return;
-        if (!mvrtest::MountBuiltPackages()) return;
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = iWidth;
-        m_Target.m_iHeight = iHeight;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-        m_pDevice->SetRasterizerState(m_pDevice->m_RasterizerStates[2]);
+// The device on a headless context with the whole graphics start-up, the
+// rasterizer state that culls nothing.
+struct Graphics : mvrbench::Graphics {
+    Graphics(int iWidth, int iHeight) : mvrbench::Graphics(iWidth, iHeight) {
+        if (Device()) Device()->SetRasterizerState(Device()->m_RasterizerStates[2]);
     }
-    ~Graphics() {
-        if (m_pDevice) {
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-        }
-        MVRFileSystem::ShutdownFileSystem();
-        m_Context.Destroy();
-    }
-    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
 };
 
 class Pipeline : public MVRRenderingPipeline {

@@ -20,6 +20,7 @@
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -31,19 +32,8 @@ constexpr int kSize = 256;
 // selection manager and a chart world; bES2 makes the device report ES 2.
 class ScatterBench {
 public:
-    explicit ScatterBench(bool bES2) {
-        if (!m_Context.Create(kSize, kSize) || !mvrtest::MountBuiltPackages()) return;
-        MVRGLES2ProbeOverride es2;
-        es2.iMajorVersion = 0;
-        es2.pExtensions = "";
-        es2.iMaxVertexTextureUnits = 0;
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(bES2 ? &es2 : nullptr);
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-        PLXImmediateDraw::Init(256);
+    explicit ScatterBench(bool bES2) : m_Toolkit(kSize, bES2) {
+        if (!m_Toolkit.Device()) return;
         m_pManager.reset(new MVRSelectionManager());
         m_pWorld.reset(new PLXSceneWorld());
         m_pWorld->Init();
@@ -52,24 +42,17 @@ public:
     ~ScatterBench() {
         if (m_pWorld) m_pWorld->ClearEntities();
         m_pWorld.reset();
-        if (m_pDevice) {
-            PLXImmediateDraw::Shutdown();
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-            MVRFileSystem::ShutdownFileSystem();
-        }
-        m_Context.Destroy();
+        m_pManager.reset();
     }
-    bool Ready() const { return m_pDevice != nullptr; }
+    bool Ready() const { return m_Toolkit.Device() != nullptr; }
 
+private:
+    mvrbench::Toolkit m_Toolkit;  // made first, gone last
+
+public:
     PLXPoint3DSceneEntity m_Series;
 
 private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
     std::unique_ptr<MVRSelectionManager> m_pManager;
     std::unique_ptr<PLXSceneWorld> m_pWorld;
 };

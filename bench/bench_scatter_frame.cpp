@@ -29,6 +29,7 @@
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2StateCache.h"
 #include "graphics/gles2/MVRGLES2Texture.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/JVM.h"
 #include "support/LogCapture.h"
@@ -154,13 +155,6 @@ void BM_ScatterFrameES2(benchmark::State& state) { Frame(state, true); }
 BENCHMARK(BM_ScatterFrameES3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScatterFrameES2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-GLuint Compile(GLenum type, const char* pSource) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &pSource, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // The series' records and the camera of one engine frame, drawn by the
 // toolkit's instanced points program through plain GL calls.
 void BM_RawInstancedSprites(benchmark::State& state) {
@@ -170,20 +164,11 @@ void BM_RawInstancedSprites(benchmark::State& state) {
         return;
     }
     chart.Step();   // the camera's matrices
-    MVRPreCompiledShader shader;
-    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, "cache/shaders/plx_points.fx.10000000.gles2.shader")) {
+    const GLuint program = mvrbench::RawProgramFromCache("cache/shaders/plx_points.fx.10000000.gles2.shader");
+    if (program == 0) {
         state.SkipWithError("no instanced points program");
         return;
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_VERTEX))));
-    glAttachShader(program,
-                   Compile(GL_FRAGMENT_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_FRAGMENT))));
-    const char* const kNames[] = {"vPosition", "vTexCoord0", "vTexCoord1", "vColor"};
-    const GLuint kLocations[] = {0, 3, 4, 11};
-    for (int i = 0; i < 4; ++i) glBindAttribLocation(program, kLocations[i], kNames[i]);
-    glLinkProgram(program);
-    glUseProgram(program);
     MVRMatrix4 viewProj;
     chart.m_pWorld->GetMainCamera()->ComputeViewProjMatrix(viewProj);
     // GLSL multiplies the row vector by the matrix as the engine has it: the

@@ -35,6 +35,7 @@
 #include "graphics/gles2/MVRGLES2Effect.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -43,34 +44,9 @@ namespace {
 constexpr int kSize = 256;
 constexpr int kEntities = 1000;
 
-// The device on a headless context with the whole graphics start-up on the
-// packages the build made.
-class Graphics {
-public:
-    Graphics() {
-        if (!m_Context.Create(kSize, kSize)) return;
-        if (!mvrtest::MountBuiltPackages()) return;
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-    }
-    ~Graphics() {
-        if (m_pDevice) {
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-        }
-        MVRFileSystem::ShutdownFileSystem();
-        m_Context.Destroy();
-    }
-    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
+// The device on a headless context of kSize with the whole graphics start-up.
+struct Graphics : mvrbench::Graphics {
+    Graphics() : mvrbench::Graphics(kSize, kSize) {}
 };
 
 const MVRVector4 kDiffuse(0.8f, 0.6f, 0.4f, 1.0f);

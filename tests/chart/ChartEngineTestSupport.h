@@ -161,4 +161,70 @@ protected:
     PLXSceneWorld* m_pWorld = nullptr;
 };
 
+// A device that reports an ES 2 context: no instancing, no float or vertex
+// textures.
+inline const MVRGLES2ProbeOverride* Es2Override() {
+    static MVRGLES2ProbeOverride s_Es2;
+    s_Es2.iMajorVersion = 0;
+    s_Es2.pExtensions = "";
+    s_Es2.iMaxVertexTextureUnits = 0;
+    return &s_Es2;
+}
+
+// A chart started through the Java entries with a world whose perspective
+// camera stands in front of the chart box (300 x 200 x 300), and the series
+// the test adds (deleted at the end).
+class ChartSeriesTest : public ChartEngineTest {
+protected:
+    ChartSeriesTest(int iWidth, int iHeight) : ChartEngineTest(iWidth, iHeight) {}
+
+    // bGreyBackground: a grey clear colour, so that dark and black pixels show.
+    void StartChart(const MVRGLES2ProbeOverride* pOverride, bool bGreyBackground) {
+        m_pCallbacks = Start(pOverride);
+        ASSERT_NE(m_pCallbacks, nullptr);
+        m_pWorld = new PLXSceneWorld();
+        m_pWorld->Init();
+        Look(MVRVector3(0.0f, 100.0f, -600.0f), MVRVector3(0.0f, 100.0f, 0.0f));
+        m_pCallbacks->SetActiveWorld(m_pWorld);
+        if (bGreyBackground)
+            static_cast<PLXRenderingPipeline*>(m_pCallbacks->GetRenderingPipeline())
+                ->SetClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+    }
+    void Look(const MVRVector3& from, const MVRVector3& at) {
+        MVRCamera& camera = *m_pWorld->GetMainCamera();
+        camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
+        camera.m_Loc = from;
+        camera.m_At = at;
+        camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
+        camera.m_fFovAngle = 3.14159265f / 3.0f;
+        camera.m_fNearClip = 10.0f;
+        camera.m_fFarClip = 4000.0f;
+    }
+    void TearDown() override {
+        for (PLXSceneEntity* p : m_Series) {
+            if (m_pWorld) m_pWorld->RemoveEntity(p);
+            delete p;
+        }
+        m_Series.clear();
+        ChartEngineTest::TearDown();
+    }
+    template <class T>
+    T* Add(T* p, int iId) {
+        p->SetEntityId(iId);
+        m_pWorld->AddEntity(p);
+        m_Series.push_back(p);
+        return p;
+    }
+    // The pixel a data point lands on (x from the left, y from the bottom).
+    void Project(float x, float y, float z, int& iX, int& iY) const {
+        const MVRVector3 scale = m_pWorld->GetGlobalScale();
+        float fDepth = 0.0f;
+        m_pWorld->GetMainCamera()->TransformIntoScreenCoords(
+            MVRVector3((x - 150.0f) * scale.x, y * scale.y, (z - 150.0f) * scale.z), iX, iY, fDepth);
+    }
+
+    PLXCallbacks* m_pCallbacks = nullptr;
+    std::vector<PLXSceneEntity*> m_Series;
+};
+
 }  // namespace charttest

@@ -21,62 +21,15 @@ namespace {
 constexpr int kW = 160;
 constexpr int kH = 120;
 
-const MVRGLES2ProbeOverride* Es2Override() {
-    static MVRGLES2ProbeOverride es2;
-    es2.iMajorVersion = 0;
-    es2.pExtensions = "";
-    es2.iMaxVertexTextureUnits = 0;
-    return &es2;
-}
-
-class ScatterChart : public ChartEngineTest, public ::testing::WithParamInterface<bool> {
+class ScatterChart : public ChartSeriesTest, public ::testing::WithParamInterface<bool> {
 protected:
-    ScatterChart() : ChartEngineTest(kW, kH) {}
+    ScatterChart() : ChartSeriesTest(kW, kH) {}
 
     void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCallbacks = Start(GetParam() ? Es2Override() : nullptr);
-        ASSERT_NE(m_pCallbacks, nullptr);
-        m_pWorld = new PLXSceneWorld();
-        m_pWorld->Init();
-        // A perspective camera in front of the chart box (300 x 200 x 300).
-        MVRCamera& camera = *m_pWorld->GetMainCamera();
-        camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
-        camera.m_Loc = MVRVector3(0.0f, 100.0f, -600.0f);
-        camera.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
-        camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
-        camera.m_fFovAngle = 3.14159265f / 3.0f;
-        camera.m_fNearClip = 10.0f;
-        camera.m_fFarClip = 4000.0f;
-        m_pCallbacks->SetActiveWorld(m_pWorld);
+        ChartSeriesTest::SetUp();
+        StartChart(GetParam() ? Es2Override() : nullptr, false);
     }
-    void TearDown() override {
-        for (PLXPoint3DSceneEntity* p : m_Series) {
-            if (m_pWorld) m_pWorld->RemoveEntity(p);
-            delete p;
-        }
-        m_Series.clear();
-        ChartEngineTest::TearDown();
-    }
-
-    PLXPoint3DSceneEntity* AddSeries(int iId) {
-        auto* p = new PLXPoint3DSceneEntity();
-        p->SetEntityId(iId);
-        m_pWorld->AddEntity(p);
-        m_Series.push_back(p);
-        return p;
-    }
-
-    // The pixel a data point lands on (x from the left, y from the bottom).
-    void Project(float x, float y, float z, int& iX, int& iY) const {
-        const MVRVector3 scale = m_pWorld->GetGlobalScale();
-        float fDepth = 0.0f;
-        m_pWorld->GetMainCamera()->TransformIntoScreenCoords(
-            MVRVector3((x - 150.0f) * scale.x, y * scale.y, (z - 150.0f) * scale.z), iX, iY, fDepth);
-    }
-
-    PLXCallbacks* m_pCallbacks = nullptr;
-    std::vector<PLXPoint3DSceneEntity*> m_Series;
+    PLXPoint3DSceneEntity* AddSeries(int iId) { return Add(new PLXPoint3DSceneEntity(), iId); }
 };
 
 constexpr Rgba kRed{255, 0, 0, 255};

@@ -88,6 +88,10 @@ TEST_P(ToolkitInit, EveryEffectMemberLoadsItsCacheFile) {
         {D::m_pModelsInstanceShader, "cache/shaders/plx_models.fx.10030001.gles2.shader"},
         {D::m_pModelsSelectionShader, "cache/shaders/plx_models.fx.40040000.gles2.shader"},
         {D::m_pModelsSelectionInstanceShader, "cache/shaders/plx_models.fx.50030001.gles2.shader"},
+        {D::m_pColumnsShader, bInstancing ? "cache/shaders/plx_columns.fx.10010001.gles2.shader"
+                                          : "cache/shaders/plx_columns.fx.00010001.gles2.shader"},
+        {D::m_pColumnsSelectionShader, bInstancing ? "cache/shaders/plx_columns.fx.50010001.gles2.shader"
+                                                   : "cache/shaders/plx_columns.fx.40010001.gles2.shader"},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.pEffect, nullptr) << row.pCache;
@@ -101,27 +105,46 @@ TEST_P(ToolkitInit, EveryEffectMemberLoadsItsCacheFile) {
     // package; the flags they were asked for show in the log.
     const bool bVertexTextures = m_pDevice->m_bVertexTexturesSupported;
     const bool bFloat = m_pDevice->m_bFloatTexturesSupported;
-    const uint32_t P = bFloat ? 0 : 0x2000000, Dv = m_pDevice->m_bStandardDerivativesSupported ? 0 : 0x200000,
-                   C = bInstancing ? 0x10000000 : 0;
+    const uint32_t P = bFloat ? 0 : 0x2000000, C = bInstancing ? 0x10000000 : 0;
     auto entry = [](const std::string& strFile, uint32_t uiFlags) {
         return strFile + " " + (uiFlags ? std::string(".") + MVRShaderUtils::FormulateSuffix(uiFlags) : "");
     };
-    std::set<std::string> expected = {entry("plx_columns.fx", C | 0x10001), entry("plx_columns.fx", C | 0x40010001)};
+    std::set<std::string> expected;
     if (bVertexTextures) {
-        const std::string strPacked = bFloat ? "" : "_packedfloat";
         for (const std::string& s :
-             {entry("plx_freesurface.fx", P | Dv | 0x10001), entry("plx_freesurface.fx", P | 0x40010001),
-              entry("plx_freesurface.fx", P | Dv | 0x8010001), entry("plx_freesurface.fx", P | 0x410001),
-              entry("plx_columnsheightmap" + strPacked + ".fx", 0x50001), entry("plx_gridmesh.fx", P | Dv | 0x10001),
-              entry("plx_gridmesh.fx", P | 0x40010001), entry("plx_gridmesh.fx", P | 0x410001),
-              entry("plx_gridmesh_contours.fx", P | Dv | 0x10001), entry("plx_gridmesh_skirt.fx", P | 0x10001),
-              entry("plx_waterfall_solid.fx", P), entry("plx_waterfall_solid.fx", P + 0x40000000),
+             {entry("plx_waterfall_solid.fx", P), entry("plx_waterfall_solid.fx", P + 0x40000000),
               entry("plx_waterfall_stroke.fx", P | C), entry("plx_waterfall_stroke.fx", P | C | 0x80000),
-              entry("plx_waterfall_markers.fx", P | C | 0x10001 | (bInstancing ? 0x20000u : 0u)),
-              entry("plx_instancecolumnsheightmap" + strPacked + ".fx", 0x50001)})
+              entry("plx_waterfall_markers.fx", P | C | 0x10001 | (bInstancing ? 0x20000u : 0u))})
             expected.insert(s);
     }
     EXPECT_EQ(missing, expected);
+    // The surface effects are in the package: each member runs its variant.
+    if (bVertexTextures) {
+        // The program each member runs: its source's marker (the contours and
+        // skirt programs are the grid program with one macro).
+        const std::string kFree = "Free surface of the chart", kGrid = "Grid (height-map) surface";
+        const struct {
+            MVRShaderEffect* pEffect;
+            std::string strMarker, strMacro;
+        } surfaces[] = {
+            {D::m_pFreeSurfaceShader, kFree, ""},          {D::m_pFreeSurfaceSelectionShader, kFree, ""},
+            {D::m_pFreeSurfaceClippedShader, kFree, ""},   {D::m_pFreeSurfaceDepthShader, kFree, ""},
+            {D::m_pGridMeshShader, kGrid, ""},             {D::m_pGridMeshSelectionShader, kGrid, ""},
+            {D::m_pGridMeshDepthShader, kGrid, ""},        {D::m_pGridMeshClippedShader, kGrid, ""},
+            {D::m_pGridMeshContoursShader, kGrid, "PLX_CONTOURS"},
+            {D::m_pGridMeshContoursClippedShader, kGrid, "PLX_CONTOURS"},
+            {D::m_pGridMeshSkirtShader, kGrid, "PLX_SKIRT"}, {D::m_pGridMeshSkirtClippedShader, kGrid, "PLX_SKIRT"},
+        };
+        for (const auto& row : surfaces) {
+            EXPECT_FALSE(row.pEffect->IsEmpty()) << row.strMarker;
+            EXPECT_NE(VertexProgram(row.pEffect).find(row.strMarker), std::string::npos) << row.strMarker;
+            for (const char* pMacro : {"PLX_CONTOURS", "PLX_SKIRT"})
+                EXPECT_EQ(HasDefine(row.pEffect, pMacro), row.strMacro == pMacro) << row.strMarker << " " << pMacro;
+        }
+        EXPECT_TRUE(HasDefine(D::m_pFreeSurfaceClippedShader, "PLX_CLIPPED"));
+        EXPECT_TRUE(HasDefine(D::m_pGridMeshSelectionShader, "SELECTION_PASS"));
+        EXPECT_EQ(HasDefine(D::m_pGridMeshShader, "PACKED_FLOAT"), !bFloat);
+    }
 
     MVRShaderEffect* const aliased[] = {
         D::m_pFreeSurfaceShader, D::m_pFreeSurfaceSelectionShader, D::m_pFreeSurfaceClippedShader,

@@ -1,0 +1,112 @@
+// What the benchmarks that draw stand on: a headless context, the packages
+// the build made, the OpenGL ES device with a primary target of the
+// context's size (Graphics), and with the chart toolkit on it (Toolkit).
+// bES2 makes the device report an ES 2 context (no instancing, no float or
+// vertex textures). Device() is null when no context or package could be had.
+#pragma once
+
+#include "chart/draw/PLXImmediateDraw.h"
+#include "foundation/MVRFileSystem.h"
+#include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRPrimaryTarget.h"
+#include "graphics/MVRShaderCache.h"
+#include "graphics/MVRShaderUtils.h"
+#include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2Effect.h"
+#include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "support/EGLContext.h"
+#include "support/Packages.h"
+
+namespace mvrbench {
+
+class Graphics {
+public:
+    Graphics(int iWidth, int iHeight, bool bES2 = false) {
+        if (!m_Context.Create(iWidth, iHeight) || !mvrtest::MountBuiltPackages()) return;
+        MVRGLES2ProbeOverride es2;
+        es2.iMajorVersion = 0;
+        es2.pExtensions = "";
+        es2.iMaxVertexTextureUnits = 0;
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(bES2 ? &es2 : nullptr);
+        m_pDevice = NewGraphicsSubSystemGLES2();
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
+        m_pDevice->PostConstruct();
+        m_Target.m_iWidth = iWidth;
+        m_Target.m_iHeight = iHeight;
+        m_pDevice->SetPrimaryTarget(&m_Target);
+    }
+    virtual ~Graphics() {
+        if (m_pDevice) {
+            m_pDevice->PreDestruct();
+            m_pDevice->ShutDown();
+            m_pDevice->SetPrimaryTarget(nullptr);
+            delete m_pDevice;
+        }
+        MVRFileSystem::ShutdownFileSystem();
+        m_Context.Destroy();
+    }
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
+
+    // An orthographic camera over [-1, 1]² (depth -10 to 10), identity view
+    // and world, and "ScreenSize" of the target.
+    void SetUnitCamera() {
+        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
+        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-1, 1, -1, 1, -10, 10);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
+        g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
+        m_pDevice->RefreshCommonShaderConstants();
+        const float fWidth = static_cast<float>(m_Target.m_iWidth), fHeight = static_cast<float>(m_Target.m_iHeight);
+        g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(fWidth, fHeight, 1.0f / fWidth, 1.0f / fHeight));
+    }
+
+private:
+    mvrtest::EGLTestContext m_Context;
+    MVRPrimaryTarget m_Target;
+    MVRGraphicsSubSystem* m_pDevice = nullptr;
+};
+
+// A raw reference program: a shader-cache file's sources compiled and linked
+// by plain GL calls with the engine's fixed attribute locations, made
+// current. 0 when the file is missing or the program does not link.
+inline GLuint RawProgramFromCache(const char* pCacheFile) {
+    MVRPreCompiledShader shader;
+    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, pCacheFile)) return 0;
+    const GLenum kTypes[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    const int kSlots[2] = {MVR_SHADER_PROGRAM_SLOT_VERTEX, MVR_SHADER_PROGRAM_SLOT_FRAGMENT};
+    GLuint program = glCreateProgram();
+    for (int i = 0; i < 2; ++i) {
+        const char* pSource = reinterpret_cast<const char*>(shader.GetProgram(kSlots[i]));
+        GLuint uiShader = glCreateShader(kTypes[i]);
+        glShaderSource(uiShader, 1, &pSource, nullptr);
+        glCompileShader(uiShader);
+        glAttachShader(program, uiShader);
+        glDeleteShader(uiShader);   // freed with the program
+    }
+    for (GLuint i = 0; i < 16; ++i) glBindAttribLocation(program, i, MVRGLES2Effect::s_apAttributeNames[i]);
+    glLinkProgram(program);
+    GLint iLinked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &iLinked);
+    if (!iLinked) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    glUseProgram(program);
+    return program;
+}
+
+class Toolkit : public Graphics {
+public:
+    explicit Toolkit(int iSize, bool bES2 = false) : Graphics(iSize, iSize, bES2) {
+        if (Device()) PLXImmediateDraw::Init(256);
+    }
+    ~Toolkit() override {
+        if (Device()) PLXImmediateDraw::Shutdown();
+    }
+};
+
+}  // namespace mvrbench

@@ -1,0 +1,379 @@
+// The surfaces as the driver draws them, read back from the pbuffer: the
+// grid coloured by its palette, its wireframe, contours, skirts, overrides,
+// clip planes and selection words; the free surface's gradient, culling,
+// displacement, bands and selection words; the packed height maps against
+// the float ones; and the base effect standing in without vertex textures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "SurfaceTestSupport.h"
+#include "chart/draw/PLXFreeSurfaceMesh.h"
+#include "chart/draw/PLXGridMesh.h"
+#include "chart/draw/PLXSparseTexture.h"
+#include "engine/MVRSelectionManager.h"
+
+using namespace mvrtest;
+using D = PLXImmediateDraw;
+
+namespace {
+
+PLXGridMeshDataScaleOffset Scale(float fHeightScale) {
+    PLXGridMeshDataScaleOffset s;
+    s.m_vScale = MVRVector3(1.0f, fHeightScale, 1.0f);
+    s.m_vOffset = MVRVector3(0.0f, 0.0f, 0.0f);
+    return s;
+}
+
+PLXGridDrawingProperties Mode(uint32_t mode) {
+    PLXGridDrawingProperties p;
+    p.m_eDrawMeshAs = mode;
+    return p;
+}
+
+bool IsWhite(const Rgba& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool IsDark(const Rgba& c) { return c.r < 40 && c.g < 40 && c.b < 40; }
+
+// The grid of these tests: 5 × 4 cells over x −1.5..1.5, z −1..1.
+constexpr int kCellsX = 5, kCellsZ = 4;
+float CellX(int col) { return -1.5f + (col + 0.5f) * 0.6f; }
+float CellZ(int row) { return -1.0f + (row + 0.5f) * 0.5f; }
+
+class GridPixels : public SurfaceDrawTest, public ::testing::WithParamInterface<Caps> {
+protected:
+    void SetUp() override {
+        StartSurfaces(GetParam());
+        if (!VertexTextures()) GTEST_SKIP() << "no vertex textures: see BaseEffectWithoutVertexTextures";
+    }
+    void TearDown() override { StopSurfaces(); }
+
+    // Heights 0..10 along x (the palette red to blue), the same on every row.
+    void BindRamp(float fTop = 10.0f) {
+        std::vector<float> h;
+        for (int j = 0; j <= kCellsZ; ++j)
+            for (int i = 0; i <= kCellsX; ++i) h.push_back(fTop * i / kCellsX);
+        BindHeights(kCellsX + 1, kCellsZ + 1, h, fTop);
+    }
+    void BindFlat(float fHeight) {
+        BindHeights(kCellsX + 1, kCellsZ + 1, std::vector<float>((kCellsX + 1) * (kCellsZ + 1), fHeight), 10.0f);
+    }
+};
+
+TEST_P(GridPixels, ColouredByThePaletteAlongTheHeights) {
+    BindRamp();
+    PLXGridMesh mesh(kCellsX, kCellsZ, 3.0f, 2.0f, nullptr);
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_TRUE(Near(WorldPixel(-1.49f, 0.0f), kRed, 8));
+    EXPECT_TRUE(Near(WorldPixel(1.49f, 0.0f), kBlue, 8));
+    EXPECT_TRUE(Near(WorldPixel(0.0f, 0.5f), (Rgba{127, 0, 128, 255}), 4));
+    EXPECT_EQ(WorldPixel(-1.7f, 0.0f), kBackground);
+    EXPECT_EQ(WorldPixel(0.0f, 1.2f), kBackground);
+    // Blue grows from left to right across the surface.
+    int iLast = -1;
+    for (int px = 17; px < 111; ++px) {
+        const Rgba c = PixelAt(px, 48);
+        EXPECT_GE(static_cast<int>(c.b), iLast) << px;
+        iLast = c.b;
+    }
+}
+
+TEST_P(GridPixels, WireframeOnTheCellBorders) {
+    BindFlat(5.0f);
+    PLXGridMesh mesh(kCellsX, kCellsZ, 3.0f, 2.0f, nullptr);
+    mesh.Render(Mode(3), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    const Rgba purple = WorldPixel(CellX(2), CellZ(1));
+    EXPECT_TRUE(Near(purple, (Rgba{127, 0, 128, 255}), 4));
+    EXPECT_TRUE(IsDark(WorldPixel(-0.9f, CellZ(1)))) << WorldPixel(-0.9f, CellZ(1));   // col 0 | col 1
+    EXPECT_TRUE(IsDark(WorldPixel(CellX(2), -0.5f))) << WorldPixel(CellX(2), -0.5f);   // row 0 | row 1
+
+    // Wireframe alone: the cells' insides stay empty.
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.Render(Mode(2), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_EQ(WorldPixel(CellX(2), CellZ(1)), kBackground);
+    EXPECT_TRUE(IsDark(WorldPixel(-0.9f, CellZ(1))));
+}
+
+TEST_P(GridPixels, ContourLinesOnlyWithTheContourBit) {
+    BindRamp(100.0f);
+    PLXGridMesh mesh(kCellsX, kCellsZ, 3.0f, 2.0f, nullptr);
+    auto whiteInRow = [] {
+        int n = 0;
+        for (int px = 0; px < kWidth; ++px) n += IsWhite(PixelAt(px, 48));
+        return n;
+    };
+    mesh.Render(Mode(1), Scale(0.01f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_EQ(whiteInRow(), 0);
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.Render(Mode(5), Scale(0.01f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    // Lines at the heights 19.9, 39.9, 59.9 and 79.9 (x −0.90, −0.30, 0.30, 0.90).
+    const int n = whiteInRow();
+    EXPECT_GE(n, 4);
+    EXPECT_LE(n, 24);
+    EXPECT_TRUE(IsWhite(WorldPixel(-0.3f - 0.1f * 0.03f, 0.0f)) || IsWhite(WorldPixel(-0.32f, 0.0f)));
+    EXPECT_FALSE(IsWhite(WorldPixel(0.0f, 0.0f)));
+}
+
+TEST_P(GridPixels, OverriddenCellAndClipPlane) {
+    BindFlat(5.0f);
+    PLXGridMesh mesh(kCellsX, kCellsZ, 3.0f, 2.0f, nullptr);
+    mesh.SetCellColorOverride(2, 1, 0xFF00FF00u);
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_NE(WorldPixel(CellX(2), CellZ(1)), (Rgba{0, 255, 0, 255}));   // not before the refill
+    mesh.UpdateCellInfoMaskTexture();
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_EQ(WorldPixel(CellX(2), CellZ(1)), (Rgba{0, 255, 0, 255}));
+    EXPECT_TRUE(Near(WorldPixel(CellX(1), CellZ(1)), (Rgba{127, 0, 128, 255}), 4));
+    EXPECT_TRUE(Near(WorldPixel(CellX(2), CellZ(2)), (Rgba{127, 0, 128, 255}), 4));
+
+    // Keep x >= 0.
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.SetClipPlane(MVRPlane(1.0f, 0.0f, 0.0f, 0.0f), 0);
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_EQ(WorldPixel(-0.75f, 0.0f), kBackground);
+    EXPECT_NE(WorldPixel(0.75f, 0.0f), kBackground);
+}
+
+TEST_P(GridPixels, SelectionWritesTheCellWordWithoutBlending) {
+    BindFlat(5.0f);
+    PLXGridMesh mesh(kCellsX, kCellsZ, 3.0f, 2.0f, nullptr);
+    mesh.SetOpacity(0.5f);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    mesh.Render(Mode(9), Scale(0.1f), MVR_RENDER_PASS_SELECTION);
+    // EncodeHeightmapIndices (3, 2) = 0x00030002, byte 0 first.
+    EXPECT_EQ(D::EncodeHeightmapIndices(3, 2), 0x00030002);
+    EXPECT_EQ(WorldPixel(CellX(3), CellZ(2)), (Rgba{2, 0, 3, 0}));
+    EXPECT_EQ(WorldPixel(CellX(0), CellZ(0)), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(WorldPixel(CellX(4), CellZ(3)), (Rgba{3, 0, 4, 0}));
+}
+
+// With a selection helper the word of cell (col, row) is the helper's first
+// id + row × cells a row + col: (3, 2) of a 10-wide grid with first id 100
+// is 123.
+TEST_P(GridPixels, SelectionWordsFromTheHelper) {
+    BindHeights(11, 5, std::vector<float>(55, 5.0f), 10.0f);
+    MVRSelectionManager manager;
+    MVRSelectionHelper* pBefore = manager.RegisterHelper(nullptr, 99);
+    MVRSelectionHelper* pHelper = manager.RegisterHelper(nullptr, 40);
+    ASSERT_EQ(pHelper->m_iFirstID, 100);
+    ASSERT_NE(pBefore, nullptr);
+    PLXGridMesh mesh(10, 4, 3.0f, 2.0f, pHelper);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_SELECTION);
+    EXPECT_EQ(WorldPixel(-1.5f + 3.5f * 0.3f, CellZ(2)), (Rgba{123, 0, 0, 0}));
+    EXPECT_EQ(WorldPixel(-1.5f + 9.5f * 0.3f, CellZ(3)), (Rgba{139, 0, 0, 0}));
+    // Two mesh cells a data cell: ids stay in the helper's range.
+    mesh.SetDataCellResolution(2);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_SELECTION);
+    EXPECT_EQ(WorldPixel(-1.5f + 7.5f * 0.3f, CellZ(3)), (Rgba{100 + 1 * 5 + 3, 0, 0, 0}));
+}
+
+// Skirts hang from the border down to the lowest height; seen from the side
+// they fill what is otherwise an edge-on line. Tiles of 127 × 127 cells draw
+// theirs from the separate skirt mesh.
+TEST_P(GridPixels, SkirtsSeenFromTheSide) {
+    ViewFromSide();
+    for (int n : {kCellsX, 127, 255}) {
+        std::vector<float> h(static_cast<size_t>(n + 1) * (n + 1), 10.0f);
+        h[0] = 0.0f;   // the lowest height: the skirts reach y = 0
+        BindHeights(n + 1, n + 1, h, 10.0f);
+        PLXGridMesh mesh(n, n, 3.0f, 2.0f, nullptr);
+        ClearTo(0.0f, 0.0f, 0.25f);
+        mesh.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+        EXPECT_EQ(WorldPixel(0.5f, 0.5f), kBackground) << n;
+        mesh.Render(Mode(9), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+        EXPECT_NE(WorldPixel(0.5f, 0.5f), kBackground) << n;
+        EXPECT_NE(WorldPixel(1.45f, 0.2f), kBackground) << n;
+        EXPECT_EQ(WorldPixel(0.5f, 1.2f), kBackground) << n;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, GridPixels, ::testing::Values(Caps::ES3, Caps::ES2_VERTEX_TEX), CapsParamName);
+
+// --- Free surfaces ------------------------------------------------------------------
+
+class FreeSurfacePixels : public SurfaceDrawTest, public ::testing::WithParamInterface<Caps> {
+protected:
+    void SetUp() override {
+        StartSurfaces(GetParam());
+        if (!VertexTextures()) GTEST_SKIP() << "no vertex textures: see BaseEffectWithoutVertexTextures";
+        ViewFromSide();
+        m_Palette.m_vMin = MVRVector3(-1, -1, -1);
+        m_Palette.m_vMax = MVRVector3(1, 1, 1);
+        m_Palette.m_vAxialFactor = MVRVector3(0, 1, 0);
+        m_Palette.m_eMinMaxMode = 1;
+    }
+    void TearDown() override { StopSurfaces(); }
+
+    // A w × h sheet in the z = 0 plane over [x0, x1] × [y0, y1], with a zero
+    // displacement map.
+    void Sheet(PLXFreeSurfaceMesh& mesh, int w, int h, float x0, float x1, float y0, float y1) {
+        m_X.clear();
+        m_Y.clear();
+        m_Z.assign(static_cast<size_t>(w) * h, 0.0f);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                m_X.push_back(x0 + (x1 - x0) * i / (w - 1));
+                m_Y.push_back(y0 + (y1 - y0) * j / (h - 1));
+            }
+        mesh.FillMesh(m_X.data(), m_Y.data(), m_Z.data());
+        BindHeights(w, h, std::vector<float>(static_cast<size_t>(w) * h, 0.0f), 1.0f);
+    }
+
+    PLXFreeSurfaceMeshPaletteParams m_Palette{};
+    std::vector<float> m_X, m_Y, m_Z;
+};
+
+TEST_P(FreeSurfacePixels, SphereWithCollapsedPolesColouredByHeight) {
+    const int w = 64, h = 33;
+    std::vector<float> x, y, z;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const float phi = 6.2831853f * col / (w - 1), theta = 3.1415927f * row / (h - 1);
+            x.push_back(std::cos(phi) * std::sin(theta));
+            y.push_back(std::cos(theta));
+            z.push_back(std::sin(phi) * std::sin(theta));
+        }
+    PLXFreeSurfaceMesh mesh(w, h, nullptr);
+    mesh.FillMesh(x.data(), y.data(), z.data());
+    ASSERT_NE(mesh.m_pSurfaceMesh, nullptr);
+    // The poles' collapsed cells and the seam's zero-width ones are left out.
+    EXPECT_LT(mesh.m_pSurfaceMesh->GetIndexCount(), 6u * 63 * 32);
+    EXPECT_GT(mesh.m_pSurfaceMesh->GetIndexCount(), 6u * 63 * 30);
+    BindHeights(w, h, std::vector<float>(static_cast<size_t>(w) * h, 0.0f), 1.0f);
+    mesh.Render(Mode(1), m_Palette, MVR_RENDER_PASS_FORWARD_LIGHTING);
+    const Rgba top = WorldPixel(0.0f, 0.9f), bottom = WorldPixel(0.0f, -0.9f), middle = WorldPixel(0.0f, 0.0f);
+    EXPECT_GT(top.b, 220) << top;
+    EXPECT_LT(top.r, 35) << top;
+    EXPECT_GT(bottom.r, 220) << bottom;
+    EXPECT_TRUE(Near(middle, (Rgba{127, 0, 128, 255}), 6)) << middle;
+    EXPECT_EQ(WorldPixel(1.2f, 0.0f), kBackground);
+    EXPECT_EQ(WorldPixel(0.75f, 0.75f), kBackground);
+    // Mode 0 still draws.
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.Render(Mode(0), m_Palette, MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_NE(WorldPixel(0.0f, 0.0f), kBackground);
+}
+
+TEST_P(FreeSurfacePixels, BackFacesCulledOnlyWhenAsked) {
+    PLXFreeSurfaceMesh a(3, 3, nullptr), b(3, 3, nullptr);
+    PLXGridDrawingProperties p = Mode(1);
+    auto drawn = [&](PLXFreeSurfaceMesh& mesh, float x0, float x1) {
+        ClearTo(0.0f, 0.0f, 0.25f);
+        Sheet(mesh, 3, 3, x0, x1, -1.0f, 1.0f);
+        mesh.Render(p, m_Palette, MVR_RENDER_PASS_FORWARD_LIGHTING);
+        return WorldPixel(0.0f, 0.0f) != kBackground;
+    };
+    EXPECT_TRUE(drawn(a, -1.0f, 1.0f));
+    EXPECT_TRUE(drawn(b, 1.0f, -1.0f));   // mirrored: the other winding
+    p.m_bDrawBackSide = false;
+    EXPECT_NE(drawn(a, -1.0f, 1.0f), drawn(b, 1.0f, -1.0f));
+}
+
+TEST_P(FreeSurfacePixels, DisplacedAlongTheConstrainedAxis) {
+    PLXFreeSurfaceMesh mesh(4, 4, nullptr);
+    Sheet(mesh, 4, 4, -1.0f, 1.0f, -1.0f, 0.0f);
+    BindHeights(4, 4, std::vector<float>(16, 0.75f), 1.0f);
+    mesh.SetDisplacementAxesConstraints(MVRVector4(0.0f, 1.0f, 0.0f, 0.0f));
+    mesh.Render(Mode(1), m_Palette, MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_EQ(WorldPixel(0.0f, -0.5f), kBackground);
+    EXPECT_NE(WorldPixel(0.0f, 0.5f), kBackground);
+    // The data position offset moves it back down.
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.SetCoordinatesOffset(MVRVector4(0.0f, -0.75f, 0.0f, 0.0f));
+    mesh.Render(Mode(1), m_Palette, MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_NE(WorldPixel(0.0f, -0.5f), kBackground);
+    EXPECT_EQ(WorldPixel(0.0f, 0.5f), kBackground);
+}
+
+// 90,000 vertices do not fit 16-bit indices: bands of whole rows, each
+// drawn, the last rows too.
+TEST_P(FreeSurfacePixels, LargeSurfaceDrawnInBands) {
+    PLXFreeSurfaceMesh mesh(300, 300, nullptr);
+    Sheet(mesh, 300, 300, -1.9f, 1.9f, -1.4f, 1.4f);
+    ASSERT_EQ(mesh.m_Bands.size(), 2u);
+    unsigned uiRows = 0;
+    for (MVRIndexedMesh* pBand : mesh.m_Bands) {
+        EXPECT_LE(VertexCountOf(*pBand), 65536u);
+        uint32_t uiMax = 0;
+        for (uint32_t i : IndicesOf(*pBand)) uiMax = std::max(uiMax, i);
+        EXPECT_EQ(uiMax + 1, VertexCountOf(*pBand));
+        uiRows += VertexCountOf(*pBand) / 300;
+    }
+    EXPECT_EQ(uiRows, 301u);   // one row shared
+    mesh.Render(Mode(1), m_Palette, MVR_RENDER_PASS_FORWARD_LIGHTING);
+    for (float y : {-1.38f, 0.0f, 1.0f, 1.38f}) EXPECT_NE(WorldPixel(0.0f, y), kBackground) << y;
+    EXPECT_TRUE(Near(WorldPixel(0.0f, 1.38f), kBlue, 12));
+}
+
+TEST_P(FreeSurfacePixels, SelectionWritesTheCellWord) {
+    PLXFreeSurfaceMesh mesh(5, 4, nullptr);
+    Sheet(mesh, 5, 4, -1.0f, 1.0f, -1.0f, 1.0f);
+    ClearTo(0.0f, 0.0f, 0.0f);
+    mesh.Render(Mode(1), m_Palette, MVR_RENDER_PASS_SELECTION);
+    // Cell (2, 1): x −1 + 2.5 × 0.5, y −1 + 1.5 × 2 / 3.
+    EXPECT_EQ(WorldPixel(0.25f, 0.0f), (Rgba{1, 0, 2, 0}));
+    EXPECT_EQ(WorldPixel(-0.9f, -0.9f), (Rgba{0, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, FreeSurfacePixels, ::testing::Values(Caps::ES3, Caps::ES2_VERTEX_TEX),
+                         CapsParamName);
+
+// --- Across capability sets -----------------------------------------------------------
+
+class SurfaceCapabilities : public SurfaceDrawTest {};
+
+std::vector<uint8_t> ReadAll() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(128) * 96 * 4);
+    glReadPixels(0, 0, 128, 96, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Packed RGBA8 heights decode to the float ones: the same picture within 1.
+TEST_F(SurfaceCapabilities, PackedHeightMapsMatchTheFloatPath) {
+    std::vector<uint8_t> images[2];
+    const Caps caps[2] = {Caps::ES3, Caps::ES2_VERTEX_TEX};
+    for (int k = 0; k < 2; ++k) {
+        StartSurfaces(caps[k]);
+        EXPECT_EQ(m_pDevice->m_bFloatTexturesSupported, k == 0);
+        std::vector<float> h;
+        for (int j = 0; j < 9; ++j)
+            for (int i = 0; i < 9; ++i) h.push_back(3.0f * std::sin(0.7f * i) + 0.37f * j * j);
+        BindHeights(9, 9, h, 30.0f);
+        PLXGridMesh mesh(16, 16, 3.0f, 2.0f, nullptr);
+        mesh.Render(Mode(1), Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+        ViewFromSide();
+        mesh.Render(Mode(9), Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+        images[k] = ReadAll();
+        StopSurfaces();
+    }
+    int iWorst = 0, iDrawn = 0;
+    for (size_t i = 0; i < images[0].size(); ++i) iWorst = std::max(iWorst, std::abs(images[0][i] - images[1][i]));
+    for (size_t i = 2; i < images[0].size(); i += 4) iDrawn += images[0][i - 2] > 0;
+    EXPECT_LE(iWorst, 1);
+    EXPECT_GT(iDrawn, 2000);
+}
+
+// Without vertex textures the surfaces draw flat with the device's base
+// effect, and nothing goes wrong in the driver.
+TEST_F(SurfaceCapabilities, BaseEffectWithoutVertexTextures) {
+    StartSurfaces(Caps::ES2);
+    EXPECT_EQ(D::GetGridMeshShader(false), m_pDevice->m_pDefaultEffect);
+    EXPECT_EQ(D::GetFreeSurfaceShader(true), m_pDevice->m_pDefaultEffect);
+    BindHeights(6, 5, std::vector<float>(30, 5.0f), 10.0f);
+    PLXGridMesh grid(kCellsX, kCellsZ, 3.0f, 2.0f, nullptr);
+    grid.Render(Mode(9), Scale(0.1f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_NE(WorldPixel(0.0f, 0.0f), kBackground);
+    grid.Render(Mode(1), Scale(0.1f), MVR_RENDER_PASS_SELECTION);
+    PLXFreeSurfaceMesh free(3, 3, nullptr);
+    std::vector<float> x = {-1, 0, 1, -1, 0, 1, -1, 0, 1}, y(9, 0.0f), z = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
+    free.FillMesh(x.data(), y.data(), z.data());
+    PLXFreeSurfaceMeshPaletteParams q{};
+    free.Render(Mode(1), q, MVR_RENDER_PASS_FORWARD_LIGHTING);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    StopSurfaces();
+}
+
+}  // namespace
