@@ -1,0 +1,209 @@
+#include "chart/draw/PLXPieMesh.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "chart/draw/PLXImmediateDraw.h"
+#include "chart/draw/PLXImmediateMeshes.h"
+#include "chart/draw/PLXVertexTypes.h"
+#include "engine/MVRSelectionManager.h"
+#include "graphics/MVRCPUIndexedMesh.h"
+#include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRMesh.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRTextureManager.h"
+
+namespace {
+
+// Collects the lit vertices and 16-bit indices of one section.
+class SectionBuilder {
+public:
+    explicit SectionBuilder(MVRCPUIndexedMesh& mesh) : m_Mesh(mesh) {}
+
+    unsigned Next() const { return m_Mesh.m_uiVertexCount; }
+
+    void Vertex(float x, float y, float z, float nx, float ny, float nz) {
+        sIMLitVertex v;
+        std::memset(&v, 0, sizeof v);
+        v.m_Position[0] = x;
+        v.m_Position[1] = y;
+        v.m_Position[2] = z;
+        v.m_Position[3] = 1.0f;
+        v.m_Normal[0] = nx;
+        v.m_Normal[1] = ny;
+        v.m_Normal[2] = nz;
+        v.m_uiColor = 0xFFFFFFFFu;
+        m_Mesh.AddVertex(reinterpret_cast<const float*>(&v));
+    }
+    void Triangle(unsigned a, unsigned b, unsigned c) {
+        m_Mesh.AddIndex(a);
+        m_Mesh.AddIndex(b);
+        m_Mesh.AddIndex(c);
+    }
+
+private:
+    MVRCPUIndexedMesh& m_Mesh;
+};
+
+struct Column {
+    float x, z;
+};
+
+}  // namespace
+
+PLXPieMesh::PLXPieMesh() {}
+
+PLXPieMesh::PLXPieMesh(const PLXPieMesh& other) : PLXMesh() { m_Material = other.m_Material; }
+
+PLXPieMesh::~PLXPieMesh() { ClearSections(); }
+
+int PLXPieMesh::SegmentCount(float fSweep) {
+    // NaN and negative sweeps fail the test; a sweep beyond a full turn is a
+    // full turn, which keeps the float-to-int conversion and the 16-bit
+    // indices in range.
+    if (!(fSweep > 0.0f)) return 0;
+    if (fSweep > 1.0f) fSweep = 1.0f;
+    const float fStepFraction = 1.0f / 255.0f;
+    return static_cast<int>(fSweep / fStepFraction);
+}
+
+void PLXPieMesh::CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ, float fOuterRadiusZ,
+                               float fSweep, float fStartAngle, float fHeight, const MVRColor4& color) {
+    MVRCPUIndexedMesh cpu(PLXImmediateDraw::GetLitVertexDeclaration(), MVR_DATA_TYPE_UINT16);
+    BuildSection(cpu, fInnerRadiusX, fOuterRadiusX, fInnerRadiusZ, fOuterRadiusZ, fSweep, fStartAngle, fHeight);
+    MVRIndexedMesh* pMesh = new MVRIndexedMesh(PLXImmediateDraw::GetLitVertexDeclaration(), MVR_DATA_TYPE_UINT16);
+    if (cpu.m_uiVertexCount > 0) pMesh->Fill(cpu);
+    m_Sections.push_back(PLXPieSection{pMesh, color, fStartAngle});
+}
+
+void PLXPieMesh::BuildSection(MVRCPUIndexedMesh& cpu, float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ,
+                              float fOuterRadiusZ, float fSweep, float fStartAngle, float fHeight) {
+    const int n = SegmentCount(fSweep);
+    const float s = static_cast<float>(2.0 * M_PI) / 255.0f;
+    const float yT = fHeight * 0.5f;
+    const float yB = fHeight * -0.5f;
+    const float q = std::cos(static_cast<float>(M_PI) / 2.0f);
+
+    SectionBuilder b(cpu);
+    float fTheta0 = fStartAngle;
+    float fTheta1 = fStartAngle + s;
+    for (int k = 0; k < n; ++k) {
+        const Column pi0{std::cos(fTheta0) * fInnerRadiusX, std::sin(fTheta0) * fInnerRadiusZ};
+        const Column po0{std::cos(fTheta0) * fOuterRadiusX, std::sin(fTheta0) * fOuterRadiusZ};
+        const Column pi1{std::cos(fTheta1) * fInnerRadiusX, std::sin(fTheta1) * fInnerRadiusZ};
+        const Column po1{std::cos(fTheta1) * fOuterRadiusX, std::sin(fTheta1) * fOuterRadiusZ};
+
+        unsigned w = b.Next();
+        b.Vertex(pi0.x, yT, pi0.z, 0.0f, 1.0f, 0.0f);
+        b.Vertex(po0.x, yT, po0.z, 0.0f, 1.0f, 0.0f);
+        b.Vertex(pi1.x, yT, pi1.z, 0.0f, 1.0f, 0.0f);
+        b.Vertex(po1.x, yT, po1.z, 0.0f, 1.0f, 0.0f);
+        b.Triangle(w + 2, w + 1, w);
+        b.Triangle(w + 3, w + 1, w + 2);
+        b.Vertex(pi0.x, yB, pi0.z, 0.0f, -1.0f, 0.0f);
+        b.Vertex(po0.x, yB, po0.z, 0.0f, -1.0f, 0.0f);
+        b.Vertex(pi1.x, yB, pi1.z, 0.0f, -1.0f, 0.0f);
+        b.Vertex(po1.x, yB, po1.z, 0.0f, -1.0f, 0.0f);
+        b.Triangle(w + 4, w + 5, w + 6);
+        b.Triangle(w + 6, w + 5, w + 7);
+
+        if (fInnerRadiusX > 0.0f) {
+            const float nx = -(pi0.x + pi1.x) / 2.0f, nz = -(pi0.z + pi1.z) / 2.0f;
+            w = b.Next();
+            b.Vertex(pi0.x, yB, pi0.z, nx, 0.0f, nz);
+            b.Vertex(pi0.x, yT, pi0.z, nx, 0.0f, nz);
+            b.Vertex(pi1.x, yB, pi1.z, nx, 0.0f, nz);
+            b.Vertex(pi1.x, yT, pi1.z, nx, 0.0f, nz);
+            b.Triangle(w + 2, w + 1, w);
+            b.Triangle(w + 3, w + 1, w + 2);
+        }
+        if (fOuterRadiusX > 0.0f) {
+            const float nx = (po0.x + po1.x) / 2.0f, nz = (po0.z + po1.z) / 2.0f;
+            w = b.Next();
+            b.Vertex(po0.x, yB, po0.z, nx, 0.0f, nz);
+            b.Vertex(po0.x, yT, po0.z, nx, 0.0f, nz);
+            b.Vertex(po1.x, yB, po1.z, nx, 0.0f, nz);
+            b.Vertex(po1.x, yT, po1.z, nx, 0.0f, nz);
+            b.Triangle(w, w + 1, w + 2);
+            b.Triangle(w + 2, w + 1, w + 3);
+        }
+        if (k == 0) {
+            const float mx = (pi0.x + po0.x) / 2.0f, mz = (pi0.z + po0.z) / 2.0f;
+            const float nx = -(mx * q - mz), nz = -(mx + mz * q);
+            w = b.Next();
+            b.Vertex(pi0.x, yB, pi0.z, nx, 0.0f, nz);
+            b.Vertex(pi0.x, yT, pi0.z, nx, 0.0f, nz);
+            b.Vertex(po0.x, yB, po0.z, nx, 0.0f, nz);
+            b.Vertex(po0.x, yT, po0.z, nx, 0.0f, nz);
+            b.Triangle(w, w + 1, w + 2);
+            b.Triangle(w + 2, w + 1, w + 3);
+        }
+        if (k == n - 1) {
+            const float mx = (pi1.x + po1.x) / 2.0f, mz = (pi1.z + po1.z) / 2.0f;
+            const float nx = mx * q - mz, nz = mx + mz * q;
+            w = b.Next();
+            b.Vertex(pi1.x, yB, pi1.z, nx, 0.0f, nz);
+            b.Vertex(pi1.x, yT, pi1.z, nx, 0.0f, nz);
+            b.Vertex(po1.x, yB, po1.z, nx, 0.0f, nz);
+            b.Vertex(po1.x, yT, po1.z, nx, 0.0f, nz);
+            b.Triangle(w + 2, w + 1, w);
+            b.Triangle(w + 3, w + 1, w + 2);
+        }
+        fTheta0 += s;
+        fTheta1 += s;
+    }
+}
+
+void PLXPieMesh::ClearSections() {
+    for (PLXPieSection& section : m_Sections) delete section.m_pMesh;
+    m_Sections.clear();
+}
+
+void PLXPieMesh::Render() {
+    MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
+    MVRShaderEffect* pEffect = PLXImmediateDraw::GetModelsLitShader();
+    if (pDevice == nullptr || pGlobals == nullptr || pEffect == nullptr) return;
+    pEffect->Activate();
+    MVRShaderConstant& diffuse = pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE];
+    diffuse.SetTexture(MVRTextureManager::ms_Singleton ? MVRTextureManager::ms_Singleton->GetWhite() : nullptr);
+    diffuse.RefreshValueInActiveShader();
+    PLXImmediateDraw::PushRasterizerState(pDevice->m_RasterizerStates[0]);
+    MVRBlendState* pBlend = PLXImmediateDraw::GetWallBlendState();
+    if (pBlend) PLXImmediateDraw::PushBlendState(*pBlend);
+    const MVRVector4 own = m_Material.m_vDiffuseColor;
+    for (PLXPieSection& section : m_Sections) {
+        m_Material.m_vDiffuseColor =
+            MVRVector4(own.x * section.m_Color.r, own.y * section.m_Color.g, own.z * section.m_Color.b, own.w);
+        pGlobals->SetMaterial(m_Material);
+        if (section.m_pMesh->GetIndexCount() > 0) section.m_pMesh->Render();
+        m_Material.m_vDiffuseColor = own;
+    }
+    if (pBlend) PLXImmediateDraw::PopBlendState();
+    PLXImmediateDraw::PopRasterizerState();
+}
+
+void PLXPieMesh::RenderForSelection(MVRSelectionHelper* pHelper) {
+    MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
+    // The plain selection effect reads the vertices' selection colour, which
+    // section meshes do not carry: the models' selection effect writes the
+    // "SelectionIndex" constant set per section.
+    MVRShaderEffect* pEffect = PLXImmediateDraw::GetModelsSelectionShader();
+    if (pHelper == nullptr || pDevice == nullptr || pGlobals == nullptr || pEffect == nullptr) return;
+    pEffect->Activate();
+    PLXImmediateDraw::PushRasterizerState(pDevice->m_RasterizerStates[0]);
+    MVRShaderConstant& index = pGlobals->m_Constants[MVR_GSC_SELECTION_INDEX];
+    for (size_t i = 0; i < m_Sections.size(); ++i) {
+        const int iSection = static_cast<int>(i);
+        const uint32_t uiId =
+            iSection < pHelper->GetCount() ? static_cast<uint32_t>(pHelper->EncodeSelectionID(iSection)) : 0u;
+        MVRVector4 v;
+        AssignColorsFromUint(uiId, v);
+        index.Set(v);
+        index.RefreshValueInActiveShader();
+        if (m_Sections[i].m_pMesh->GetIndexCount() > 0) m_Sections[i].m_pMesh->Render();
+    }
+    PLXImmediateDraw::PopRasterizerState();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The wedges of a 3D pie or donut chart. Each section is an extruded annular
+// sector (top, bottom, inner and outer wall, two end caps) built once on the
+// CPU in the lit vertex layout and kept as its own indexed GPU mesh with its
+// colour. The pie series entity embeds one and forwards to it.
+
+#include <vector>
+
+#include "chart/draw/PLXMesh.h"
+#include "foundation/MVRColor.h"
+
+class MVRCPUIndexedMesh;
+class MVRIndexedMesh;
+class MVRSelectionHelper;
+
+class PLXPieMesh : public PLXMesh {
+public:
+    struct PLXPieSection {
+        MVRIndexedMesh* m_pMesh;   // owned by the pie mesh
+        MVRColor4 m_Color;         // only r, g and b are used
+        float m_fStartAngle;
+    };
+
+    // Diffuse (1, 1, 1, 1), specular (0.4, 0.4, 0.4, 1), power 64, bumpiness
+    // 0.5; the diffuse alpha is the opacity of every section.
+    PLXPieMesh();
+    ~PLXPieMesh() override;
+
+    // A copy takes the material only: the sections stay with the original,
+    // so that each section mesh is deleted once.
+    PLXPieMesh(const PLXPieMesh& other);
+    PLXPieMesh& operator=(const PLXPieMesh&) = delete;
+
+    // One section of sweep × a full turn from the start angle (radians,
+    // angle 0 along +x, growing toward +z), centred on y = 0, in segments of
+    // 2π/255. A NaN or negative sweep gives no segment and a sweep above 1 a
+    // full turn; the section is appended even without segments.
+    void CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ, float fOuterRadiusZ,
+                       float fSweep, float fStartAngle, float fHeight, const MVRColor4& color);
+    void ClearSections();
+    int GetSectionsCount() const { return static_cast<int>(m_Sections.size()); }
+
+    // Lit, with the white texture, back faces culled, the wall blend; each
+    // section in its colour (its alpha unused), the material restored after.
+    void Render();
+    // Section i with the id (helper's first id + i) in "SelectionIndex";
+    // sections past the helper's range draw id 0 (they hide what is behind
+    // them and report nothing). Nothing without a helper.
+    void RenderForSelection(MVRSelectionHelper* pHelper);
+
+    // The section's lit vertices and triangles appended to a CPU mesh over
+    // the lit declaration with 16-bit indices (what CreateSection uploads).
+    static void BuildSection(MVRCPUIndexedMesh& cpu, float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ,
+                             float fOuterRadiusZ, float fSweep, float fStartAngle, float fHeight);
+    // The segments a sweep gives (at most 254).
+    static int SegmentCount(float fSweep);
+
+    std::vector<PLXPieSection> m_Sections;
+};

@@ -1,0 +1,67 @@
+#include "chart/scene/PLXPieSceneEntity.h"
+
+#include "engine/MVRSelectionManager.h"
+#include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRRenderPassType.h"
+#include "reflection/MVRRegistration.h"
+
+PLXPieSceneEntity::PLXPieSceneEntity() {
+    if (MVRSelectionManager* pManager = MVRSelectionManager::GetInstance())
+        m_pSelectionHelper = pManager->RegisterHelper(this, s_iSelectionIds);
+}
+
+PLXPieSceneEntity::PLXPieSceneEntity(const PLXPieSceneEntity& other) : PLXSceneEntity(), m_PieMesh(other.m_PieMesh) {
+    m_iEntityId = other.m_iEntityId;
+    m_Position = other.m_Position;
+    m_RotationAxis = other.m_RotationAxis;
+    m_fRotationAngle = other.m_fRotationAngle;
+    m_Scale = other.m_Scale;
+    m_bVisible = other.m_bVisible;
+    m_CurrentPass = other.m_CurrentPass;
+    m_Transform = other.m_Transform;
+    m_BoundBox = other.m_BoundBox;
+    m_iZOrder = other.m_iZOrder;
+}
+
+PLXPieSceneEntity::~PLXPieSceneEntity() { m_PieMesh.ClearSections(); }
+
+void PLXPieSceneEntity::CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ,
+                                      float fOuterRadiusZ, float fSweep, float fStartAngle, float fHeight,
+                                      const MVRColor4& color) {
+    m_PieMesh.CreateSection(fInnerRadiusX, fOuterRadiusX, fInnerRadiusZ, fOuterRadiusZ, fSweep, fStartAngle, fHeight,
+                            color);
+}
+
+bool PLXPieSceneEntity::PushTransform() {
+    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
+    if (pGlobals == nullptr || pGlobals->m_pCurrentMatrixStack == nullptr) return false;
+    MVRMatrixStack& stack = *pGlobals->m_pCurrentMatrixStack;
+    if (stack.m_iTop + 1 >= MVR_MATRIX_STACK_DEPTH) return false;
+    stack.m_Matrices[stack.m_iTop + 1] = m_Transform * stack.Top();
+    ++stack.m_iTop;
+    pGlobals->RefreshCommonShaderConstants();
+    return true;
+}
+
+void PLXPieSceneEntity::PopTransform() {
+    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
+    MVRMatrixStack& stack = *pGlobals->m_pCurrentMatrixStack;
+    if (stack.m_iTop > 0) --stack.m_iTop;
+    pGlobals->RefreshCommonShaderConstants();
+}
+
+void PLXPieSceneEntity::Render() {
+    if (!PushTransform()) return;
+    m_PieMesh.Render();
+    PopTransform();
+}
+
+void PLXPieSceneEntity::RenderRaw() {
+    if (m_CurrentPass != MVR_RENDER_PASS_SELECTION || m_pSelectionHelper == nullptr) return;
+    if (!PushTransform()) return;
+    m_PieMesh.RenderForSelection(m_pSelectionHelper);
+    PopTransform();
+}
+
+MVR_DEFINE_NO_MEMBERS(PLXPieSceneEntity, PLXPieSceneEntity)
+MVR_REGISTER_CLASS(PLXPieSceneEntity, MVR_INIT_ORDER_PLXPieSceneEntity)
