@@ -230,7 +230,10 @@ TEST(ChartWorld, DrawListsByKindWithChildrenOfInvisibleParents) {
     EXPECT_EQ(world.GetEntity(99), nullptr);
     std::vector<PLXSceneEntity*>* pAll = world.GetPLXEntities();
     EXPECT_EQ(*pAll, (std::vector<PLXSceneEntity*>{&opaque, &hidden, &overlay, &screen, nullptr}));
-    delete pAll;
+    // The world's own vector, refilled by the next call.
+    world.RemoveEntity(&hidden);
+    EXPECT_EQ(world.GetPLXEntities(), pAll);
+    EXPECT_EQ(*pAll, (std::vector<PLXSceneEntity*>{&opaque, &overlay, &screen, nullptr}));
     world.ClearEntities();
 }
 
