@@ -6,6 +6,7 @@
 
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/scene/PLXSceneWorld.h"
+#include "chart/scene/PLXSeriesErrors.h"
 #include "engine/MVRSelectionManager.h"
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -100,7 +101,7 @@ PLXPoint3DSceneEntity::~PLXPoint3DSceneEntity() {
 
 void PLXPoint3DSceneEntity::CheckUpdate(int iCount) const {
     if (m_pWorld == nullptr)
-        throw std::logic_error("PLXPoint3DSceneEntity: a data update needs the entity to be in a world");
+        throw std::logic_error(kPLXSeriesNeedsWorld);
     if (iCount < 0) throw std::invalid_argument("PLXPoint3DSceneEntity: the point count is negative");
     // The bytes the marker's mesh uploads at once: six vertices a point for
     // sprites on a device without instancing, one otherwise.

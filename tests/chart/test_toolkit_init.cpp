@@ -88,6 +88,10 @@ TEST_P(ToolkitInit, EveryEffectMemberLoadsItsCacheFile) {
         {D::m_pModelsInstanceShader, "cache/shaders/plx_models.fx.10030001.gles2.shader"},
         {D::m_pModelsSelectionShader, "cache/shaders/plx_models.fx.40040000.gles2.shader"},
         {D::m_pModelsSelectionInstanceShader, "cache/shaders/plx_models.fx.50030001.gles2.shader"},
+        {D::m_pColumnsShader, bInstancing ? "cache/shaders/plx_columns.fx.10010001.gles2.shader"
+                                          : "cache/shaders/plx_columns.fx.00010001.gles2.shader"},
+        {D::m_pColumnsSelectionShader, bInstancing ? "cache/shaders/plx_columns.fx.50010001.gles2.shader"
+                                                   : "cache/shaders/plx_columns.fx.40010001.gles2.shader"},
     };
     for (const Row& row : rows) {
         ASSERT_NE(row.pEffect, nullptr) << row.pCache;
@@ -106,19 +110,17 @@ TEST_P(ToolkitInit, EveryEffectMemberLoadsItsCacheFile) {
     auto entry = [](const std::string& strFile, uint32_t uiFlags) {
         return strFile + " " + (uiFlags ? std::string(".") + MVRShaderUtils::FormulateSuffix(uiFlags) : "");
     };
-    std::set<std::string> expected = {entry("plx_columns.fx", C | 0x10001), entry("plx_columns.fx", C | 0x40010001)};
+    std::set<std::string> expected;
     if (bVertexTextures) {
-        const std::string strPacked = bFloat ? "" : "_packedfloat";
         for (const std::string& s :
              {entry("plx_freesurface.fx", P | Dv | 0x10001), entry("plx_freesurface.fx", P | 0x40010001),
               entry("plx_freesurface.fx", P | Dv | 0x8010001), entry("plx_freesurface.fx", P | 0x410001),
-              entry("plx_columnsheightmap" + strPacked + ".fx", 0x50001), entry("plx_gridmesh.fx", P | Dv | 0x10001),
+              entry("plx_gridmesh.fx", P | Dv | 0x10001),
               entry("plx_gridmesh.fx", P | 0x40010001), entry("plx_gridmesh.fx", P | 0x410001),
               entry("plx_gridmesh_contours.fx", P | Dv | 0x10001), entry("plx_gridmesh_skirt.fx", P | 0x10001),
               entry("plx_waterfall_solid.fx", P), entry("plx_waterfall_solid.fx", P + 0x40000000),
               entry("plx_waterfall_stroke.fx", P | C), entry("plx_waterfall_stroke.fx", P | C | 0x80000),
-              entry("plx_waterfall_markers.fx", P | C | 0x10001 | (bInstancing ? 0x20000u : 0u)),
-              entry("plx_instancecolumnsheightmap" + strPacked + ".fx", 0x50001)})
+              entry("plx_waterfall_markers.fx", P | C | 0x10001 | (bInstancing ? 0x20000u : 0u))})
             expected.insert(s);
     }
     EXPECT_EQ(missing, expected);

@@ -1,0 +1,64 @@
+#version 100
+// This file: drawn one by one, packed heights.
+#define PLX_PACKED_HEIGHTS
+
+// Height-map columns of the chart, fragment program (macros, heights and
+// layouts: see the vertex program).
+//
+//   colour = Material.m_DiffuseColor (times the instance colour when
+//            instanced), lit: colour.rgb *= AmbientLightColor.rgb + the
+//            directional light of slot 0 ("Light0" rows: direction the
+//            light travels, colour).
+
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+
+struct MaterialParameters
+{
+    vec4 m_DiffuseColor;
+    vec4 m_SpecularColor;
+    vec2 m_SpecularPowerBumpiness;
+};
+uniform MaterialParameters Material;
+
+#ifdef PLX_COLUMN_INSTANCES
+varying vec4 vVertexColor;
+#endif
+varying vec3 vWorldNormal;
+
+#ifdef LIGHT0
+uniform vec4 AmbientLightColor;
+uniform mat4 Light0;
+
+vec4 Row(mat4 light, int row)
+{
+    vec4 unit = vec4(0.0);
+    if (row == 0) unit.x = 1.0;
+    else if (row == 1) unit.y = 1.0;
+    else if (row == 2) unit.z = 1.0;
+    else unit.w = 1.0;
+    return unit * light;
+}
+
+vec3 ComputeDirectionalLight(mat4 light, vec3 position, vec3 normal)
+{
+    vec3 direction = normalize(Row(light, 0).xyz);
+    return Row(light, 1).rgb * max(dot(normal, -direction), 0.0);
+}
+#endif
+
+void main()
+{
+    vec4 color = Material.m_DiffuseColor;
+#ifdef PLX_COLUMN_INSTANCES
+    color *= vVertexColor;
+#endif
+#ifdef LIGHT0
+    vec3 normal = normalize(vWorldNormal);
+    color.rgb *= AmbientLightColor.rgb + LIGHTFUNC0(Light0, vec3(0.0), normal);
+#endif
+    gl_FragColor = color;
+}

@@ -1,0 +1,255 @@
+// The retained lines mesh, each against a reference in the same process:
+//   - SetData of 100,000 points with the count unchanged (the scratch
+//     records reused, a new GPU mesh built from them) on the ES 3 path (one
+//     56-byte record a segment) and on the ES 2 path (four corners and six
+//     indices a segment), against memcpy of the same record bytes
+//     (100,000 x 56);
+//   - a frame of 100,000 instanced segments (clear, Draw, glFinish) against
+//     a raw GLES program (the toolkit's instanced lines program) drawing the
+//     same quads from one buffer uploaded once.
+// Ratios: BM_LinesSetData* / BM_MemcpyLineRecords, BM_LinesDrawInstanced / BM_RawInstancedQuads.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "chart/draw/PLXImmediateDraw.h"
+#include "chart/draw/PLXLinesMesh.h"
+#include "foundation/MVRFileSystem.h"
+#include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRPrimaryTarget.h"
+#include "graphics/MVRShaderCache.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRShaderUtils.h"
+#include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "support/EGLContext.h"
+#include "support/Packages.h"
+
+namespace {
+
+constexpr int kPoints = 100000;
+constexpr size_t kRecordBytes = static_cast<size_t>(kPoints) * sizeof(sIMLineVertex);
+constexpr int kSize = 256;
+
+// The graphics start-up on the packages the build made, then the toolkit;
+// bES2 makes the device report an ES 2 context.
+class Toolkit {
+public:
+    explicit Toolkit(bool bES2) {
+        if (!m_Context.Create(kSize, kSize) || !mvrtest::MountBuiltPackages()) return;
+        MVRGLES2ProbeOverride es2;
+        es2.iMajorVersion = 0;
+        es2.pExtensions = "";
+        es2.iMaxVertexTextureUnits = 0;
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(bES2 ? &es2 : nullptr);
+        m_pDevice = NewGraphicsSubSystemGLES2();
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
+        m_pDevice->PostConstruct();
+        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
+        m_pDevice->SetPrimaryTarget(&m_Target);
+        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
+        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-1, 1, -1, 1, -10, 10);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
+        g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
+        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
+        m_pDevice->RefreshCommonShaderConstants();
+        g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(kSize, kSize, 1.0f / kSize, 1.0f / kSize));
+        PLXImmediateDraw::Init(256);
+    }
+    ~Toolkit() {
+        if (m_pDevice) {
+            PLXImmediateDraw::Shutdown();
+            m_pDevice->PreDestruct();
+            m_pDevice->ShutDown();
+            m_pDevice->SetPrimaryTarget(nullptr);
+            delete m_pDevice;
+            MVRFileSystem::ShutdownFileSystem();
+        }
+        m_Context.Destroy();
+    }
+    MVRGraphicsSubSystem* Device() const { return m_pDevice; }
+
+private:
+    mvrtest::EGLTestContext m_Context;
+    MVRPrimaryTarget m_Target;
+    MVRGraphicsSubSystem* m_pDevice = nullptr;
+};
+
+// Points on a zigzag across the view.
+struct Points {
+    std::vector<double> x, y, z;
+    std::vector<int> colours;
+    Points() : x(kPoints), y(kPoints), z(kPoints, 0.0), colours(kPoints, static_cast<int>(0xFFFFFFFFu)) {
+        for (int i = 0; i < kPoints; ++i) {
+            x[static_cast<size_t>(i)] = static_cast<double>(i % 316) / 158.0 - 1.0;
+            y[static_cast<size_t>(i)] = static_cast<double>(i / 316) / 158.0 - 1.0 + (i % 2) * 0.01;
+        }
+    }
+};
+
+void SetData(benchmark::State& state, bool bES2) {
+    Toolkit toolkit(bES2);
+    if (!toolkit.Device()) {
+        state.SkipWithError("no OpenGL ES context or packages");
+        return;
+    }
+    Points points;
+    PLXLinesMesh mesh(3.0f, true, false);
+    mesh.SetData(1, points.x.data(), points.y.data(), points.z.data(), points.colours.data(), kPoints, false);
+    for (auto _ : state) {
+        mesh.SetData(1, points.x.data(), points.y.data(), points.z.data(), points.colours.data(), kPoints, false);
+        benchmark::DoNotOptimize(mesh.m_pMesh);
+    }
+    if (mesh.m_iSegmentCount != kPoints - 1) state.SkipWithError("unexpected segment count");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kRecordBytes));
+}
+void BM_LinesSetDataES3(benchmark::State& state) { SetData(state, false); }
+void BM_LinesSetDataES2(benchmark::State& state) { SetData(state, true); }
+BENCHMARK(BM_LinesSetDataES3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinesSetDataES2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MemcpyLineRecords(benchmark::State& state) {
+    std::unique_ptr<uint8_t[]> src(new uint8_t[kRecordBytes]), dst(new uint8_t[kRecordBytes]);
+    std::memset(src.get(), 1, kRecordBytes);
+    std::memset(dst.get(), 0, kRecordBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.get(), src.get(), kRecordBytes);
+        benchmark::DoNotOptimize(dst.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kRecordBytes));
+}
+BENCHMARK(BM_MemcpyLineRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LinesDrawInstanced(benchmark::State& state) {
+    Toolkit toolkit(false);
+    if (!toolkit.Device()) {
+        state.SkipWithError("no OpenGL ES context or packages");
+        return;
+    }
+    Points points;
+    PLXLinesMesh mesh(3.0f, true, false);
+    mesh.SetData(1, points.x.data(), points.y.data(), points.z.data(), points.colours.data(), kPoints, false);
+    PLXImmediateDraw::BeginScene();
+    mesh.Draw();
+    glFinish();
+    for (auto _ : state) {
+        toolkit.Device()->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+        mesh.Draw();
+        glFinish();
+    }
+    PLXImmediateDraw::EndScene();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kPoints - 1));
+}
+BENCHMARK(BM_LinesDrawInstanced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+GLuint Compile(GLenum type, const char* pSource) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &pSource, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// The same segment records in one buffer, uploaded once, and the same
+// program driven by plain GL calls: one instanced draw of the four-corner
+// strip, glFinish.
+void BM_RawInstancedQuads(benchmark::State& state) {
+    Toolkit toolkit(false);
+    if (!toolkit.Device()) {
+        state.SkipWithError("no OpenGL ES context or packages");
+        return;
+    }
+    MVRPreCompiledShader shader;
+    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, "cache/shaders/plx_lines.fx.10000000.gles2.shader")) {
+        state.SkipWithError("no instanced lines program");
+        return;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_VERTEX))));
+    glAttachShader(program,
+                   Compile(GL_FRAGMENT_SHADER, reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_FRAGMENT))));
+    const char* const kNames[] = {"vPosition", "vNormal", "vTexCoord0", "vTexCoord1", "vColor", "vColor1"};
+    const GLuint kLocations[] = {0, 1, 3, 4, 11, 12};
+    for (int i = 0; i < 6; ++i) glBindAttribLocation(program, kLocations[i], kNames[i]);
+    glLinkProgram(program);
+    glUseProgram(program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0.5f, 1};
+    glUniformMatrix4fv(glGetUniformLocation(program, "matWorldViewProj"), 1, GL_FALSE, identity);
+    glUniform4f(glGetUniformLocation(program, "screenSize"), kSize, kSize, 1.0f / kSize, 1.0f / kSize);
+    glUniform4f(glGetUniformLocation(program, "Material.m_DiffuseColor"), 1, 1, 1, 1);
+
+    Points points;
+    std::vector<sIMLineVertex> records(kPoints - 1);
+    for (int i = 0; i + 1 < kPoints; ++i) {
+        sIMLineVertex& r = records[static_cast<size_t>(i)];
+        std::memset(&r, 0, sizeof r);
+        r.m_ThisEnd[0] = static_cast<float>(points.x[static_cast<size_t>(i)]);
+        r.m_ThisEnd[1] = static_cast<float>(points.y[static_cast<size_t>(i)]);
+        r.m_OtherEnd[0] = static_cast<float>(points.x[static_cast<size_t>(i) + 1]);
+        r.m_OtherEnd[1] = static_cast<float>(points.y[static_cast<size_t>(i) + 1]);
+        r.m_Params[0] = -3;
+        r.m_Params[2] = 3;
+        r.m_uiColor = r.m_uiOtherColor = 0xFFFFFFFFu;
+    }
+    const float corners[16] = {0, 0, 1, 0, 0, 1, -1, 0, 1, 0, -1, 0, 1, 1, 1, 0};
+    const unsigned short indices[4] = {0, 1, 2, 3};
+    GLuint buffers[3];
+    glGenBuffers(3, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(records.size() * sizeof(sIMLineVertex)), records.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei iInstances = static_cast<GLsizei>(records.size());
+    // Every quad drawn, as the lines mesh draws them (its rasterizer state
+    // culls nothing).
+    glDisable(GL_CULL_FACE);
+    auto frame = [&]() {
+        toolkit.Device()->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
+        const GLsizei stride = sizeof(sIMLineVertex);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+        glVertexAttribDivisor(0, 1);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(28));
+        glVertexAttribDivisor(3, 1);
+        glEnableVertexAttribArray(11);
+        glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(40));
+        glVertexAttribDivisor(11, 1);
+        glEnableVertexAttribArray(12);
+        glVertexAttribPointer(12, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(44));
+        glVertexAttribDivisor(12, 1);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(0));
+        glVertexAttribDivisor(4, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+        glDrawElementsInstanced(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, nullptr, iInstances);
+        glFinish();
+    };
+    frame();
+    for (auto _ : state) frame();
+    for (GLuint location : {0u, 1u, 3u, 4u, 11u, 12u}) glVertexAttribDivisor(location, 0);
+    glDeleteBuffers(3, buffers);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * iInstances);
+}
+BENCHMARK(BM_RawInstancedQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+MVR_BENCH_RATIO(BM_LinesSetDataES3, BM_MemcpyLineRecords, 3.0, "SetData of 100,000 points, count unchanged, ES 3 path");
+MVR_BENCH_RATIO(BM_LinesSetDataES2, BM_MemcpyLineRecords, 0, "the same on the ES 2 path (four corners a segment)");
+MVR_BENCH_RATIO(BM_LinesDrawInstanced, BM_RawInstancedQuads, 1.5, "a frame of 100,000 instanced segments");
+MVR_BENCHMARK_MAIN();

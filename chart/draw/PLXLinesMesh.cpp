@@ -1,0 +1,340 @@
+#include "chart/draw/PLXLinesMesh.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "chart/draw/PLXImmediateDraw.h"
+#include "chart/draw/PLXRenderStates.h"
+#include "foundation/MVRLog.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRMesh.h"
+#include "graphics/MVRShaderConstant.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRVertexDeclaration.h"
+
+namespace {
+
+const char* const kFrozen = "This instance is frozen and no further modifications may be made";
+const char* const kNaN = "Never send NaNs to the GPU";
+const char* const kNotFrozen = "Must call PLXLinesMesh::Freeze() to complete the vertices before calling Draw()";
+const char* const kTooFewPoints = "PLXLinesMesh expects a point count greater than or equal to 2";
+const char* const kNegativeCount = "PLXLinesMesh expects a record count greater than or equal to 0";
+
+// Segments one draw of 16-bit indices addresses (four corners each).
+constexpr unsigned kSegmentsPer16BitPiece = 16384;
+
+bool Instancing() {
+    const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    return pDevice != nullptr && pDevice->m_bInstancingSupported;
+}
+
+bool Has32BitIndices() {
+    const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    return pDevice != nullptr && pDevice->m_b32BitIndicesSupported;
+}
+
+// Byte counts handed to the mesh factory are ints: a product that does not
+// fit is refused rather than wrapped.
+bool FitsInt(uint64_t uiBytes) { return uiBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()); }
+
+// The corners of a segment's quad: across-line coordinate, end selector, sign.
+struct Corner {
+    float a;
+    int b;
+    float s;
+};
+constexpr Corner kCorners[4] = {{0.0f, 0, +1.0f}, {0.0f, 1, -1.0f}, {1.0f, 0, -1.0f}, {1.0f, 1, +1.0f}};
+
+void WriteCorner(const sIMLineVertex& record, const Corner& corner, sIMLineVertex& out) {
+    const float* pHere = corner.b == 0 ? record.m_ThisEnd : record.m_OtherEnd;
+    const float* pThere = corner.b == 0 ? record.m_OtherEnd : record.m_ThisEnd;
+    out.m_ThisEnd[0] = pHere[0];
+    out.m_ThisEnd[1] = pHere[1];
+    out.m_ThisEnd[2] = pHere[2];
+    out.m_ThisEnd[3] = 0.0f;
+    out.m_OtherEnd[0] = pThere[0];
+    out.m_OtherEnd[1] = pThere[1];
+    out.m_OtherEnd[2] = pThere[2];
+    out.m_Params[0] = corner.s * record.m_Params[0];
+    out.m_Params[1] = corner.a;
+    out.m_Params[2] = record.m_Params[2];
+    out.m_uiColor = corner.b == 0 ? record.m_uiColor : record.m_uiOtherColor;
+    out.m_uiOtherColor = corner.b == 0 ? record.m_uiOtherColor : record.m_uiColor;
+    out.m_uiSelectionColorA = record.m_uiSelectionColorA;
+    out.m_uiSelectionColorB = record.m_uiSelectionColorB;
+}
+
+}  // namespace
+
+PLXLinesMesh::PLXLinesMesh(float fThickness, bool bStrips, bool bAntiAliased)
+    : m_bTransparent(false),
+      m_pMesh(nullptr),
+      m_pTexture(nullptr),
+      m_fThickness(fThickness),
+      m_bStrips(bStrips),
+      m_bAntiAliased(bAntiAliased),
+      m_pSegments(nullptr),
+      m_iSegmentCount(0) {
+    if (bStrips)
+        PLXImmediateDraw::BeginLineStrips(fThickness, bAntiAliased);
+    else
+        PLXImmediateDraw::BeginLines(fThickness, bAntiAliased);
+}
+
+PLXLinesMesh::~PLXLinesMesh() {
+    delete m_pMesh;
+    delete[] m_pSegments;
+}
+
+void PLXLinesMesh::ThrowIfFrozen() const {
+    if (m_pMesh != nullptr) throw std::invalid_argument(kFrozen);
+}
+
+void PLXLinesMesh::SetVertexColor(int iArgb) {
+    ThrowIfFrozen();
+    PLXImmediateDraw::LineColorARGB(iArgb);
+    m_bTransparent = true;
+}
+
+void PLXLinesMesh::SetVertex3(float x, float y, float z) { SetVertex4(x, y, z, 0.0f); }
+
+void PLXLinesMesh::SetVertex4(float x, float y, float z, float /*w*/) {
+    ThrowIfFrozen();
+    if (std::isnan(x) || std::isnan(y) || std::isnan(z)) throw std::invalid_argument(kNaN);
+    PLXImmediateDraw::LineVertex3f(x, y, z);
+}
+
+void PLXLinesMesh::SetSelectionId(long long id) {
+    ThrowIfFrozen();
+    PLXImmediateDraw::LineSelectionColor(id);
+}
+
+void PLXLinesMesh::SetOpacity(float fOpacity) {
+    m_Material.m_vDiffuseColor.w = fOpacity;
+    if (fOpacity < 1.0f) m_bTransparent = true;
+}
+
+void PLXLinesMesh::Freeze() {
+    if (m_pMesh != nullptr) return;
+    m_pMesh = PLXImmediateDraw::CreateLinesMesh();
+}
+
+void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool bTransparent) {
+    if (iCount < 0) throw std::invalid_argument(kNegativeCount);
+    const unsigned uiCount = pRecords != nullptr ? static_cast<unsigned>(iCount) : 0u;
+    const unsigned uiSegments = m_bStrips ? uiCount : uiCount - uiCount / 2;
+    const unsigned uiStep = m_bStrips ? 1u : 2u;
+    MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetLinesVertexDeclaration();
+
+    // A mesh of the same segment count is refilled in place (its indices, if
+    // any, stay as they are): a series that updates every frame allocates
+    // no GPU mesh. Otherwise the new mesh is built completely before the old
+    // one goes, so that a refusal leaves the mesh as it was.
+    MVRIndexedMesh* pOldIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
+    const bool bRefill = m_pMesh != nullptr && uiSegments > 0 &&
+                         (Instancing() ? pOldIndexed == nullptr && m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST &&
+                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments
+                                       : pOldIndexed != nullptr && pOldIndexed->GetIndexCount() == uiSegments * 6u &&
+                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments * 4u);
+    MVRMesh* pNew = nullptr;
+    if (Instancing()) {
+        const uint64_t uiBytes = static_cast<uint64_t>(uiSegments) * sizeof(sIMLineVertex);
+        if (!FitsInt(uiBytes)) {
+            MVRPrint("PLXLinesMesh: %u segments are too many for one mesh", uiSegments);
+            return;
+        }
+        const sIMLineVertex* pUsed = pRecords;
+        sIMLineVertex* pCompact = nullptr;
+        if (!m_bStrips && uiSegments > 0) {
+            pCompact = new (std::nothrow) sIMLineVertex[uiSegments];
+            if (pCompact == nullptr) {
+                MVRPrint("PLXLinesMesh: no memory for %u segments", uiSegments);
+                return;
+            }
+            for (unsigned i = 0; i < uiSegments; ++i) pCompact[i] = pRecords[i * uiStep];
+            pUsed = pCompact;
+        }
+        unsigned char* pBytes = reinterpret_cast<unsigned char*>(const_cast<sIMLineVertex*>(pUsed));
+        if (bRefill) {
+            m_pMesh->FillRaw(pBytes, static_cast<unsigned>(uiBytes));
+            delete[] pCompact;
+            if (bTransparent) m_bTransparent = true;
+            return;
+        }
+        pNew = PLXMeshFactory::CreateMeshWithRawData(pDeclaration, pBytes, static_cast<int>(uiBytes));
+        pNew->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
+        delete[] pCompact;
+    } else {
+        const uint64_t uiVertices = static_cast<uint64_t>(uiSegments) * 4u;
+        const bool b32 = uiVertices > 65536u && Has32BitIndices();
+        const unsigned uiIndexSize = b32 ? 4u : 2u;
+        const uint64_t uiVertexBytes = uiVertices * sizeof(sIMLineVertex);
+        const uint64_t uiIndexBytes = static_cast<uint64_t>(uiSegments) * 6u * uiIndexSize;
+        if (!FitsInt(uiVertexBytes) || !FitsInt(uiIndexBytes)) {
+            MVRPrint("PLXLinesMesh: %u segments are too many for one mesh", uiSegments);
+            return;
+        }
+        sIMLineVertex* pCorners = new (std::nothrow) sIMLineVertex[static_cast<size_t>(uiVertices)];
+        if (bRefill && pCorners != nullptr) {
+            for (unsigned k = 0; k < uiSegments; ++k) {
+                const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
+                for (unsigned c = 0; c < 4; ++c)
+                    WriteCorner(record, kCorners[c], pCorners[static_cast<size_t>(k) * 4 + c]);
+            }
+            m_pMesh->MVRMesh::FillRaw(reinterpret_cast<unsigned char*>(pCorners), static_cast<unsigned>(uiVertexBytes));
+            delete[] pCorners;
+            if (bTransparent) m_bTransparent = true;
+            return;
+        }
+        unsigned char* pIndices = new (std::nothrow) unsigned char[static_cast<size_t>(uiIndexBytes)];
+        if ((uiVertices != 0 && pCorners == nullptr) || (uiIndexBytes != 0 && pIndices == nullptr)) {
+            delete[] pCorners;
+            delete[] pIndices;
+            MVRPrint("PLXLinesMesh: no memory for %u segments", uiSegments);
+            return;
+        }
+        std::memset(pCorners, 0, static_cast<size_t>(uiVertexBytes));
+        uint16_t* p16 = reinterpret_cast<uint16_t*>(pIndices);
+        uint32_t* p32 = reinterpret_cast<uint32_t*>(pIndices);
+        for (unsigned k = 0; k < uiSegments; ++k) {
+            const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
+            for (unsigned c = 0; c < 4; ++c) WriteCorner(record, kCorners[c], pCorners[static_cast<size_t>(k) * 4 + c]);
+            // 16-bit indices count from the start of their piece.
+            const uint32_t v = b32 ? k * 4u : (k % kSegmentsPer16BitPiece) * 4u;
+            const uint32_t aIndex[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+            for (unsigned i = 0; i < 6; ++i) {
+                if (b32)
+                    p32[static_cast<size_t>(k) * 6 + i] = aIndex[i];
+                else
+                    p16[static_cast<size_t>(k) * 6 + i] = static_cast<uint16_t>(aIndex[i]);
+            }
+        }
+        MVRIndexedMesh* pIndexed = PLXMeshFactory::CreateIndexedMeshWithRawData(
+            pDeclaration, reinterpret_cast<unsigned char*>(pCorners), static_cast<int>(uiVertexBytes),
+            b32 ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16, pIndices, static_cast<int>(uiIndexBytes));
+        pIndexed->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
+        pNew = pIndexed;
+        delete[] pCorners;
+        delete[] pIndices;
+    }
+    delete m_pMesh;
+    m_pMesh = pNew;
+    if (bTransparent) m_bTransparent = true;
+}
+
+template <class Coord, class ColorOf>
+void PLXLinesMesh::FillSegments(int iSelection, const Coord* pX, const Coord* pY, const Coord* pZ, ColorOf colorOf,
+                                int iCount, bool bTransparent) {
+    if (iCount < 2) throw std::invalid_argument(kTooFewPoints);
+    const int n = iCount - 1;
+    if (!FitsInt(static_cast<uint64_t>(n) * sizeof(sIMLineVertex))) {
+        MVRPrint("PLXLinesMesh: %d segments are too many for one mesh", n);
+        return;
+    }
+    if (m_pSegments == nullptr || m_iSegmentCount != n) {
+        sIMLineVertex* pSegments = new (std::nothrow) sIMLineVertex[static_cast<size_t>(n)];
+        if (pSegments == nullptr) {
+            MVRPrint("PLXLinesMesh: no memory for %d segments", n);
+            return;
+        }
+        for (int k = 0; k < n; ++k) {
+            pSegments[k].m_uiColor = pSegments[k].m_uiOtherColor = 0;
+            pSegments[k].m_uiSelectionColorA = pSegments[k].m_uiSelectionColorB = 0;
+        }
+        delete[] m_pSegments;
+        m_pSegments = pSegments;
+        m_iSegmentCount = n;
+    }
+    const float fWidth = m_bAntiAliased ? m_fThickness + 2.0f : m_fThickness;
+    uint32_t uiThis = PLXPackColorARGB(colorOf(0));
+    for (int k = 0; k < n; ++k) {
+        sIMLineVertex& r = m_pSegments[k];
+        const uint32_t uiOther = PLXPackColorARGB(colorOf(k + 1));
+        r.m_ThisEnd[0] = static_cast<float>(pX[k]);
+        r.m_ThisEnd[1] = static_cast<float>(pY[k]);
+        r.m_ThisEnd[2] = static_cast<float>(pZ[k]);
+        r.m_ThisEnd[3] = 0.0f;
+        r.m_OtherEnd[0] = static_cast<float>(pX[k + 1]);
+        r.m_OtherEnd[1] = static_cast<float>(pY[k + 1]);
+        r.m_OtherEnd[2] = static_cast<float>(pZ[k + 1]);
+        r.m_Params[0] = -m_fThickness;
+        r.m_Params[1] = 0.0f;
+        r.m_Params[2] = fWidth;
+        r.m_uiColor = uiThis;
+        r.m_uiOtherColor = uiOther;
+        r.m_uiSelectionColorA = static_cast<uint32_t>(iSelection);
+        r.m_uiSelectionColorB = static_cast<uint32_t>(k + 1);
+        uiThis = uiOther;
+    }
+    SetVertices(m_pSegments, n, bTransparent);
+}
+
+void PLXLinesMesh::SetData(int iSelection, const double* pX, const double* pY, const double* pZ, const int* pColors,
+                           int iCount, bool bTransparent) {
+    FillSegments(iSelection, pX, pY, pZ, [pColors](int i) { return pColors[i]; }, iCount, bTransparent);
+}
+
+void PLXLinesMesh::SetData(int iSelection, const double* pX, const double* pY, const double* pZ, int iColor,
+                           int iCount, bool bTransparent) {
+    FillSegments(iSelection, pX, pY, pZ, [iColor](int) { return iColor; }, iCount, bTransparent);
+}
+
+void PLXLinesMesh::SetData(int iSelection, const float* pX, const float* pY, const float* pZ, const int* pColors,
+                           int iCount, bool bTransparent) {
+    FillSegments(iSelection, pX, pY, pZ, [pColors](int i) { return pColors[i]; }, iCount, bTransparent);
+}
+
+void PLXLinesMesh::Draw() {
+    DrawWith(m_bAntiAliased ? PLXImmediateDraw::GetAntiAliasLinesShader() : PLXImmediateDraw::GetLinesShader(), true);
+}
+
+void PLXLinesMesh::Draw(MVRShaderEffect* pEffect) { DrawWith(pEffect, false); }
+
+void PLXLinesMesh::DrawWith(MVRShaderEffect* pEffect, bool bOwnRasterizerState) {
+    if (m_pMesh == nullptr) throw std::invalid_argument(kNotFrozen);
+    PLXGlobalShaderConstants::SetMaterial(m_Material);
+    // Pushed and popped on the same decision, so the stacks keep their depths.
+    MVRBlendState* pBlend = m_bTransparent || m_bAntiAliased || m_Material.m_vDiffuseColor.w < 1.0f
+                                ? PLXImmediateDraw::GetWallBlendState()
+                                : nullptr;
+    MVRRasterizerState* pRasterizer = bOwnRasterizerState ? PLXImmediateDraw::GetCoplanarLinesRasterizerState() : nullptr;
+    if (pBlend) PLXImmediateDraw::PushBlendState(*pBlend);
+    if (pRasterizer) PLXImmediateDraw::PushRasterizerState(*pRasterizer);
+    if (pEffect != nullptr) {
+        pEffect->Activate();
+        if (m_pTexture != nullptr) {
+            if (MVRShaderConstant* pDiffuse = PLXGlobalShaderConstants::GetDiffuseTexture()) {
+                pDiffuse->SetTexture(m_pTexture);
+                pEffect->RefreshConstant(pDiffuse->m_iEntryIndex);
+            }
+        }
+        MVRIndexedMesh* pIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
+        if (Instancing()) {
+            MVRIndexedMesh* pQuad = PLXImmediateDraw::GetLinesQuadMesh();
+            MVRVertexDeclaration* pCompound = PLXImmediateDraw::GetCompoundLinesVertexDeclaration();
+            const int iInstances = static_cast<int>(m_pMesh->GetVertexBuffer()->m_uiVertexCount);
+            if (pQuad != nullptr && pCompound != nullptr && iInstances > 0)
+                pQuad->RenderInstances(*m_pMesh, *pCompound, iInstances);
+        } else if (pIndexed != nullptr && pIndexed->GetIndexCount() > 0) {
+            const unsigned uiVertices = pIndexed->GetVertexBuffer()->m_uiVertexCount;
+            if (pIndexed->m_IndexType != MVR_DATA_TYPE_UINT16 || uiVertices <= kSegmentsPer16BitPiece * 4u) {
+                pIndexed->Render();
+            } else {
+                // Piece by piece, each with its own base vertex.
+                const unsigned uiIndicesPerPiece = kSegmentsPer16BitPiece * 6u;
+                const unsigned uiIndices = pIndexed->GetIndexCount();
+                for (unsigned uiFirst = 0, uiPiece = 0; uiFirst < uiIndices; uiFirst += uiIndicesPerPiece, ++uiPiece) {
+                    const unsigned uiCount = uiIndices - uiFirst < uiIndicesPerPiece ? uiIndices - uiFirst
+                                                                                     : uiIndicesPerPiece;
+                    pIndexed->RenderIndexTrianglesRange(uiPiece * kSegmentsPer16BitPiece * 4u, uiFirst, uiCount);
+                }
+            }
+        }
+    }
+    if (pBlend) PLXImmediateDraw::PopBlendState();
+    if (pRasterizer) PLXImmediateDraw::PopRasterizerState();
+}

@@ -1,0 +1,114 @@
+#include "chart/scene/PLXLine3DSceneEntity.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "chart/draw/PLXLinesMesh.h"
+#include "chart/scene/PLXSceneWorld.h"
+#include "chart/scene/PLXSeriesErrors.h"
+#include "foundation/MVRLog.h"
+
+PLXLine3DSceneEntity::PLXLine3DSceneEntity()
+    : m_pLinesMesh(nullptr),
+      m_fStrokeThickness(0.0f),
+      m_bLineStrips(false),
+      m_bAntiAliased(false),
+      m_iPointCount(0),
+      m_pX(nullptr),
+      m_pY(nullptr),
+      m_pZ(nullptr),
+      m_pColors(nullptr),
+      m_iLineColor(static_cast<int>(0xFFFFFFFFu)) {}
+
+PLXLine3DSceneEntity::~PLXLine3DSceneEntity() {
+    delete m_pLinesMesh;
+    delete[] m_pX;
+    delete[] m_pY;
+    delete[] m_pZ;
+    delete[] m_pColors;
+}
+
+void PLXLine3DSceneEntity::DropMesh() {
+    delete m_pLinesMesh;
+    m_pLinesMesh = nullptr;
+}
+
+void PLXLine3DSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pColors, int iCount) {
+    if (m_pWorld == nullptr) throw std::logic_error(kPLXSeriesNeedsWorld);
+    if (iCount < 0) throw std::invalid_argument("PLXLine3DSceneEntity::UpdateMeshes: the point count is negative");
+    if (iCount >= 2 && (pX == nullptr || pY == nullptr || pZ == nullptr))
+        throw std::invalid_argument("PLXLine3DSceneEntity::UpdateMeshes: a coordinate array is null");
+    DropMesh();
+    if (iCount < 2) return;
+
+    const MVRVector3 dimensions = m_pWorld->GetWorldDimensions();
+    const float fHalfW = dimensions.x / 2.0f, fHalfD = dimensions.z / 2.0f;
+
+    // The arrays are kept while the count stays; new ones are all had
+    // before the old ones go, so a refusal keeps the last update's data.
+    const bool bReuse = m_iPointCount == iCount && m_pX && m_pY && m_pZ && m_pColors;
+    float* pNewX = bReuse ? m_pX : new (std::nothrow) float[static_cast<size_t>(iCount)];
+    float* pNewY = bReuse ? m_pY : new (std::nothrow) float[static_cast<size_t>(iCount)];
+    float* pNewZ = bReuse ? m_pZ : new (std::nothrow) float[static_cast<size_t>(iCount)];
+    int* pNewColors = bReuse ? m_pColors : new (std::nothrow) int[static_cast<size_t>(iCount)];
+    if (!pNewX || !pNewY || !pNewZ || !pNewColors) {
+        delete[] pNewX;
+        delete[] pNewY;
+        delete[] pNewZ;
+        delete[] pNewColors;
+        MVRPrintln("PLXLine3DSceneEntity: out of memory for %d points, the series draws nothing", iCount);
+        return;
+    }
+    if (!bReuse) {
+        delete[] m_pX;
+        delete[] m_pY;
+        delete[] m_pZ;
+        delete[] m_pColors;
+        m_pX = pNewX;
+        m_pY = pNewY;
+        m_pZ = pNewZ;
+        m_pColors = pNewColors;
+    }
+    m_iPointCount = iCount;
+    for (int i = 0; i < iCount; ++i) {
+        m_pX[i] = pX[i] - fHalfW;
+        m_pY[i] = pY[i];
+        m_pZ[i] = pZ[i] - fHalfD;
+    }
+    for (int i = 0; i < iCount; ++i) m_pColors[i] = pColors != nullptr ? pColors[i] : m_iLineColor;
+
+    m_pLinesMesh = new PLXLinesMesh(m_fStrokeThickness, m_bLineStrips, m_bAntiAliased);
+    m_pLinesMesh->SetStrokeThickness(m_fStrokeThickness);
+    m_pLinesMesh->SetData(GetEntityId(), m_pX, m_pY, m_pZ, m_pColors, iCount, m_bAntiAliased);
+}
+
+void PLXLine3DSceneEntity::Render() {
+    if (m_pLinesMesh != nullptr && m_pLinesMesh->IsFrozen()) m_pLinesMesh->Draw();
+}
+
+PLXMesh* PLXLine3DSceneEntity::GetMesh() { return m_pLinesMesh; }
+
+void PLXLine3DSceneEntity::SetMaterial(const MVRMaterial& material) {
+    if (m_pLinesMesh != nullptr) m_pLinesMesh->m_Material = material;
+}
+
+void PLXLine3DSceneEntity::SetOpacity(float fOpacity) {
+    if (m_pLinesMesh != nullptr) m_pLinesMesh->SetOpacity(fOpacity);
+}
+
+void PLXLine3DSceneEntity::SetStrokeThickness(float fThickness) {
+    m_fStrokeThickness = fThickness;
+    DropMesh();
+}
+
+void PLXLine3DSceneEntity::SetIsLineStrips(bool bStrips) {
+    if (bStrips == m_bLineStrips) return;
+    m_bLineStrips = bStrips;
+    DropMesh();
+}
+
+void PLXLine3DSceneEntity::SetIsAntialiased(bool bAntiAliased) {
+    if (bAntiAliased == m_bAntiAliased) return;
+    m_bAntiAliased = bAntiAliased;
+    DropMesh();
+}

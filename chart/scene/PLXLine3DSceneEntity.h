@@ -1,0 +1,57 @@
+#pragma once
+
+// The 3D line series: a polyline through the data points, drawn by a
+// retained lines mesh with its stroke width, strip mode and anti-aliasing.
+// It keeps its own copies of the centred coordinates and the colours. It is
+// drawn in the forward pass only: it takes no part in the depth or selection
+// passes.
+
+#include "chart/scene/PLXSceneEntity.h"
+
+class PLXLinesMesh;
+
+class PLXLine3DSceneEntity : public PLXSceneEntity {
+public:
+    PLXLine3DSceneEntity();
+    ~PLXLine3DSceneEntity() override;
+
+    PLXLine3DSceneEntity(const PLXLine3DSceneEntity&) = delete;
+    PLXLine3DSceneEntity& operator=(const PLXLine3DSceneEntity&) = delete;
+
+    // Rebuilds the lines mesh from count points (colours ARGB, may be null:
+    // every point takes the line colour). Fewer than two points draw
+    // nothing. The series must be in a world (std::logic_error) and a
+    // negative count is std::invalid_argument; both change nothing.
+    void UpdateMeshes(float* pX, float* pY, float* pZ, int* pColors, int iCount);
+
+    void Render() override;
+    PLXMesh* GetMesh() override;
+    // Copied into the current lines mesh; nothing without one.
+    void SetMaterial(const MVRMaterial& material) override;
+    void SetOpacity(float fOpacity);
+
+    float GetStrokeThickness() const { return m_fStrokeThickness; }
+    // Drops the lines mesh, even for the current value.
+    void SetStrokeThickness(float fThickness);
+    bool GetIsLineStrips() const { return m_bLineStrips; }
+    // Drop the lines mesh when the value changes.
+    void SetIsLineStrips(bool bStrips);
+    bool GetIsAntialiased() const { return m_bAntiAliased; }
+    void SetIsAntialiased(bool bAntiAliased);
+    int GetLineColor() const { return m_iLineColor; }
+    void SetLineColor(int iArgb) { m_iLineColor = iArgb; }
+
+    PLXLinesMesh* m_pLinesMesh;   // owned
+    float m_fStrokeThickness;
+    bool m_bLineStrips;
+    bool m_bAntiAliased;
+    int m_iPointCount;
+    float* m_pX;                  // owned, centred coordinates of the last update
+    float* m_pY;
+    float* m_pZ;
+    int* m_pColors;               // owned, ARGB
+    int m_iLineColor;             // ARGB; opaque white until set
+
+private:
+    void DropMesh();
+};

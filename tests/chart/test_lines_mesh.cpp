@@ -1,0 +1,359 @@
+// The retained lines mesh on the ES 3 path (instanced segments) and the ES 2
+// path (four corners and six indices per segment): its records, segment
+// counts, errors, sticky transparency, and the pixels it draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ChartDrawTestSupport.h"
+#include "chart/draw/PLXImmediateMeshes.h"
+#include "chart/draw/PLXLinesMesh.h"
+
+using namespace mvrtest;
+using D = PLXImmediateDraw;
+
+namespace {
+
+class LinesMesh : public ChartToolkitTest {
+protected:
+    void SetUp() override {
+        ChartToolkitTest::SetUp();
+        D::BeginScene();
+    }
+    void TearDown() override {
+        D::EndScene();
+        ChartToolkitTest::TearDown();
+    }
+
+    // Records the GPU mesh holds: segments with instancing, corners without.
+    static unsigned GpuRecords(PLXLinesMesh& mesh) { return mesh.m_pMesh->GetVertexBuffer()->m_uiVertexCount; }
+    unsigned Segments(PLXLinesMesh& mesh) const {
+        return Instancing() ? GpuRecords(mesh) : GpuRecords(mesh) / 4;
+    }
+    // Red and green at half alpha: drawn without blending the pixel keeps
+    // the colour and takes alpha 128; under the wall blend it is mixed half
+    // and half with the background (0, 0, 64, 255).
+    static bool HalfBlended(const Rgba& c, bool bGreen) {
+        const int iMain = bGreen ? c.g : c.r;
+        return iMain >= 126 && iMain <= 130 && c.b >= 30 && c.b <= 34;
+    }
+    static int ColumnRun(int px, Rgba colour) {
+        int n = 0;
+        for (int py = 0; py < kHeight; ++py) n += PixelAt(px, py) == colour;
+        return n;
+    }
+};
+
+constexpr int kRed = static_cast<int>(0xFFFF0000u);
+constexpr int kGreen = static_cast<int>(0xFF00FF00u);
+constexpr int kBlue = static_cast<int>(0xFF0000FFu);
+constexpr int kHalfRed = static_cast<int>(0x80FF0000u);
+constexpr int kHalfGreen = static_cast<int>(0x8000FF00u);
+constexpr Rgba kRedPixel{255, 0, 0, 255};
+
+TEST_P(LinesMesh, SetDataWritesOneRecordPerSegment) {
+    PLXLinesMesh mesh(4.0f, true, true);
+    const double x[3] = {1, 2, 3}, y[3] = {4, 5, 6}, z[3] = {7, 8, 9};
+    const int colours[3] = {static_cast<int>(0x80112233u), static_cast<int>(0xFF445566u), kRed};
+    mesh.SetData(9, x, y, z, colours, 3, false);
+    ASSERT_EQ(mesh.m_iSegmentCount, 2);
+    struct Expected {
+        float here[3], there[3];
+        uint32_t colour, other, selB;
+    };
+    const Expected expected[2] = {{{1, 4, 7}, {2, 5, 8}, 0x80332211u, 0xFF665544u, 1},
+                                  {{2, 5, 8}, {3, 6, 9}, 0xFF665544u, 0xFF0000FFu, 2}};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const sIMLineVertex& r = mesh.m_pSegments[k];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.m_ThisEnd[i], expected[k].here[i]);
+            EXPECT_EQ(r.m_OtherEnd[i], expected[k].there[i]);
+        }
+        EXPECT_EQ(r.m_ThisEnd[3], 0.0f);
+        // Anti-aliased: the width is the thickness plus 2.
+        EXPECT_EQ(r.m_Params[0], -4.0f);
+        EXPECT_EQ(r.m_Params[1], 0.0f);
+        EXPECT_EQ(r.m_Params[2], 6.0f);
+        EXPECT_EQ(r.m_uiColor, expected[k].colour);
+        EXPECT_EQ(r.m_uiOtherColor, expected[k].other);
+        EXPECT_EQ(r.m_uiSelectionColorA, 9u);
+        EXPECT_EQ(r.m_uiSelectionColorB, expected[k].selB);
+    }
+    ASSERT_TRUE(mesh.IsFrozen());
+    EXPECT_EQ(Segments(mesh), 2u);
+
+    // One colour for all points, and float coordinates; without
+    // anti-aliasing the width is the thickness.
+    PLXLinesMesh plain(3.0f, true, false);
+    plain.SetData(1, x, y, z, kGreen, 2, false);
+    EXPECT_EQ(plain.m_pSegments[0].m_uiColor, 0xFF00FF00u);
+    EXPECT_EQ(plain.m_pSegments[0].m_uiOtherColor, 0xFF00FF00u);
+    EXPECT_EQ(plain.m_pSegments[0].m_Params[2], 3.0f);
+    EXPECT_EQ(plain.m_pSegments[0].m_uiSelectionColorB, 1u);
+    const float fx[2] = {0.5f, 1.5f}, fy[2] = {0, 0}, fz[2] = {0, 0};
+    const int fc[2] = {kBlue, kRed};
+    plain.SetData(2, fx, fy, fz, fc, 2, false);
+    EXPECT_EQ(plain.m_pSegments[0].m_OtherEnd[0], 1.5f);
+    EXPECT_EQ(plain.m_pSegments[0].m_uiColor, 0xFFFF0000u);
+    EXPECT_EQ(plain.m_pSegments[0].m_uiSelectionColorA, 2u);
+}
+
+TEST_P(LinesMesh, CornersAndIndicesWithoutInstancing) {
+    if (Instancing()) GTEST_SKIP() << "corners are the ES 2 form";
+    PLXLinesMesh mesh(5.0f, true, false);
+    const double x[3] = {0, 1, 2}, y[3] = {0, 0, 0}, z[3] = {0, 0, 0};
+    const int colours[3] = {kRed, kGreen, kBlue};
+    mesh.SetData(3, x, y, z, colours, 3, false);
+    ASSERT_EQ(GpuRecords(mesh), 8u);
+    // Across-line coordinate, end selector, sign.
+    const float table[4][3] = {{0, 0, +1}, {0, 1, -1}, {1, 0, -1}, {1, 1, +1}};
+    for (unsigned c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const sIMLineVertex v = MeshVertexOf<sIMLineVertex>(*mesh.m_pMesh, 4 + c);
+        const bool bOther = table[c][1] == 1;
+        EXPECT_EQ(v.m_ThisEnd[0], bOther ? 2.0f : 1.0f);
+        EXPECT_EQ(v.m_OtherEnd[0], bOther ? 1.0f : 2.0f);
+        EXPECT_EQ(v.m_Params[0], table[c][2] * -5.0f);
+        EXPECT_EQ(v.m_Params[1], table[c][0]);
+        EXPECT_EQ(v.m_Params[2], 5.0f);
+        EXPECT_EQ(v.m_uiColor, bOther ? 0xFFFF0000u : 0xFF00FF00u);
+        EXPECT_EQ(v.m_uiOtherColor, bOther ? 0xFF00FF00u : 0xFFFF0000u);
+        EXPECT_EQ(v.m_uiSelectionColorA, 3u);
+        EXPECT_EQ(v.m_uiSelectionColorB, 2u);
+    }
+    auto* pIndexed = dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh);
+    ASSERT_NE(pIndexed, nullptr);
+    ASSERT_EQ(pIndexed->GetIndexCount(), 12u);
+    const auto* pIndices = static_cast<MVRGLES2IndexBuffer*>(pIndexed->m_pIndexBuffer);
+    ASSERT_EQ(pIndices->IndexSize(), 2u);
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(pIndices->m_pShadowIndices);
+    EXPECT_EQ(std::vector<uint16_t>(p, p + 12), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}));
+}
+
+TEST_P(LinesMesh, StripsDrawEverySegmentListsEverySecond) {
+    struct Case {
+        bool bStrips;
+        int iPoints;
+        unsigned uiSegments;
+    };
+    const double x[6] = {0, 1, 2, 3, 4, 5}, y[6] = {}, z[6] = {};
+    for (const Case& c : {Case{true, 2, 1}, Case{true, 5, 4}, Case{false, 5, 2}, Case{false, 6, 3}}) {
+        SCOPED_TRACE(std::to_string(c.bStrips) + " " + std::to_string(c.iPoints));
+        PLXLinesMesh mesh(2.0f, c.bStrips, false);
+        mesh.SetData(0, x, y, z, kRed, c.iPoints, false);
+        EXPECT_EQ(Segments(mesh), c.uiSegments);
+    }
+    // n = 5 in list mode: p0-p1 and p2-p3.
+    PLXLinesMesh list(2.0f, false, false);
+    list.SetData(0, x, y, z, kRed, 5, false);
+    const unsigned uiSecond = Instancing() ? 1 : 4;
+    EXPECT_EQ(MeshVertexOf<sIMLineVertex>(*list.m_pMesh, uiSecond).m_ThisEnd[0], 2.0f);
+    EXPECT_EQ(MeshVertexOf<sIMLineVertex>(*list.m_pMesh, uiSecond).m_OtherEnd[0], 3.0f);
+}
+
+TEST_P(LinesMesh, ScratchRecordsKeptWhileTheCountStays) {
+    PLXLinesMesh mesh(2.0f, true, false);
+    const double x[4] = {0, 1, 2, 3}, y[4] = {}, z[4] = {};
+    mesh.SetData(0, x, y, z, kRed, 4, false);
+    const sIMLineVertex* pFirst = mesh.m_pSegments;
+    MVRMesh* pFirstMesh = mesh.m_pMesh;
+    mesh.SetData(0, x, y, z, kGreen, 4, false);
+    EXPECT_EQ(mesh.m_pSegments, pFirst);
+    // The GPU mesh of the same segment count is refilled in place.
+    EXPECT_EQ(mesh.m_pMesh, pFirstMesh);
+    EXPECT_EQ(mesh.m_pSegments[2].m_uiColor, 0xFF00FF00u);
+    EXPECT_EQ(MeshVertexOf<sIMLineVertex>(*mesh.m_pMesh, Instancing() ? 2 : 8).m_uiColor, 0xFF00FF00u);
+    if (!Instancing()) {
+        EXPECT_EQ(dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh)->GetIndexCount(), 18u);
+    }
+    mesh.SetData(0, x, y, z, kGreen, 3, false);
+    EXPECT_EQ(mesh.m_iSegmentCount, 2);
+    EXPECT_EQ(Segments(mesh), 2u);
+}
+
+TEST_P(LinesMesh, ErrorsHaveTheirTextsAndChangeNothing) {
+    auto message = [](auto&& call) -> std::string {
+        try {
+            call();
+        } catch (const std::invalid_argument& e) {
+            return e.what();
+        }
+        return "(no error)";
+    };
+    const std::string frozen = "This instance is frozen and no further modifications may be made";
+    const std::string nan = "Never send NaNs to the GPU";
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+
+    PLXLinesMesh open(2.0f, true, false);
+    EXPECT_EQ(message([&] { open.Draw(); }),
+              "Must call PLXLinesMesh::Freeze() to complete the vertices before calling Draw()");
+    EXPECT_EQ(message([&] { open.Draw(D::GetLinesShader()); }),
+              "Must call PLXLinesMesh::Freeze() to complete the vertices before calling Draw()");
+    EXPECT_EQ(message([&] { open.SetVertex4(0, 0, fNaN, 1); }), nan);
+    EXPECT_EQ(message([&] { open.SetVertex3(fNaN, 0, 0); }), nan);
+    EXPECT_EQ(message([&] { open.SetVertex4(0, 0, 0, fNaN); }), "(no error)");   // w is not looked at
+    EXPECT_EQ(message([&] { open.SetVertex3(1, 0, 0); }), "(no error)");
+    open.Freeze();
+    ASSERT_TRUE(open.IsFrozen());
+    MVRMesh* pFrozen = open.m_pMesh;
+    open.Freeze();
+    EXPECT_EQ(open.m_pMesh, pFrozen);   // a second Freeze keeps the first mesh
+    const uint32_t uiBuilderColor = D::g_pLinesMesh->m_uiCurrentColor;
+    EXPECT_EQ(message([&] { open.SetVertexColor(kRed); }), frozen);
+    EXPECT_EQ(message([&] { open.SetVertex4(fNaN, 0, 0, 0); }), frozen);   // frozen first, then NaN
+    EXPECT_EQ(message([&] { open.SetVertex3(0, 0, 0); }), frozen);
+    EXPECT_EQ(message([&] { open.SetSelectionId(5); }), frozen);
+    EXPECT_FALSE(open.m_bTransparent);
+    EXPECT_EQ(D::g_pLinesMesh->m_uiCurrentColor, uiBuilderColor);
+
+    PLXLinesMesh data(2.0f, true, false);
+    const double x[2] = {0, 1}, y[2] = {}, z[2] = {};
+    data.SetData(0, x, y, z, kRed, 2, false);
+    MVRMesh* pMesh = data.m_pMesh;
+    for (int iCount : {1, 0, -3}) {
+        EXPECT_EQ(message([&] { data.SetData(0, x, y, z, kRed, iCount, true); }),
+                  "PLXLinesMesh expects a point count greater than or equal to 2");
+    }
+    EXPECT_EQ(message([&] { data.SetVertices(data.m_pSegments, -1, true); }),
+              "PLXLinesMesh expects a record count greater than or equal to 0");
+    EXPECT_EQ(data.m_pMesh, pMesh);
+    EXPECT_EQ(data.m_iSegmentCount, 1);
+    EXPECT_FALSE(data.m_bTransparent);
+}
+
+// Everything below reads pixels: 32 pixels per world unit, row 48 at y = 0.0156.
+TEST_P(LinesMesh, ThickLineCoversItsThicknessInItsColour) {
+    const double y = PixelCentreY(48);
+    const double x[2] = {-1.5, 1.5}, ys[2] = {y, y}, z[2] = {0, 0};
+    PLXLinesMesh mesh(9.0f, true, false);
+    mesh.SetData(0, x, ys, z, kRed, 2, false);
+    mesh.Draw();
+    const int iRows = ColumnRun(64, kRedPixel);
+    EXPECT_GE(iRows, 8);
+    EXPECT_LE(iRows, 10);
+    EXPECT_EQ(PixelAt(64, 48), kRedPixel);
+    EXPECT_EQ(PixelAt(64, 60), kBackground);
+}
+
+TEST_P(LinesMesh, AntiAliasedLineIsFullAtItsCentreAndBlendedAtItsEdges) {
+    const double y = PixelCentreY(48);
+    const double x[2] = {-1.5, 1.5}, ys[2] = {y, y}, z[2] = {0, 0};
+    PLXLinesMesh mesh(5.0f, true, true);
+    mesh.SetData(0, x, ys, z, kRed, 2, false);
+    mesh.Draw();
+    EXPECT_EQ(PixelAt(64, 48), kRedPixel);
+    // Width 7: the outer pixel on each side is mixed with the background.
+    for (const Rgba& edge : {PixelAt(64, 51), PixelAt(64, 45)}) {
+        EXPECT_LT(edge.r, 255);
+        EXPECT_GT(edge.r, 0);
+        EXPECT_GT(edge.b, 0);
+    }
+    EXPECT_EQ(PixelAt(64, 53), kBackground);
+}
+
+TEST_P(LinesMesh, StripsJoinListsLeaveGaps) {
+    const double y = PixelCentreY(48);
+    const double ys[5] = {y, y, y, y, y}, z[5] = {};
+    const double strip[3] = {-1.5, 0.0, 1.5};
+    PLXLinesMesh joined(3.0f, true, false);
+    joined.SetData(0, strip, ys, z, kRed, 3, false);
+    joined.Draw();
+    for (int px = 40; px <= 88; ++px) EXPECT_EQ(PixelAt(px, 48), kRedPixel) << px;
+
+    ClearTo(0.0f, 0.0f, 0.25f);
+    const double list[5] = {-1.8, -1.0, -0.2, 0.6, 1.4};
+    PLXLinesMesh pairs(3.0f, false, false);
+    pairs.SetData(0, list, ys, z, kRed, 5, false);
+    pairs.Draw();
+    EXPECT_EQ(WorldPixel(-1.4f, static_cast<float>(y)), kRedPixel);   // p0-p1
+    EXPECT_EQ(WorldPixel(-0.6f, static_cast<float>(y)), kBackground); // p1-p2
+    EXPECT_EQ(WorldPixel(0.2f, static_cast<float>(y)), kRedPixel);    // p2-p3
+    EXPECT_EQ(WorldPixel(1.0f, static_cast<float>(y)), kBackground);  // p3-p4
+}
+
+TEST_P(LinesMesh, VertexByVertexMeshDrawsAfterFreeze) {
+    const float y = PixelCentreY(48);
+    PLXLinesMesh mesh(3.0f, false, false);
+    mesh.SetVertexColor(kHalfGreen);
+    mesh.SetSelectionId(0x0000000500000007LL);
+    mesh.SetVertex3(-1.5f, y, 0);
+    mesh.SetVertex3(1.5f, y, 0);
+    mesh.Freeze();
+    ASSERT_EQ(Segments(mesh), 1u);
+    const sIMLineVertex v = MeshVertexOf<sIMLineVertex>(*mesh.m_pMesh, 0);
+    EXPECT_EQ(v.m_uiSelectionColorA, 5u);
+    EXPECT_EQ(v.m_uiSelectionColorB, 7u);
+    // SetVertexColor marked the mesh transparent: it blends.
+    EXPECT_TRUE(mesh.m_bTransparent);
+    mesh.Draw();
+    EXPECT_TRUE(HalfBlended(PixelAt(64, 48), true)) << ::testing::PrintToString(PixelAt(64, 48));
+    // Even an opaque colour marks it.
+    PLXLinesMesh opaque(3.0f, false, false);
+    opaque.SetVertexColor(kGreen);
+    EXPECT_TRUE(opaque.m_bTransparent);
+}
+
+TEST_P(LinesMesh, TransparencyIsStickyAndStacksKeepTheirDepths) {
+    const double y = PixelCentreY(48);
+    const double x[2] = {-1.5, 1.5}, ys[2] = {y, y}, z[2] = {0, 0};
+    PLXLinesMesh mesh(3.0f, true, false);
+    mesh.SetData(0, x, ys, z, kHalfRed, 2, false);
+    const size_t uiBlend = D::m_pBlendStates.size(), uiRaster = D::m_pRasterizerStates.size();
+
+    mesh.Draw();
+    EXPECT_EQ(PixelAt(64, 48), (Rgba{255, 0, 0, 128}));   // opaque: written as it is
+    mesh.SetOpacity(0.5f);
+    mesh.SetOpacity(1.0f);
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.Draw();
+    EXPECT_TRUE(HalfBlended(PixelAt(64, 48), false)) << ::testing::PrintToString(PixelAt(64, 48));
+    EXPECT_EQ(D::m_pBlendStates.size(), uiBlend);
+    EXPECT_EQ(D::m_pRasterizerStates.size(), uiRaster);
+    mesh.Draw(D::GetLinesShader());
+    EXPECT_EQ(D::m_pBlendStates.size(), uiBlend);
+    EXPECT_EQ(D::m_pRasterizerStates.size(), uiRaster);
+
+    // The transparent argument of SetData marks for good as well.
+    PLXLinesMesh marked(3.0f, true, false);
+    marked.SetData(0, x, ys, z, kRed, 2, true);
+    marked.SetData(0, x, ys, z, kRed, 2, false);
+    EXPECT_TRUE(marked.m_bTransparent);
+}
+
+// 20,000 segments pass what one draw of 16-bit indices addresses: the last
+// one still lands where it was put, from arrays and vertex by vertex.
+TEST_P(LinesMesh, LongMeshesDrawTheirLastSegment) {
+    const int kPoints = 20001;
+    std::vector<double> x(kPoints), y(kPoints), z(kPoints, 0.0);
+    for (int i = 0; i < kPoints - 1; ++i) {
+        x[i] = -1.8 + (i % 2) * 0.1;
+        y[i] = -1.2;
+    }
+    x[kPoints - 2] = 1.0;
+    y[kPoints - 2] = 1.0;
+    x[kPoints - 1] = 1.5;
+    y[kPoints - 1] = 1.0;
+    PLXLinesMesh mesh(3.0f, true, false);
+    mesh.SetData(0, x.data(), y.data(), z.data(), kRed, kPoints, false);
+    ASSERT_EQ(Segments(mesh), 20000u);
+    mesh.Draw();
+    EXPECT_EQ(WorldPixel(1.25f, 1.0f), kRedPixel);
+    EXPECT_EQ(WorldPixel(-1.75f, -1.2f), kRedPixel);
+
+    ClearTo(0.0f, 0.0f, 0.25f);
+    PLXLinesMesh built(3.0f, true, false);
+    built.SetVertexColor(kGreen);
+    for (int i = 0; i < kPoints; ++i) built.SetVertex3(static_cast<float>(x[i]), static_cast<float>(y[i]), 0.0f);
+    built.Freeze();
+    built.Draw();
+    EXPECT_EQ(WorldPixel(1.25f, 1.0f), (Rgba{0, 255, 0, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LinesMesh, ::testing::Values(Caps::ES3, Caps::ES2), CapsParamName);
+
+}  // namespace
