@@ -1,7 +1,9 @@
 // The Java binding: a 1M-float array pinned the way every float[] argument
 // of a native is (the runtime's critical-array path) and summed, against the
 // same sum over a plain array; 100,000 vector-add natives called from a Java
-// loop, against the same add done in Java (reported per call).
+// loop, against the same add done in Java (reported per call); a director
+// upcall (the C++ virtual Update reaching a Java override) against calling
+// that upcall's static callback directly with the same arguments.
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
 #include "foundation/MVRVector.h"
 #include "support/JVM.h"
@@ -138,8 +141,63 @@ void BM_NativeVectorAdd100kFromJava(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
+// One Java entity (a director), made once.
+struct JavaEntity {
+    jobject object = nullptr;
+    SwigDirector_PLXSceneEntity* pDirector = nullptr;
+    JavaEntity() {
+        JNIEnv* pEnv = Env();
+        jclass pClass = pEnv->FindClass("com/plexaro/quantoplot/bench/BenchEntity");
+        if (!pClass) {
+            pEnv->ExceptionDescribe();
+            std::abort();
+        }
+        jobject local = pEnv->NewObject(pClass, pEnv->GetMethodID(pClass, "<init>", "()V"));
+        object = pEnv->NewGlobalRef(local);
+        const jlong l = pEnv->GetLongField(local, pEnv->GetFieldID(pClass, "swigCPtr", "J"));
+        pDirector = dynamic_cast<SwigDirector_PLXSceneEntity*>(mvrbind::FromHandle<PLXSceneEntity>(l));
+        pEnv->DeleteLocalRef(local);
+        pEnv->DeleteLocalRef(pClass);
+        if (!pDirector) std::abort();
+    }
+};
+
+JavaEntity& Entity() {
+    static JavaEntity s_Entity;
+    return s_Entity;
+}
+
+void BM_CallbackDirect(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    jobject object = Entity().object;
+    jmethodID pMethod = Swig::director_method_ids[10];
+    for (auto _ : state) {
+        pEnv->CallStaticVoidMethod(Swig::jclass_Plexaro3DNativeJNI, pMethod, object, 0.001);
+        if (pEnv->ExceptionCheck()) {
+            state.SkipWithError("Java raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DirectorUpcall(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    PLXSceneEntity* pEntity = Entity().pDirector;
+    for (auto _ : state) {
+        pEntity->Update(0.001f);
+        if (pEnv->ExceptionCheck()) {
+            state.SkipWithError("the upcall raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_CallbackDirect);
+BENCHMARK(BM_DirectorUpcall);
 BENCHMARK(BM_SumPlainArray1M);
 BENCHMARK(BM_SumPinnedJavaArray1M);
 BENCHMARK(BM_JavaVectorAdd100k)->Unit(benchmark::kMicrosecond);

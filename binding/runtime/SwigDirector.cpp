@@ -106,12 +106,10 @@ void Director::swig_java_change_ownership(JNIEnv* pEnv, jobject pSelf, bool bTak
 
 jobject Director::swig_get_self(JNIEnv* pEnv) const {
     if (!m_pSelf) return nullptr;
-    jobject pLocal = pEnv->NewLocalRef(m_pSelf);
-    if (pLocal && pEnv->IsSameObject(pLocal, nullptr)) {
-        pEnv->DeleteLocalRef(pLocal);
-        return nullptr;
-    }
-    return pLocal;
+    // A local reference is strong: NewLocalRef gives null for a weak
+    // reference whose object was collected, and a non-null result is never
+    // the same as null.
+    return pEnv->NewLocalRef(m_pSelf);
 }
 
 void Director::swig_disconnect_director_self(const char* pMethodName) {
@@ -149,6 +147,9 @@ JniEnvScope::JniEnvScope(const Director* pDirector) : m_pDirector(pDirector) {
     JavaVM* pVM = m_pDirector->swig_jvm();
     if (!pVM) return;
     m_iStatus = pVM->GetEnv(reinterpret_cast<void**>(&m_pEnv), JNI_VERSION_1_2);
+    // An attached thread already has its environment: attaching it again
+    // would change nothing but cost every upcall a VM call.
+    if (m_iStatus == JNI_OK && m_pEnv) return;
 #ifdef __ANDROID__
     pVM->AttachCurrentThread(&m_pEnv, nullptr);
 #else

@@ -215,4 +215,50 @@ TEST_F(JavaChart, ScatterAndJavaEntityDrawnPickedAndTheirExceptionsReported) {
     Stop();
 }
 
+TEST_F(JavaChart, LineSeriesMeshesAndEntityBoxes) {
+    PLXCallbacks* pEngineCallbacks = Start();
+    ASSERT_NE(pEngineCallbacks, nullptr);
+    const jlong cb = J("PLXCallbacks_getCallBacks");
+    const jlong world = J("new_PLXSceneWorld");
+    V("PLXSceneWorld_init", {world, nullptr});
+    V("PLXCallbacks_setActiveWorld", {cb, nullptr, world, nullptr});
+    const jlong line = J("new_PLXLine3DSceneEntity");
+    const jlong base = J("PLXLine3DSceneEntity_SWIGUpcast", {line});
+    EXPECT_EQ(J("PLXLine3DSceneEntity_getMesh", {line, nullptr}), 0);
+    V("PLXSceneWorld_addEntity", {world, nullptr, base, nullptr});
+    jfloatArray x = FloatArray({10, 150, 290}), y = FloatArray({20, 100, 180}), z = FloatArray({150, 150, 150});
+    // One point reads no array; two or more need x, y and z.
+    V("PLXLine3DSceneEntity_updateMeshes", {line, nullptr, nullptr, nullptr, nullptr, nullptr, jint(1)});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(J("PLXLine3DSceneEntity_getMesh", {line, nullptr}), 0);
+    V("PLXLine3DSceneEntity_updateMeshes", {line, nullptr, x, y, nullptr, nullptr, jint(2)});
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: null array");
+    V("PLXLine3DSceneEntity_updateMeshes", {line, nullptr, x, y, z, nullptr, jint(4)});
+    EXPECT_EQ(Raised(), "java.lang.IndexOutOfBoundsException: incorrect array size");
+    EXPECT_EQ(J("PLXLine3DSceneEntity_getMesh", {line, nullptr}), 0);
+    V("PLXLine3DSceneEntity_setLineColor", {line, nullptr, jint(0xFFFF0000u)});
+    V("PLXLine3DSceneEntity_updateMeshes", {line, nullptr, x, y, z, nullptr, jint(3)});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_NE(J("PLXLine3DSceneEntity_getMesh", {line, nullptr}), 0);
+    V("PLXLine3DSceneEntity_setStrokeThickness", {line, nullptr, 3.0f});
+    EXPECT_EQ(F("PLXLine3DSceneEntity_getStrokeThickness", {line, nullptr}), 3.0f);
+
+    // Boxes: a null box is refused; each read is a new copy the entity frees.
+    V("MVRSceneEntity_m_BoundBox_set", {base, nullptr, jlong(0)});
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: Attempt to dereference null MVRBBox");
+    MVRBBox box(MVRVector3(1, 2, 3), MVRVector3(4, 5, 6));
+    V("MVRSceneEntity_m_BoundBox_set", {base, nullptr, mvrbind::ToHandle(&box)});
+    const MVRBBox* pA = mvrbind::FromHandle<MVRBBox>(J("MVRSceneEntity_m_BoundBox_get", {base, nullptr}));
+    const MVRBBox* pB = mvrbind::FromHandle<MVRBBox>(J("MVRSceneEntity_m_BoundBox_get", {base, nullptr}));
+    ASSERT_TRUE(pA && pB);
+    EXPECT_NE(pA, pB);
+    EXPECT_EQ(pB->min.y, 2.0f);
+    EXPECT_EQ(pB->max.z, 6.0f);
+
+    V("PLXCallbacks_setActiveWorld", {cb, nullptr, jlong(0), nullptr});
+    V("delete_PLXSceneWorld", {world});
+    V("delete_PLXLine3DSceneEntity", {line});
+    Stop();
+}
+
 }  // namespace

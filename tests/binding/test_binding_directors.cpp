@@ -10,6 +10,7 @@
 #include "binding/runtime/JavaBindingRuntime.h"
 #include "binding/runtime/SwigDirector.h"
 #include "chart/scene/PLXPoint3DSceneEntity.h"
+#include "chart/scene/PLXSceneWorld.h"
 
 using namespace bindtest;
 
@@ -320,6 +321,32 @@ TEST_F(DirectorTest, UpcallFromANativeThreadAttachesItForTheCallOnly) {
     EXPECT_EQ(pVM->GetEnv(reinterpret_cast<void**>(&pEnv), JNI_VERSION_1_2), JNI_OK);
     EXPECT_EQ(IntField(pUpdate, "updates"), 2);
     V("delete_PLXSceneEntity", {l});
+}
+
+TEST_F(DirectorTest, WorldUpdateOverManyJavaEntitiesLeavesNoLocalReferences) {
+    JNIEnv* pEnv = Env();
+    PLXSceneWorld world;
+    std::vector<jlong> entities;
+    for (int i = 0; i < 2000; ++i) {
+        jobject p = NewObject(kUpdateOnly);
+        const jlong l = Address(p);
+        // Held strongly by the library for the test, so none is collected.
+        V("PLXSceneEntity_change_ownership", {p, l, false});
+        pEnv->DeleteLocalRef(p);
+        world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(l));
+        entities.push_back(l);
+    }
+    V("PLXSceneWorld_update", {mvrbind::ToHandle(&world), nullptr, 0.5f});
+    EXPECT_EQ(Raised(), "");
+    for (jlong l : entities) {
+        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+        jobject p = pD->swig_get_self(pEnv);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(IntField(p, "updates"), 1);
+        pEnv->DeleteLocalRef(p);
+        delete pD;
+    }
+    EXPECT_EQ(world.GetEntitiesCount(), 0u);
 }
 
 }  // namespace
