@@ -78,6 +78,8 @@ PLXSceneWorld::~PLXSceneWorld() {
     for (std::vector<PLXSceneEntity*>& list : m_DrawLists)
         for (PLXSceneEntity* pEntity : list)
             if (pEntity->GetWorld() == this) pEntity->SetWorld(nullptr);
+    // Also entities no longer listed (cleared) that still point here.
+    PLXSceneEntity::ForgetWorld(this);
 }
 
 void PLXSceneWorld::Init() {

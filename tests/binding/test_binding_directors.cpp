@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include "support/LogCapture.h"
+
 #include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
 #include "binding/runtime/SwigDirector.h"
@@ -321,6 +323,15 @@ TEST_F(DirectorTest, UpcallFromANativeThreadAttachesItForTheCallOnly) {
     EXPECT_EQ(pVM->GetEnv(reinterpret_cast<void**>(&pEnv), JNI_VERSION_1_2), JNI_OK);
     EXPECT_EQ(IntField(pUpdate, "updates"), 2);
     V("delete_PLXSceneEntity", {l});
+
+    // A raise on a thread attached for the upcall alone has no Java caller
+    // to reach: it is logged before the thread detaches.
+    SwigDirector_PLXRenderPassInfo* pInfo = new SwigDirector_PLXRenderPassInfo(Env());
+    mvrtest::LogCapture log;
+    std::thread pure([&] { EXPECT_EQ(pInfo->GetXCalc(), nullptr); });
+    pure.join();
+    EXPECT_TRUE(log.Contains("Attempted to invoke pure virtual method PLXRenderPassInfo::GetXCalc."));
+    delete pInfo;
 }
 
 TEST_F(DirectorTest, WorldUpdateOverManyJavaEntitiesLeavesNoLocalReferences) {

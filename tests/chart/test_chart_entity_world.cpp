@@ -319,4 +319,42 @@ TEST(ChartWorld, DestroyedEntitiesAndWorldsLeaveNoPointerBehind) {
     EXPECT_EQ(keep.GetWorld(), nullptr);
 }
 
+TEST(ChartWorld, ListingsGoWithTheEntityAndClearedEntitiesLoseADeletedWorld) {
+    PLXSceneWorld* pWorld = new PLXSceneWorld();
+    KindEntity parent(0);
+    KindEntity* pTwice = new KindEntity(0);
+    KindEntity cleared(0);
+    pWorld->AddEntity(pTwice);
+    pWorld->AddEntity(pTwice);
+    EXPECT_EQ(pWorld->GetEntitiesCount(), 2u);
+    pWorld->RemoveEntity(pTwice);   // one listing stays; the world is cleared
+    EXPECT_EQ(pWorld->GetEntitiesCount(), 1u);
+    EXPECT_EQ(pTwice->GetWorld(), nullptr);
+    parent.AddChildEntityInternal(pTwice);
+    // Deleted: every listing goes, in the world and as a child, whatever
+    // its own world pointer says.
+    delete pTwice;
+    EXPECT_EQ(pWorld->GetEntitiesCount(), 0u);
+    EXPECT_EQ(parent.GetChildrenCountInternal(), 0u);
+
+    // A child that is null, the entity itself or an ancestor is refused.
+    KindEntity child(0), grandchild(0);
+    parent.AddChildEntityInternal(&child);
+    child.AddChildEntityInternal(&grandchild);
+    for (PLXSceneEntity* pBad : {static_cast<PLXSceneEntity*>(nullptr), static_cast<PLXSceneEntity*>(&grandchild),
+                                 static_cast<PLXSceneEntity*>(&child), static_cast<PLXSceneEntity*>(&parent)})
+        EXPECT_THROW(grandchild.AddChildEntityInternal(pBad), std::invalid_argument);
+    EXPECT_EQ(grandchild.GetChildrenCountInternal(), 0u);
+    child.RemoveChildEntityInternal(&grandchild);
+    parent.RemoveChildEntityInternal(&child);
+
+    // Cleared from the list, the entity still points at the world, until the
+    // world goes.
+    pWorld->AddEntity(&cleared);
+    pWorld->ClearEntities();
+    EXPECT_EQ(cleared.GetWorld(), pWorld);
+    delete pWorld;
+    EXPECT_EQ(cleared.GetWorld(), nullptr);
+}
+
 }  // namespace
