@@ -1,7 +1,11 @@
 // The Java binding: a 1M-float array pinned the way every float[] argument
 // of a native is (the runtime's critical-array path) and summed, against the
 // same sum over a plain array; 100,000 vector-add natives called from a Java
-// loop, against the same add done in Java (reported per call).
+// loop, against the same add done in Java (reported per call); a director
+// upcall (the C++ virtual Update reaching a Java override) against calling
+// that upcall's static callback directly with the same arguments; the
+// scatter series' update of 1,000,000 points through its native from Java
+// arrays against UpdateMeshes on plain arrays of the same values.
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
@@ -10,9 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
+#include "chart/scene/PLXCallbacks.h"
+#include "chart/scene/PLXPoint3DSceneEntity.h"
+#include "chart/scene/PLXSceneWorld.h"
+#include "support/EGLContext.h"
+#include "support/LogCapture.h"
+#include "support/Packages.h"
 #include "foundation/MVRVector.h"
 #include "support/JVM.h"
+
+extern "C" {
+JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_init(JNIEnv*, jobject, jint, jint, jstring);
+JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_shutdown(JNIEnv*, jobject);
+}
 
 namespace {
 
@@ -138,8 +154,179 @@ void BM_NativeVectorAdd100kFromJava(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
+// One Java entity (a director), made once.
+struct JavaEntity {
+    jobject object = nullptr;
+    SwigDirector_PLXSceneEntity* pDirector = nullptr;
+    JavaEntity() {
+        JNIEnv* pEnv = Env();
+        jclass pClass = pEnv->FindClass("com/plexaro/quantoplot/bench/BenchEntity");
+        if (!pClass) {
+            pEnv->ExceptionDescribe();
+            std::abort();
+        }
+        jobject local = pEnv->NewObject(pClass, pEnv->GetMethodID(pClass, "<init>", "()V"));
+        object = pEnv->NewGlobalRef(local);
+        const jlong l = pEnv->GetLongField(local, pEnv->GetFieldID(pClass, "swigCPtr", "J"));
+        pDirector = dynamic_cast<SwigDirector_PLXSceneEntity*>(mvrbind::FromHandle<PLXSceneEntity>(l));
+        pEnv->DeleteLocalRef(local);
+        pEnv->DeleteLocalRef(pClass);
+        if (!pDirector) std::abort();
+    }
+};
+
+JavaEntity& Entity() {
+    static JavaEntity s_Entity;
+    return s_Entity;
+}
+
+void BM_CallbackDirect(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    jobject object = Entity().object;
+    jmethodID pMethod = Swig::director_method_ids[10];
+    for (auto _ : state) {
+        pEnv->CallStaticVoidMethod(Swig::jclass_Plexaro3DNativeJNI, pMethod, object, 0.001);
+        if (pEnv->ExceptionCheck()) {
+            state.SkipWithError("Java raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DirectorUpcall(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    PLXSceneEntity* pEntity = Entity().pDirector;
+    for (auto _ : state) {
+        pEntity->Update(0.001f);
+        if (pEnv->ExceptionCheck()) {
+            state.SkipWithError("the upcall raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The engine started the way Java starts it, a world and one scatter series
+// in it, and 1,000,000 points as plain and as Java arrays.
+struct ScatterUpdate {
+    static constexpr int kPoints = 1000000;
+    mvrtest::EGLTestContext context;
+    PLXSceneWorld* pWorld = nullptr;
+    PLXPoint3DSceneEntity* pSeries = nullptr;
+    std::vector<float> x, y, z, sizes;
+    std::vector<int> colours;
+    jfloatArray jx = nullptr, jy = nullptr, jz = nullptr, jsizes = nullptr;
+    jintArray jcolours = nullptr;
+    jclass natives = nullptr;
+    jmethodID update = nullptr;
+    bool bReady = false;
+
+    ScatterUpdate() : x(kPoints), y(kPoints), z(kPoints), sizes(kPoints, 1.0f), colours(kPoints) {
+        if (!context.Create(64, 64)) return;
+        for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
+            if (!mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName))) return;
+        JNIEnv* pEnv = Env();
+        {
+            mvrtest::LogCapture quiet;
+            jstring pName = pEnv->NewStringUTF("PLXCallbacks");
+            Java_com_android_malvorn_MalvornJNILIB_init(pEnv, nullptr, 64, 64, pName);
+            pEnv->DeleteLocalRef(pName);
+        }
+        PLXCallbacks* pCallbacks = PLXCallbacks::GetCallBacks();
+        if (!pCallbacks) return;
+        pWorld = new PLXSceneWorld();
+        pWorld->Init();
+        pCallbacks->SetActiveWorld(pWorld);
+        pSeries = new PLXPoint3DSceneEntity();
+        pWorld->AddEntity(pSeries);
+        unsigned seed = 12345u;
+        auto next = [&seed]() {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < kPoints; ++i) {
+            x[i] = 300.0f * next();
+            y[i] = 200.0f * next();
+            z[i] = 300.0f * next();
+            colours[i] = static_cast<int>(0xFF000000u | (seed & 0xFFFFFFu));
+        }
+        auto floats = [&](const std::vector<float>& v) {
+            jfloatArray local = pEnv->NewFloatArray(kPoints);
+            pEnv->SetFloatArrayRegion(local, 0, kPoints, v.data());
+            auto global = static_cast<jfloatArray>(pEnv->NewGlobalRef(local));
+            pEnv->DeleteLocalRef(local);
+            return global;
+        };
+        jx = floats(x);
+        jy = floats(y);
+        jz = floats(z);
+        jsizes = floats(sizes);
+        jintArray local = pEnv->NewIntArray(kPoints);
+        pEnv->SetIntArrayRegion(local, 0, kPoints, colours.data());
+        jcolours = static_cast<jintArray>(pEnv->NewGlobalRef(local));
+        pEnv->DeleteLocalRef(local);
+        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/interop/Plexaro3DNativeJNI");
+        if (!pLocal) return;
+        natives = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
+        pEnv->DeleteLocalRef(pLocal);
+        update = pEnv->GetStaticMethodID(natives, "PLXPoint3DSceneEntity_updateMeshes",
+                                         "(JLcom/plexaro/quantoplot/interop/PLXPoint3DSceneEntity;[F[F[F[I[FI)V");
+        bReady = update != nullptr;
+    }
+    ~ScatterUpdate() {
+        if (pWorld && pSeries) pWorld->RemoveEntity(pSeries);
+        delete pSeries;
+        delete pWorld;
+        mvrtest::LogCapture quiet;
+        Java_com_android_malvorn_MalvornJNILIB_shutdown(Env(), nullptr);
+        context.Destroy();
+    }
+};
+
+ScatterUpdate& Scatter() {
+    static ScatterUpdate s_Scatter;
+    return s_Scatter;
+}
+
+void BM_UpdateMeshesPlain1M(benchmark::State& state) {
+    ScatterUpdate& s = Scatter();
+    if (!s.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state)
+        s.pSeries->UpdateMeshes(s.x.data(), s.y.data(), s.z.data(), s.colours.data(), s.sizes.data(),
+                                ScatterUpdate::kPoints);
+    state.SetItemsProcessed(state.iterations() * ScatterUpdate::kPoints);
+}
+
+void BM_UpdateMeshesFromJava1M(benchmark::State& state) {
+    ScatterUpdate& s = Scatter();
+    if (!s.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    JNIEnv* pEnv = Env();
+    const jlong series = mvrbind::ToHandle(s.pSeries);
+    for (auto _ : state) {
+        pEnv->CallStaticVoidMethod(s.natives, s.update, series, nullptr, s.jx, s.jy, s.jz, s.jcolours, s.jsizes,
+                                   ScatterUpdate::kPoints);
+        if (pEnv->ExceptionCheck()) {
+            pEnv->ExceptionDescribe();
+            state.SkipWithError("the native raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ScatterUpdate::kPoints);
+}
+
 }  // namespace
 
+BENCHMARK(BM_UpdateMeshesPlain1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpdateMeshesFromJava1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CallbackDirect);
+BENCHMARK(BM_DirectorUpcall);
 BENCHMARK(BM_SumPlainArray1M);
 BENCHMARK(BM_SumPinnedJavaArray1M);
 BENCHMARK(BM_JavaVectorAdd100k)->Unit(benchmark::kMicrosecond);

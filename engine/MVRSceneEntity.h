@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "foundation/MVRGeometry.h"
 #include "foundation/MVRMatrix.h"
 #include "foundation/MVRVector.h"
@@ -42,6 +45,9 @@ public:
     int m_iZOrder;
     MVRMatrix4 m_Transform;
     MVRBBox m_BoundBox;   // empty until a derived class fills it
+    // Copies of the box handed to Java by the binding's box getter: no
+    // native frees them, so the entity keeps them and frees them with itself.
+    std::vector<std::unique_ptr<MVRBBox>> m_BoundBoxCopies;
 };
 
 MVR_DECLARE_TYPE_NAME(MVRSceneEntity)

@@ -74,6 +74,11 @@ inline typename V::const_reference CheckedAt(const V& v, int i) {
 }
 
 size_t ArrayLength(const void* p);
+
+// The number of elements an operation reads from its arrays: count, or 0
+// when count is below the operation's minimum (it then reads none).
+inline long long CountRead(int iCount, int iMinimum) { return iCount >= iMinimum ? iCount : 0; }
+
 // Element i of an array made by a new_ native (or element 0 of any other
 // address): otherwise std::out_of_range "vector index out of range".
 template <class T>

@@ -35,6 +35,9 @@ void PLXCallbacks::OnFileSystemInitialized() {
 }
 
 void PLXCallbacks::OnInitEngine(MVREngine*) {
+    // Started once: a second call (Java calls the callbacks by hand too)
+    // would leak the pipeline and add a second main light.
+    if (m_pRenderingPipeline) return;
     // A world made active before the engine started reaches the passes here.
     m_pRenderingPipeline = new PLXRenderingPipeline(m_pActiveWorld, PLX_PIPELINE_SELECTION_PASS);
     m_pRenderingPipeline->m_bSwapBuffers = false;   // the Java view presents the frame
@@ -46,10 +49,10 @@ void PLXCallbacks::OnInitEngine(MVREngine*) {
 }
 
 void PLXCallbacks::OnShutdownEngine(MVREngine*) {
-    if (m_pRenderingPipeline) {
-        delete m_pRenderingPipeline;
-        m_pRenderingPipeline = nullptr;
-    }
+    // Only what OnInitEngine started is shut down.
+    if (!m_pRenderingPipeline) return;
+    delete m_pRenderingPipeline;
+    m_pRenderingPipeline = nullptr;
     PLXImmediateDraw::Shutdown();
     m_pMainLight = nullptr;
 }

@@ -1,9 +1,36 @@
 #include "chart/scene/PLXSceneEntity.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
 
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVRSelectionManager.h"
+
+namespace {
+
+// Every chart entity alive, so that a dying world or entity can reach all
+// that point at it (children keep no pointer to their parent, and an entity
+// cleared from a world's list keeps its world pointer). Never destroyed:
+// entities may outlive the static destructors.
+std::unordered_set<PLXSceneEntity*>& LiveEntities() {
+    static auto* s_pLive = new std::unordered_set<PLXSceneEntity*>();
+    return *s_pLive;
+}
+
+bool InSubtree(const PLXSceneEntity* pRoot, const PLXSceneEntity* pEntity) {
+    if (pRoot == pEntity) return true;
+    for (PLXSceneEntity* pChild : const_cast<PLXSceneEntity*>(pRoot)->GetChildEntities().GetItems())
+        if (pChild && InSubtree(pChild, pEntity)) return true;
+    return false;
+}
+
+}  // namespace
+
+void PLXSceneEntity::ForgetWorld(const PLXSceneWorld* pWorld) {
+    for (PLXSceneEntity* pEntity : LiveEntities())
+        if (pEntity->m_pWorld == pWorld) pEntity->m_pWorld = nullptr;
+}
 
 PLXSceneEntity::PLXSceneEntity()
     : m_iEntityId(0),
@@ -14,11 +41,19 @@ PLXSceneEntity::PLXSceneEntity()
       m_Scale(1.0f, 1.0f, 1.0f),
       m_bVisible(true),
       m_pSelectionHelper(nullptr),
-      m_CurrentPass(static_cast<eMVRRenderPassType>(0)) {}
+      m_CurrentPass(static_cast<eMVRRenderPassType>(0)) {
+    LiveEntities().insert(this);
+}
 
 PLXSceneEntity::~PLXSceneEntity() {
     ReleaseSelectionHelper();
+    LiveEntities().erase(this);
+    // Every listing goes, whatever this entity's world pointer says: in
+    // worlds and their draw lists, and as a child of any parent.
     PLXSceneWorld::ForgetEntityInAllWorlds(this);
+    for (PLXSceneEntity* pParent : LiveEntities())
+        while (pParent->m_Children.Remove(this)) {
+        }
 }
 
 void PLXSceneEntity::SetPosition(const MVRVector3& position) {
@@ -97,8 +132,12 @@ void PLXSceneEntity::SetWorld(PLXSceneWorld* pWorld) {
 }
 
 void PLXSceneEntity::AddChildEntityInternal(PLXSceneEntity* pChild) {
+    // A null child, the entity itself or one of its ancestors would make the
+    // tree a cycle (or crash the walks over it).
+    if (!pChild || InSubtree(pChild, this))
+        throw std::invalid_argument("a child entity must not be null, the entity itself or one of its ancestors");
     m_Children.Add(pChild);
-    if (pChild) pChild->SetWorld(m_pWorld);
+    pChild->SetWorld(m_pWorld);
 }
 
 void PLXSceneEntity::RemoveChildEntityInternal(PLXSceneEntity* pChild) {

@@ -62,8 +62,12 @@ public:
     // Stores the world in this entity and its whole subtree.
     void SetWorld(PLXSceneWorld* pWorld);
     void UpdateTransformation();
+    // Clears the world of every live entity that points at it (a world's
+    // destructor calls it: entities outlive worlds).
+    static void ForgetWorld(const PLXSceneWorld* pWorld);
 
-    // Add notification, then the child gets this entity's world.
+    // Add notification, then the child gets this entity's world. A null
+    // child, this entity or an ancestor: std::invalid_argument, nothing changed.
     void AddChildEntityInternal(PLXSceneEntity* pChild);
     // The child's world is cleared first; then a remove notification when
     // it was a child.

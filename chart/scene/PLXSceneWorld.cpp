@@ -78,6 +78,8 @@ PLXSceneWorld::~PLXSceneWorld() {
     for (std::vector<PLXSceneEntity*>& list : m_DrawLists)
         for (PLXSceneEntity* pEntity : list)
             if (pEntity->GetWorld() == this) pEntity->SetWorld(nullptr);
+    // Also entities no longer listed (cleared) that still point here.
+    PLXSceneEntity::ForgetWorld(this);
 }
 
 void PLXSceneWorld::Init() {
@@ -115,10 +117,10 @@ void PLXSceneWorld::RenderObjects(MVRCamera* pCamera) { DrawEntities(m_CurrentRe
 void PLXSceneWorld::RenderObjectsRaw(MVRCamera* pCamera) { DrawEntitiesRaw(m_CurrentRenderPass, pCamera); }
 
 std::vector<PLXSceneEntity*>* PLXSceneWorld::GetPLXEntities() {
-    std::vector<PLXSceneEntity*>* pEntities = new std::vector<PLXSceneEntity*>();
-    pEntities->reserve(m_Entities.size());
-    for (MVRSceneEntity* pEntity : m_Entities) pEntities->push_back(dynamic_cast<PLXSceneEntity*>(pEntity));
-    return pEntities;
+    m_PLXEntities.clear();
+    m_PLXEntities.reserve(m_Entities.size());
+    for (MVRSceneEntity* pEntity : m_Entities) m_PLXEntities.push_back(dynamic_cast<PLXSceneEntity*>(pEntity));
+    return &m_PLXEntities;
 }
 
 std::vector<PLXSceneEntity*> PLXSceneWorld::GetVisiblePLXEntities() {
@@ -160,7 +162,7 @@ void PLXSceneWorld::Update(float fDeltaTime) {
     s_pSortingWorld = pPrevious;
 }
 
-void PLXSceneWorld::CollectEntitiesRec(std::vector<PLXSceneEntity*>& entities, std::vector<PLXSceneEntity*>& list0,
+void PLXSceneWorld::CollectEntitiesRec(const std::vector<PLXSceneEntity*>& entities, std::vector<PLXSceneEntity*>& list0,
                                        std::vector<PLXSceneEntity*>& list1, std::vector<PLXSceneEntity*>& list2,
                                        std::vector<PLXSceneEntity*>& list3) {
     for (size_t i = 0; i < entities.size(); ++i) {

@@ -58,6 +58,9 @@ public:
     void SetLeftHanded(bool bLeftHanded) { m_bLeftHanded = bLeftHanded; }
     bool IsLeftHanded() const { return m_bLeftHanded; }
     // A new vector of every entity as a chart entity (the caller owns it).
+    // The entity list as chart entities (null for others), in a vector the
+    // world owns: refilled by every call, valid until the next call or the
+    // world's end.
     std::vector<PLXSceneEntity*>* GetPLXEntities();
     // The visible list's chart entities whose visible flag is on.
     std::vector<PLXSceneEntity*> GetVisiblePLXEntities();
@@ -91,14 +94,17 @@ public:
     MVRPlane m_ClipPlanes[6];
     PLXAxisPlaneCalculator m_AxisPlaneCalculator;
     eMVRRenderPassType m_CurrentRenderPass;
+    std::vector<PLXSceneEntity*> m_PLXEntities;
 
     static PLXSceneWorld* s_pActiveInstance;
 
-private:
-    void CollectEntitiesRec(std::vector<PLXSceneEntity*>& entities, std::vector<PLXSceneEntity*>& list0,
+    // Appends every visible entity of the trees (depth first; children of
+    // hidden parents too) to the list of its kind.
+    static void CollectEntitiesRec(const std::vector<PLXSceneEntity*>& entities, std::vector<PLXSceneEntity*>& list0,
                             std::vector<PLXSceneEntity*>& list1, std::vector<PLXSceneEntity*>& list2,
                             std::vector<PLXSceneEntity*>& list3);
 
+private:
     void ForgetEntity(PLXSceneEntity* pEntity);
 
     static PLXSceneWorld* s_pSortingWorld;

@@ -230,7 +230,10 @@ TEST(ChartWorld, DrawListsByKindWithChildrenOfInvisibleParents) {
     EXPECT_EQ(world.GetEntity(99), nullptr);
     std::vector<PLXSceneEntity*>* pAll = world.GetPLXEntities();
     EXPECT_EQ(*pAll, (std::vector<PLXSceneEntity*>{&opaque, &hidden, &overlay, &screen, nullptr}));
-    delete pAll;
+    // The world's own vector, refilled by the next call.
+    world.RemoveEntity(&hidden);
+    EXPECT_EQ(world.GetPLXEntities(), pAll);
+    EXPECT_EQ(*pAll, (std::vector<PLXSceneEntity*>{&opaque, &overlay, &screen, nullptr}));
     world.ClearEntities();
 }
 
@@ -314,6 +317,44 @@ TEST(ChartWorld, DestroyedEntitiesAndWorldsLeaveNoPointerBehind) {
     delete pWorld;   // no longer the active world; its entities forget it
     EXPECT_EQ(PLXSceneWorld::GetActiveWorld(), nullptr);
     EXPECT_EQ(keep.GetWorld(), nullptr);
+}
+
+TEST(ChartWorld, ListingsGoWithTheEntityAndClearedEntitiesLoseADeletedWorld) {
+    PLXSceneWorld* pWorld = new PLXSceneWorld();
+    KindEntity parent(0);
+    KindEntity* pTwice = new KindEntity(0);
+    KindEntity cleared(0);
+    pWorld->AddEntity(pTwice);
+    pWorld->AddEntity(pTwice);
+    EXPECT_EQ(pWorld->GetEntitiesCount(), 2u);
+    pWorld->RemoveEntity(pTwice);   // one listing stays; the world is cleared
+    EXPECT_EQ(pWorld->GetEntitiesCount(), 1u);
+    EXPECT_EQ(pTwice->GetWorld(), nullptr);
+    parent.AddChildEntityInternal(pTwice);
+    // Deleted: every listing goes, in the world and as a child, whatever
+    // its own world pointer says.
+    delete pTwice;
+    EXPECT_EQ(pWorld->GetEntitiesCount(), 0u);
+    EXPECT_EQ(parent.GetChildrenCountInternal(), 0u);
+
+    // A child that is null, the entity itself or an ancestor is refused.
+    KindEntity child(0), grandchild(0);
+    parent.AddChildEntityInternal(&child);
+    child.AddChildEntityInternal(&grandchild);
+    for (PLXSceneEntity* pBad : {static_cast<PLXSceneEntity*>(nullptr), static_cast<PLXSceneEntity*>(&grandchild),
+                                 static_cast<PLXSceneEntity*>(&child), static_cast<PLXSceneEntity*>(&parent)})
+        EXPECT_THROW(grandchild.AddChildEntityInternal(pBad), std::invalid_argument);
+    EXPECT_EQ(grandchild.GetChildrenCountInternal(), 0u);
+    child.RemoveChildEntityInternal(&grandchild);
+    parent.RemoveChildEntityInternal(&child);
+
+    // Cleared from the list, the entity still points at the world, until the
+    // world goes.
+    pWorld->AddEntity(&cleared);
+    pWorld->ClearEntities();
+    EXPECT_EQ(cleared.GetWorld(), pWorld);
+    delete pWorld;
+    EXPECT_EQ(cleared.GetWorld(), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from directors import DIRECTOR_CALLBACKS, DIRECTOR_JAVA  # noqa: E402
+
 PACKAGE = "com.plexaro.quantoplot.interop"
 JNI_CLASS = "Plexaro3DNativeJNI"
 SYMBOL_PREFIX = "Java_com_plexaro_quantoplot_interop_Plexaro3DNativeJNI_"
@@ -100,7 +103,7 @@ PARAM_RE = re.compile(r'^(\w+)(?:\(([^"]*?)\))?\s+(\w+)(?:\s+"([^"]*)")?(?:\s*=\
 
 
 # Names the generated code uses itself, and Java's reserved words.
-RESERVED = {"jenv", "jresult", "result", "pins"} | set(
+RESERVED = {"jenv", "jcls", "jresult", "result", "pins"} | set(
     "abstract assert boolean break byte case catch char class const continue default do double else enum extends "
     "final finally float for goto if implements import instanceof int interface long native new package private "
     "protected public return short static strictfp super switch synchronized this throw throws transient try void "
@@ -115,7 +118,7 @@ class Param:
         self.kind, self.type, self.name, self.text, self.default = m.groups()
         if self.name in RESERVED or re.match(r"^[jpoh]_", self.name):
             raise TableError("parameter name %r is taken by the generated code or by Java" % self.name)
-        if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr"):
+        if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr", "jobj"):
             if self.type is None:
                 raise TableError("parameter %r needs a type" % text)
         elif self.kind not in PRIMS and self.kind not in ("ull", "str", "cstr", "wstr", "intout", "shortout",
@@ -151,6 +154,7 @@ class Table:
         self.sections = []  # (name, includes, natives, constants)
         self.proxies = {}  # Java class -> C++ type
         self.order = []  # every native in table order (before numbering)
+        self.directors = []  # director base classes (their proxies and callbacks are fixed Java)
 
     def cxx_type(self, proxy):
         if proxy not in self.proxies:
@@ -222,6 +226,12 @@ def read_table(path):
             elif word == "container":
                 cls, elem = columns(rest)
                 add_container(table, section, cls, elem)
+            elif word == "director":
+                for cls in rest.split():
+                    if cls not in DIRECTOR_JAVA:
+                        raise TableError("no director class %s" % cls)
+                    table.proxies.setdefault(cls, cls)
+                    table.directors.append(cls)
             elif word == "upcast":
                 derived, base = columns(rest)
                 add_upcast(table, section, derived, base)
@@ -362,6 +372,16 @@ def add_field(table, section, cls, kind, fname):
                setter_head + "    if (p) p->%s = static_cast<%s>(j_value);\n" % (fname, et))
         custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jint", "int",
                getter_head.replace("{R}", "0") + "    return static_cast<jint>(p->%s);\n" % fname)
+        return
+    m = re.match(r"^optr\(([^)]+)\)$", kind)
+    if m:
+        # A pointer to a type without a proxy: the bare address both ways.
+        ot = m.group(1)
+        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jlong j_value"],
+               obj_java + ["long value"], "void", "void",
+               setter_head + "    if (p) p->%s = mvrbind::FromHandle<%s>(j_value);\n" % (fname, ot))
+        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
+               getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(p->%s);\n" % fname)
         return
     m = re.match(r"^opaque\(([^)]+)\)$", kind)
     if m:
@@ -542,6 +562,10 @@ def generic_body(native, table):
             jni.append("jobject %s" % j)
             java.append("java.nio.Buffer %s" % p.name)
             out.append("    void* %s = %s ? jenv->GetDirectBufferAddress(%s) : nullptr;" % (p.name, j, j))
+        elif k == "jobj":
+            jni.append("jobject %s" % j)
+            java.append("%s %s" % (p.type, p.name))
+            out.append("    jobject %s = %s;" % (p.name, j))
         elif k in ("farr", "iarr"):
             jt, jv, ct = ("jfloatArray", "float[]", "float") if k == "farr" else ("jintArray", "int[]", "int")
             jni.append("%s %s" % (jt, j))
@@ -559,6 +583,13 @@ def generic_body(native, table):
             raise TableError("%s: no default for a %s parameter" % (native.name, p.kind))
     pins_ref = "nullptr"
     if pins:
+        # An array the action reads (a non-zero count) may not be null when
+        # its row names a null text: raised before anything is pinned.
+        for p, ct in pins:
+            if p.text:
+                out.append("    if (!j_%s && static_cast<long long>(%s) > 0) {\n"
+                           "        RaiseJavaException(jenv, JavaNullPointerException, \"%s\");\n"
+                           "        return%s;\n    }" % (p.name, p.type.strip() or "0", p.text, R))
         out.append("    mvrbind::PinSet pins(jenv);")
         for p, ct in pins:
             need = p.type.strip() or "0"
@@ -607,7 +638,7 @@ def emit_native(native, table):
         body = native.body
     jres = native.jni_result
     sym = SYMBOL_PREFIX + mangle(native.java_name)
-    params = ", ".join(["JNIEnv* jenv", "jclass"] + native.jni_params)
+    params = ", ".join(["JNIEnv* jenv", "[[maybe_unused]] jclass jcls"] + native.jni_params)
     zero = "" if jres == "void" else ("nullptr" if jres.startswith("j") and jres not in (
         "jfloat", "jdouble", "jint", "jshort", "jlong", "jboolean", "jchar") else "0")
     decl = "    %s jresult = %s;\n" % (jres, zero) if jres != "void" and native.body is None else ""
@@ -670,10 +701,21 @@ def main():
         for nat in table.order:
             decls.append("  public final static native %s %s(%s);\n"
                          % (nat.java_result, nat.java_name, ", ".join(nat.java_params)))
+        if table.directors:
+            # The director callbacks resolve through swig_module_init, which
+            # must run before any director is constructed.
+            decls.append("\n  static {\n    swig_module_init();\n  }\n\n")
+            for cls in table.directors:
+                decls.append(DIRECTOR_CALLBACKS[cls])
         write_file(os.path.join(pkg_dir, JNI_CLASS + ".java"),
                          "// Generated by tools/bindgen from binding/natives.table. Do not edit.\n"
                          "package %s;\n\npublic class %s {\n%s}\n" % (PACKAGE, JNI_CLASS, "".join(decls)))
+        for cls in table.directors:
+            write_file(os.path.join(pkg_dir, cls + ".java"),
+                       "// Generated by tools/bindgen: the director base proxy.\npackage %s;\n\n%s" % (PACKAGE, DIRECTOR_JAVA[cls]))
         for proxy in sorted(table.proxies):
+            if proxy in table.directors:
+                continue
             write_file(os.path.join(pkg_dir, proxy + ".java"),
                              "// Generated by tools/bindgen: the address holder the native declarations name.\n"
                              "package %s;\n\npublic class %s {\n  public long swigCPtr;\n"

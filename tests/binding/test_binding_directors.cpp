@@ -1,0 +1,363 @@
+// Java subclasses of the two director classes: connect and override flags,
+// upcalls and their texts, Java exceptions out of overrides, ownership and
+// collection, teardown, threads, and the callbacks swig_module_init resolves.
+
+#include "BindingJava.h"
+
+#include <thread>
+
+#include "support/LogCapture.h"
+
+#include "binding/chart/SwigDirectors.h"
+#include "binding/runtime/JavaBindingRuntime.h"
+#include "binding/runtime/SwigDirector.h"
+#include "chart/scene/PLXPoint3DSceneEntity.h"
+#include "chart/scene/PLXSceneWorld.h"
+
+using namespace bindtest;
+
+namespace {
+
+const bool s_bClassPath = [] {
+    ExtraClassPath() = ":" MVR_BINDING_DIRECTOR_CLASSES;
+    return true;
+}();
+
+jclass TestClass(const char* pName) {
+    JNIEnv* pEnv = Env();
+    jclass pClass = pEnv->FindClass(pName);
+    if (!pClass) pEnv->ExceptionDescribe();
+    return pClass;
+}
+
+// A new object of the class through its no-argument constructor (which
+// builds the director and connects it).
+jobject NewObject(const char* pClass) {
+    JNIEnv* pEnv = Env();
+    jclass pC = TestClass(pClass);
+    jobject pObject = pEnv->NewObject(pC, pEnv->GetMethodID(pC, "<init>", "()V"));
+    pEnv->DeleteLocalRef(pC);
+    return pObject;
+}
+
+jlong Address(jobject pObject) {
+    JNIEnv* pEnv = Env();
+    jclass pC = pEnv->GetObjectClass(pObject);
+    const jlong l = pEnv->GetLongField(pObject, pEnv->GetFieldID(pC, "swigCPtr", "J"));
+    pEnv->DeleteLocalRef(pC);
+    return l;
+}
+
+int IntField(jobject pObject, const char* pName) {
+    JNIEnv* pEnv = Env();
+    jclass pC = pEnv->GetObjectClass(pObject);
+    const int i = pEnv->GetIntField(pObject, pEnv->GetFieldID(pC, pName, "I"));
+    pEnv->DeleteLocalRef(pC);
+    return i;
+}
+
+int IntElement(jobject pObject, const char* pName, int iIndex) {
+    JNIEnv* pEnv = Env();
+    jclass pC = pEnv->GetObjectClass(pObject);
+    jintArray pArray = static_cast<jintArray>(pEnv->GetObjectField(pObject, pEnv->GetFieldID(pC, pName, "[I")));
+    jint v = 0;
+    pEnv->GetIntArrayRegion(pArray, iIndex, 1, &v);
+    pEnv->DeleteLocalRef(pArray);
+    pEnv->DeleteLocalRef(pC);
+    return v;
+}
+
+void SetThrow(jobject pObject, const char* pOp, bool bNullMessage) {
+    JNIEnv* pEnv = Env();
+    jclass pC = pEnv->GetObjectClass(pObject);
+    jstring pText = pEnv->NewStringUTF(pOp);
+    pEnv->SetObjectField(pObject, pEnv->GetFieldID(pC, "throwIn", "Ljava/lang/String;"), pText);
+    pEnv->SetBooleanField(pObject, pEnv->GetFieldID(pC, "nullMessage", "Z"), bNullMessage ? JNI_TRUE : JNI_FALSE);
+    pEnv->DeleteLocalRef(pText);
+    pEnv->DeleteLocalRef(pC);
+}
+
+SwigDirector_PLXSceneEntity* EntityDirector(jlong l) {
+    return dynamic_cast<SwigDirector_PLXSceneEntity*>(reinterpret_cast<PLXSceneEntity*>(static_cast<uintptr_t>(l)));
+}
+
+void CollectGarbage() {
+    JNIEnv* pEnv = Env();
+    jclass pSystem = pEnv->FindClass("java/lang/System");
+    jmethodID pGc = pEnv->GetStaticMethodID(pSystem, "gc", "()V");
+    for (int i = 0; i < 3; ++i) {
+        pEnv->CallStaticVoidMethod(pSystem, pGc);
+        pEnv->ExceptionCheck();
+    }
+    pEnv->DeleteLocalRef(pSystem);
+}
+
+const char* const kUpdateOnly = "com/plexaro/quantoplot/test/UpdateOnlyEntity";
+const char* const kProbe = "com/plexaro/quantoplot/test/ProbeEntity";
+const char* const kPosition = "com/plexaro/quantoplot/test/PositionEntity";
+const char* const kCalcInfo = "com/plexaro/quantoplot/test/CalcInfo";
+const char* const kEntity = "com/plexaro/quantoplot/interop/PLXSceneEntity";
+const char* const kPassInfo = "com/plexaro/quantoplot/interop/PLXRenderPassInfo";
+
+class DirectorTest : public JavaTest {};
+
+TEST_F(DirectorTest, ModuleInitResolvesEveryCallbackInOrder) {
+    ASSERT_NE(Swig::jclass_Plexaro3DNativeJNI, nullptr);
+    JNIEnv* pEnv = Env();
+    for (int k = 0; k < Swig::kUpcallCount; ++k) {
+        EXPECT_EQ(Swig::director_method_ids[k],
+                  pEnv->GetStaticMethodID(NativeClass(), Swig::kDirectorUpcallTable[k].pName,
+                                          Swig::kDirectorUpcallTable[k].pSignature))
+            << Swig::kDirectorUpcallTable[k].pName;
+    }
+}
+
+TEST_F(DirectorTest, OverrideFlagsAreSetOnceAtConnect) {
+    jobject pUpdate = NewObject(kUpdateOnly);
+    jobject pPlain = NewObject(kEntity);
+    jobject pProbe = NewObject(kProbe);
+    SwigDirector_PLXSceneEntity* pU = EntityDirector(Address(pUpdate));
+    SwigDirector_PLXSceneEntity* pP = EntityDirector(Address(pPlain));
+    SwigDirector_PLXSceneEntity* pR = EntityDirector(Address(pProbe));
+    ASSERT_TRUE(pU && pP && pR);
+    for (int i = 0; i < 19; ++i) {
+        EXPECT_EQ(pU->swig_overrides(i), i == 6) << i;
+        EXPECT_FALSE(pP->swig_overrides(i)) << i;
+        EXPECT_EQ(pR->swig_overrides(i), i == 6 || i == 7 || i == 8) << i;
+    }
+    // A second connect (here with the probe object) changes nothing; address
+    // 0, a null object and a non-director do nothing.
+    V("PLXSceneEntity_director_connect", {pProbe, Address(pUpdate), true, true});
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(pU->swig_overrides(i), i == 6) << i;
+    V("PLXSceneEntity_director_connect", {pProbe, jlong(0), true, true});
+    V("PLXSceneEntity_director_connect", {nullptr, Address(pPlain), true, true});
+    for (int i = 0; i < 19; ++i) EXPECT_FALSE(pP->swig_overrides(i)) << i;
+    PLXPoint3DSceneEntity series;
+    V("PLXSceneEntity_director_connect", {pProbe, mvrbind::ToHandle<PLXSceneEntity>(&series), true, true});
+    V("PLXSceneEntity_change_ownership", {nullptr, Address(pPlain), false});
+    EXPECT_TRUE(pP->swig_is_weak());
+    for (jobject p : {pUpdate, pPlain, pProbe}) V("delete_PLXSceneEntity", {Address(p)});
+}
+
+TEST_F(DirectorTest, PlainNativesReachTheOverrideExplicitOnesTheLibrary) {
+    jobject pUpdate = NewObject(kUpdateOnly);
+    const jlong l = Address(pUpdate);
+    jobject pChild = NewObject(kUpdateOnly);
+    V("PLXSceneEntity_addChildEntityInternal", {l, pUpdate, Address(pChild), pChild});
+    V("PLXSceneEntity_update", {l, pUpdate, 0.25f});
+    EXPECT_EQ(IntField(pUpdate, "updates"), 1);
+    EXPECT_EQ(IntField(pChild, "updates"), 0);
+    // The library's Update updates the children (through their directors).
+    V("PLXSceneEntity_updateSwigExplicitPLXSceneEntity", {l, pUpdate, 0.25f});
+    EXPECT_EQ(IntField(pUpdate, "updates"), 1);
+    EXPECT_EQ(IntField(pChild, "updates"), 1);
+    // Not overridden: the library's code.
+    EXPECT_EQ(I("PLXSceneEntity_getKind", {l, pUpdate}), 0);
+    EXPECT_EQ(J("PLXSceneEntity_getMesh", {l, pUpdate}), 0);
+    EXPECT_TRUE(Z("PLXSceneEntity_isVisible", {l, pUpdate}));
+    V("PLXSceneEntity_setPosition", {l, pUpdate, jlong(0), nullptr});
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: MVRVector3 const & reference is null");
+    MVRVector3 where(1.0f, 2.0f, 3.0f);
+    V("PLXSceneEntity_setPosition", {l, pUpdate, mvrbind::ToHandle(&where), nullptr});
+    const MVRVector3* pAt = mvrbind::FromHandle<MVRVector3>(J("MVRSceneEntity_getPosition", {l, pUpdate}));
+    ASSERT_NE(pAt, nullptr);
+    EXPECT_EQ(pAt->y, 2.0f);
+    V("PLXSceneEntity_removeChildEntityInternal", {l, pUpdate, Address(pChild), pChild});
+    V("delete_PLXSceneEntity", {Address(pChild)});
+    V("delete_PLXSceneEntity", {l});
+}
+
+TEST_F(DirectorTest, JavaExceptionsComeOutAsRuntimeExceptionsWithTheirMessage) {
+    jobject pProbe = NewObject(kProbe);
+    const jlong l = Address(pProbe);
+    SetThrow(pProbe, "update", false);
+    V("PLXSceneEntity_update", {l, pProbe, 0.5f});
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: probe");
+    SetThrow(pProbe, "draw", true);
+    V("PLXSceneEntity_draw", {l, pProbe, jint(3)});
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: Could not get exception message in JavaExceptionMessage");
+    EXPECT_EQ(IntElement(pProbe, "draws", 3), 1);
+    // A quiet call afterwards works as before.
+    SetThrow(pProbe, "", false);
+    V("PLXSceneEntity_drawRaw", {l, pProbe, jint(11)});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(IntElement(pProbe, "drawRaws", 11), 1);
+    V("delete_PLXSceneEntity", {l});
+}
+
+TEST_F(DirectorTest, PendingExceptionMeansNoJavaCallAndTheFirstOneStands) {
+    jobject pUpdate = NewObject(kUpdateOnly);
+    SwigDirector_PLXSceneEntity* pD = EntityDirector(Address(pUpdate));
+    JNIEnv* pEnv = Env();
+    jclass pIae = pEnv->FindClass("java/lang/IllegalArgumentException");
+    pEnv->ThrowNew(pIae, "first");
+    pD->Update(1.0f);
+    EXPECT_EQ(Raised(), "java.lang.IllegalArgumentException: first");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 0);
+    // The destructor's disconnect sets a pending exception aside and throws
+    // it again: the proxy still forgets its address, once.
+    pEnv->ThrowNew(pIae, "again");
+    delete pD;
+    EXPECT_EQ(Raised(), "java.lang.IllegalArgumentException: again");
+    EXPECT_EQ(Address(pUpdate), 0);
+    EXPECT_EQ(IntField(pUpdate, "disconnects"), 1);
+    pEnv->DeleteLocalRef(pIae);
+}
+
+TEST_F(DirectorTest, UnsetCallbackRaisesNamingIt) {
+    jobject pUpdate = NewObject(kUpdateOnly);
+    const jlong l = Address(pUpdate);
+    const jmethodID saved = Swig::director_method_ids[10];
+    Swig::director_method_ids[10] = nullptr;
+    V("PLXSceneEntity_update", {l, pUpdate, 1.0f});
+    Swig::director_method_ids[10] = saved;
+    EXPECT_EQ(Raised(),
+              "java.lang.RuntimeException: director callback not resolved: SwigDirector_PLXSceneEntity_update");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 0);
+    V("delete_PLXSceneEntity", {l});
+}
+
+TEST_F(DirectorTest, WeakReferenceLetsTheObjectGoStrongKeepsIt) {
+    JNIEnv* pEnv = Env();
+    jlong lWeak = 0, lStrong = 0;
+    {
+        jobject pA = NewObject(kUpdateOnly);
+        jobject pB = NewObject(kUpdateOnly);
+        lWeak = Address(pA);
+        lStrong = Address(pB);
+        // The library takes over the second one: held strongly.
+        V("PLXSceneEntity_change_ownership", {pB, lStrong, false});
+        pEnv->DeleteLocalRef(pA);
+        pEnv->DeleteLocalRef(pB);
+    }
+    CollectGarbage();
+    SwigDirector_PLXSceneEntity* pWeak = EntityDirector(lWeak);
+    SwigDirector_PLXSceneEntity* pStrong = EntityDirector(lStrong);
+    EXPECT_TRUE(pWeak->swig_is_weak());
+    EXPECT_FALSE(pStrong->swig_is_weak());
+    V("PLXSceneEntity_update", {lWeak, nullptr, 1.0f});
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: null upcall object in PLXSceneEntity::Update ");
+    V("PLXSceneEntity_update", {lStrong, nullptr, 1.0f});
+    EXPECT_EQ(Raised(), "");
+    jobject pB = pStrong->swig_get_self(pEnv);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(IntField(pB, "updates"), 1);
+    // Back to Java's ownership, then deleted: the live proxy forgets its
+    // address; the collected one gets no call.
+    V("PLXSceneEntity_change_ownership", {pB, lStrong, true});
+    EXPECT_TRUE(pStrong->swig_is_weak());
+    V("delete_PLXSceneEntity", {lWeak});
+    V("delete_PLXSceneEntity", {lStrong});
+    EXPECT_EQ(Address(pB), 0);
+    EXPECT_EQ(IntField(pB, "disconnects"), 1);
+}
+
+TEST_F(DirectorTest, GetPositionOverrideIsCopiedAndNullGivesZero) {
+    jobject pPos = NewObject(kPosition);
+    const jlong l = Address(pPos);
+    SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+    const MVRVector3& zero = pD->GetPosition();
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: Unexpected null return for type MVRVector3 &");
+    EXPECT_EQ(zero.x, 0.0f);
+    EXPECT_EQ(zero.y, 0.0f);
+    EXPECT_EQ(zero.z, 0.0f);
+    JNIEnv* pEnv = Env();
+    MVRVector3* pVector = new MVRVector3(4.0f, 5.0f, 6.0f);
+    jclass pV = pEnv->FindClass("com/plexaro/quantoplot/interop/MVRVector3");
+    jobject pProxy = pEnv->NewObject(pV, pEnv->GetMethodID(pV, "<init>", "(J)V"), mvrbind::ToHandle(pVector));
+    jclass pC = pEnv->GetObjectClass(pPos);
+    pEnv->SetObjectField(pPos, pEnv->GetFieldID(pC, "position", "Lcom/plexaro/quantoplot/interop/MVRVector3;"),
+                         pProxy);
+    const MVRVector3& got = pD->GetPosition();
+    EXPECT_NE(&got, pVector);
+    EXPECT_EQ(got.y, 5.0f);
+    delete pVector;
+    EXPECT_EQ(got.z, 6.0f);
+    V("delete_PLXSceneEntity", {l});
+}
+
+TEST_F(DirectorTest, RenderPassInfoForwardsOverridesAndRaisesPureVirtual) {
+    jobject pInfo = NewObject(kCalcInfo);
+    const jlong l = Address(pInfo);
+    JNIEnv* pEnv = Env();
+    jclass pC = pEnv->GetObjectClass(pInfo);
+    pEnv->SetLongField(pInfo, pEnv->GetFieldID(pC, "calc", "J"), jlong(0x1234));
+    EXPECT_EQ(J("PLXRenderPassInfo_getXCalc", {l, pInfo}), 0x1234);
+    EXPECT_TRUE(Z("PLXRenderPassInfo_getHasChanges", {l, pInfo}));
+    struct Row {
+        const char* pNative;
+        const char* pText;
+    };
+    for (const Row& row : {Row{"PLXRenderPassInfo_getYCalc", "GetYCalc"}, Row{"PLXRenderPassInfo_getZCalc", "GetZCalc"}}) {
+        EXPECT_EQ(J(row.pNative, {l, pInfo}), 0);
+        EXPECT_EQ(Raised(), std::string("java.lang.RuntimeException: Attempted to invoke pure virtual method "
+                                        "PLXRenderPassInfo::") + row.pText + ".");
+    }
+    // The proxy class itself overrides nothing.
+    jobject pPlain = NewObject(kPassInfo);
+    EXPECT_FALSE(Z("PLXRenderPassInfo_getHasChanges", {Address(pPlain), pPlain}));
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: Attempted to invoke pure virtual method "
+                        "PLXRenderPassInfo::GetHasChanges.");
+    V("delete_PLXRenderPassInfo", {l});
+    V("delete_PLXRenderPassInfo", {Address(pPlain)});
+    EXPECT_EQ(Address(pInfo), 0);
+}
+
+TEST_F(DirectorTest, UpcallFromANativeThreadAttachesItForTheCallOnly) {
+    jobject pUpdate = NewObject(kUpdateOnly);
+    const jlong l = Address(pUpdate);
+    SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+    JavaVM* pVM = pD->swig_jvm();
+    jint iAfter = 0;
+    std::thread worker([&] {
+        pD->Update(2.0f);
+        JNIEnv* pEnv = nullptr;
+        iAfter = pVM->GetEnv(reinterpret_cast<void**>(&pEnv), JNI_VERSION_1_2);
+    });
+    worker.join();
+    EXPECT_EQ(iAfter, JNI_EDETACHED);
+    EXPECT_EQ(IntField(pUpdate, "updates"), 1);
+    // On the JVM's own thread it neither attaches nor detaches.
+    pD->Update(2.0f);
+    JNIEnv* pEnv = nullptr;
+    EXPECT_EQ(pVM->GetEnv(reinterpret_cast<void**>(&pEnv), JNI_VERSION_1_2), JNI_OK);
+    EXPECT_EQ(IntField(pUpdate, "updates"), 2);
+    V("delete_PLXSceneEntity", {l});
+
+    // A raise on a thread attached for the upcall alone has no Java caller
+    // to reach: it is logged before the thread detaches.
+    SwigDirector_PLXRenderPassInfo* pInfo = new SwigDirector_PLXRenderPassInfo(Env());
+    mvrtest::LogCapture log;
+    std::thread pure([&] { EXPECT_EQ(pInfo->GetXCalc(), nullptr); });
+    pure.join();
+    EXPECT_TRUE(log.Contains("Attempted to invoke pure virtual method PLXRenderPassInfo::GetXCalc."));
+    delete pInfo;
+}
+
+TEST_F(DirectorTest, WorldUpdateOverManyJavaEntitiesLeavesNoLocalReferences) {
+    JNIEnv* pEnv = Env();
+    PLXSceneWorld world;
+    std::vector<jlong> entities;
+    for (int i = 0; i < 2000; ++i) {
+        jobject p = NewObject(kUpdateOnly);
+        const jlong l = Address(p);
+        // Held strongly by the library for the test, so none is collected.
+        V("PLXSceneEntity_change_ownership", {p, l, false});
+        pEnv->DeleteLocalRef(p);
+        world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(l));
+        entities.push_back(l);
+    }
+    V("PLXSceneWorld_update", {mvrbind::ToHandle(&world), nullptr, 0.5f});
+    EXPECT_EQ(Raised(), "");
+    for (jlong l : entities) {
+        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+        jobject p = pD->swig_get_self(pEnv);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(IntField(p, "updates"), 1);
+        pEnv->DeleteLocalRef(p);
+        delete pD;
+    }
+    EXPECT_EQ(world.GetEntitiesCount(), 0u);
+}
+
+}  // namespace
