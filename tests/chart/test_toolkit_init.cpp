@@ -101,23 +101,34 @@ TEST_P(ToolkitInit, EveryEffectMemberLoadsItsCacheFile) {
     EXPECT_EQ(D::m_pLinesInstanceShader == nullptr, bInstancing);
     EXPECT_EQ(D::m_pLinesAAInstanceShader == nullptr, bInstancing);
 
-    // The effects that come with their series' work are missing from the
-    // package; the flags they were asked for show in the log.
+    // Every effect the toolkit asks for is in the package.
+    EXPECT_EQ(missing, std::set<std::string>());
     const bool bVertexTextures = m_pDevice->m_bVertexTexturesSupported;
     const bool bFloat = m_pDevice->m_bFloatTexturesSupported;
     const uint32_t P = bFloat ? 0 : 0x2000000, C = bInstancing ? 0x10000000 : 0;
-    auto entry = [](const std::string& strFile, uint32_t uiFlags) {
-        return strFile + " " + (uiFlags ? std::string(".") + MVRShaderUtils::FormulateSuffix(uiFlags) : "");
+    auto cache = [](const std::string& strFile, uint32_t uiFlags) {
+        return "cache/shaders/" + strFile + (uiFlags ? std::string(".") + MVRShaderUtils::FormulateSuffix(uiFlags) : std::string()) +
+               ".gles2.shader";
     };
-    std::set<std::string> expected;
+    // The waterfall's effects run the variants of the device's heights and
+    // instancing.
     if (bVertexTextures) {
-        for (const std::string& s :
-             {entry("plx_waterfall_solid.fx", P), entry("plx_waterfall_solid.fx", P + 0x40000000),
-              entry("plx_waterfall_stroke.fx", P | C), entry("plx_waterfall_stroke.fx", P | C | 0x80000),
-              entry("plx_waterfall_markers.fx", P | C | 0x10001 | (bInstancing ? 0x20000u : 0u))})
-            expected.insert(s);
+        const struct {
+            MVRShaderEffect* pEffect;
+            std::string strCache;
+        } waterfall[] = {
+            {D::m_pWaterFallSolidShader, cache("plx_waterfall_solid.fx", P)},
+            {D::m_pWaterFallSolidSelectionShader, cache("plx_waterfall_solid.fx", P + 0x40000000)},
+            {D::m_pWaterFallStrokeShader, cache("plx_waterfall_stroke.fx", P | C)},
+            {D::m_pWaterFallTexturedStrokeShader, cache("plx_waterfall_stroke.fx", P | C | 0x80000)},
+            {D::m_pWaterFallMarkersShader,
+             cache("plx_waterfall_markers.fx", P | C | 0x10001 | (bInstancing ? 0x20000u : 0u))},
+        };
+        for (const auto& row : waterfall) {
+            EXPECT_FALSE(row.pEffect->IsEmpty()) << row.strCache;
+            EXPECT_EQ(VertexProgram(row.pEffect), CachedVertexProgram(row.strCache)) << row.strCache;
+        }
     }
-    EXPECT_EQ(missing, expected);
     // The surface effects are in the package: each member runs its variant.
     if (bVertexTextures) {
         // The program each member runs: its source's marker (the contours and

@@ -1,0 +1,238 @@
+// The waterfall series in the engine as Java starts it ("PLXCallbacks"), on
+// the ES 3 device and on an ES 2 override with vertex textures (packed
+// heights, no instancing): slices filled by their palettes at their pixels,
+// a selected slice in the selected palette, clipping, strokes, a pick that
+// converts back to (slice, point), and the update rules and refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ChartEngineTestSupport.h"
+#include "chart/draw/PLXLinesMesh.h"
+#include "chart/draw/PLXMesh.h"
+#include "chart/scene/PLXWaterfallSceneEntity.h"
+#include "engine/MVRCamera.h"
+
+using namespace charttest;
+using mvrtest::PixelAt;
+using D = PLXImmediateDraw;
+
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+constexpr int kPoints = 10;
+constexpr int kSlices = 5;
+
+const MVRGLES2ProbeOverride* Es2VertexTexturesOverride() {
+    static MVRGLES2ProbeOverride es2;
+    es2.iMajorVersion = 0;
+    es2.pExtensions = "";
+    es2.iMaxVertexTextureUnits = -1;
+    return &es2;
+}
+
+MVRTexture* SolidTexture(float r, float g, float b) {
+    std::vector<MVRGradientStop> stops(2);
+    stops[0].m_vColor = MVRVector4(r, g, b, 1.0f);
+    stops[0].m_fOffset = 0.0f;
+    stops[1].m_vColor = MVRVector4(r, g, b, 1.0f);
+    stops[1].m_fOffset = 1.0f;
+    return D::CreateGradientTexture(16, stops);
+}
+
+class WaterfallChart : public ChartSeriesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    WaterfallChart() : ChartSeriesTest(kW, kH) {}
+
+    void SetUp() override {
+        ChartSeriesTest::SetUp();
+        StartChart(GetParam() ? Es2VertexTexturesOverride() : nullptr, true);
+        m_pRed = SolidTexture(1, 0, 0);
+        m_pGreen = SolidTexture(0, 1, 0);
+        for (int i = 0; i < kPoints; ++i) m_X[i] = -135.0f + 30.0f * static_cast<float>(i);
+        // Sine slices; slices 0 and 1 below zero, the others above.
+        for (int k = 0; k < kSlices; ++k)
+            for (int i = 0; i < kPoints; ++i)
+                m_Heights[k * kPoints + i] =
+                    (k < 2 ? -1.0f : 1.0f) * (100.0f + 40.0f * std::sin(static_cast<float>(i) * 0.7f));
+    }
+    void TearDown() override {
+        ChartSeriesTest::TearDown();
+        delete m_pRed;
+        delete m_pGreen;
+    }
+    PLXWaterfallSceneEntity* AddSeries(int iId) { return Add(new PLXWaterfallSceneEntity(), iId); }
+    // Slices 0 .. 4 at z -100, -50, 0, 50, 100 (the x values and slice z
+    // are world positions: the series does not centre them).
+    void Update(PLXWaterfallSceneEntity* p, float fThickness = 0.0f) {
+        p->UpdateMeshes(m_X, m_Heights, kPoints, kSlices, -100.0f, 100.0f, fThickness);
+    }
+    Rgba At(float x, float y, float z, int* pX = nullptr, int* pY = nullptr) {
+        int iX = 0, iY = 0;
+        Project(x + 150.0f, y, z + 150.0f, iX, iY);
+        EXPECT_TRUE(iX > 2 && iX < kW - 2 && iY > 2 && iY < kH - 2) << iX << ", " << iY;
+        if (pX) *pX = iX;
+        if (pY) *pY = iY;
+        return PixelAt(iX, iY);
+    }
+    float H(int k, int i) const { return m_Heights[k * kPoints + i]; }
+
+    float m_X[kPoints];
+    float m_Heights[kPoints * kSlices];
+    MVRTexture* m_pRed = nullptr;
+    MVRTexture* m_pGreen = nullptr;
+};
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+
+TEST_P(WaterfallChart, SlicesFillByPaletteClipAndArePicked) {
+    PLXWaterfallSceneEntity* p = AddSeries(9);
+    p->SetPaletteMode(PLX_WATERFALL_PALETTE_BY_SLICE);
+    p->SetClipMode(PLX_WATERFALL_CLIP_NEGATIVE);
+    p->SetStrokeProps(0.0f, 0);
+    p->SetFillTexture(m_pRed);
+    p->SetSelectedTexture(m_pGreen);
+    Update(p);
+    ASSERT_NE(p->m_pFillMesh, nullptr);
+    EXPECT_EQ(p->m_pStrokeMesh, nullptr);
+    ASSERT_EQ(Step(), "");
+    const Rgba background = PixelAt(1, kH - 2);
+    // Slice 2 stands in front: slices 0 and 1 are negative and clipped to
+    // the base, where nothing of them shows.
+    int iX = 0, iY = 0;
+    EXPECT_EQ(At(m_X[3], H(2, 3) * 0.5f, 0.0f, &iX, &iY), kRed);
+    EXPECT_EQ(At(m_X[3], H(0, 3) * 0.5f, -100.0f), background) << "a clipped negative slice";
+    EXPECT_EQ(At(m_X[3], H(2, 3) + 30.0f, 0.0f), background) << "above the slice";
+
+    // A pick on slice 2, point 3 converts back to (2, 3).
+    D::SetIsEnabledSelectionPass(true);
+    ASSERT_EQ(Step(), "");
+    const PLXSelectionInfo info = D::GetSelectionInfo(iX, kH - 1 - iY);
+    EXPECT_EQ(info.m_pEntity, p);
+    ASSERT_GT(info.m_uiSelectionIndex, 0u);
+    int iSlice = -1, iPoint = -1;
+    p->ConvertVertexIdToSliceIndexAndPointIndex(info.m_uiSelectionIndex - 1, iSlice, iPoint);
+    EXPECT_EQ(iSlice, 2);
+    EXPECT_EQ(iPoint, 3);
+    D::SetIsEnabledSelectionPass(false);
+
+    // A selected slice draws in the selected palette; without clipping the
+    // negative front slice shows.
+    p->SelectSlice(2);
+    ASSERT_EQ(Step(), "");
+    EXPECT_EQ(At(m_X[3], H(2, 3) * 0.5f, 0.0f), kGreen);
+    p->SetClipMode(PLX_WATERFALL_CLIP_NONE);
+    ASSERT_EQ(Step(), "");
+    EXPECT_EQ(At(m_X[3], H(0, 3) * 0.5f, -100.0f), kRed);
+}
+
+TEST_P(WaterfallChart, PaletteModeZeroDrawsStrokesOnly) {
+    PLXWaterfallSceneEntity* p = AddSeries(9);
+    p->SetStrokeProps(4.0f, static_cast<int>(0xFF0000FFu));
+    p->SetFillTexture(m_pRed);
+    Update(p);
+    EXPECT_EQ(p->m_pFillMesh, nullptr);
+    ASSERT_NE(p->m_pStrokeMesh, nullptr);
+    ASSERT_EQ(Step(), "");
+    const Rgba background = PixelAt(1, kH - 2);
+    // The front slice's (negative) curve at point 4 is blue; its inside is not filled.
+    int iX = 0, iY = 0;
+    At(m_X[4], H(0, 4), -100.0f, &iX, &iY);
+    bool bBlue = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Rgba c = PixelAt(iX + dx, iY + dy);
+            bBlue = bBlue || (c.b > 200 && c.r < 80 && c.g < 80);
+        }
+    EXPECT_TRUE(bBlue);
+    EXPECT_EQ(At(m_X[4], H(0, 4) * 0.5f, -100.0f), background);
+}
+
+TEST_P(WaterfallChart, UpdatesKeepOrRebuildAndRefuseBadCounts) {
+    PLXWaterfallSceneEntity* p = AddSeries(9);
+    const std::string kRange =
+        "Slice selection buffer isn't initialized or passed index is out of its range.\t\t\t\t\t\t\t\t It must be "
+        "properly initialized by specifying proper number of slices using\t\t\t\t\t\t\t\t "
+        "PLXWaterfallSceneEntity::UpdateMeshes() method.";
+    const std::string kBuffer =
+        "Slice selection buffer isn't initialized.\t\t\t\t\t\t\t\t It must be properly initialized by specifying "
+        "proper number of slices using\t\t\t\t\t\t\t\t PLXWaterfallSceneEntity::UpdateMeshes() method.";
+    auto message = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::logic_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("<nothing thrown>");
+    };
+    EXPECT_EQ(message([&] { p->SelectSlice(-1); }), kRange);
+    EXPECT_EQ(message([&] { p->DeselectAllSlices(); }), kBuffer);
+    int iSlice = -1, iPoint = -1;
+    p->ConvertVertexIdToSliceIndexAndPointIndex(23, iSlice, iPoint);
+    EXPECT_EQ(iSlice, 0);
+    EXPECT_EQ(iPoint, 0);
+
+    p->SetPaletteMode(PLX_WATERFALL_PALETTE_BY_HEIGHT);
+    Update(p);
+    p->ConvertVertexIdToSliceIndexAndPointIndex(23, iSlice, iPoint);
+    EXPECT_EQ(iSlice, 2);
+    EXPECT_EQ(iPoint, 3);
+    EXPECT_EQ(message([&] { p->SelectSlice(kSlices); }), kRange);
+    EXPECT_EQ(p->m_fHeightMin, *std::min_element(m_Heights, m_Heights + kPoints * kSlices));
+    EXPECT_EQ(p->m_fHeightMax, *std::max_element(m_Heights, m_Heights + kPoints * kSlices));
+    p->SelectSlice(1);
+
+    // An identical update keeps every mesh object and the marks.
+    PLXSolidMesh* pFill = p->m_pFillMesh;
+    PLXLinesMesh* pStroke = p->m_pStrokeMesh;
+    ASSERT_NE(pFill, nullptr);
+    ASSERT_NE(pStroke, nullptr);
+    Update(p);
+    EXPECT_EQ(p->m_pFillMesh, pFill);
+    EXPECT_EQ(p->m_pStrokeMesh, pStroke);
+    EXPECT_TRUE(p->isSliceSelected(1));
+    // A NaN thickness counts as changed: a rebuild.
+    Update(p, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NE(p->m_pStrokeMesh, nullptr);
+    Update(p, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(p->isSliceSelected(1));
+
+    // Counts from Java: negative or beyond an int are refused, nothing changes.
+    EXPECT_THROW(p->UpdateMeshes(m_X, m_Heights, -1, kSlices, 0, 1, 0), std::invalid_argument);
+    EXPECT_THROW(p->UpdateMeshes(m_X, m_Heights, kPoints, -2, 0, 1, 0), std::invalid_argument);
+    EXPECT_THROW(p->UpdateMeshes(m_X, m_Heights, 1 << 16, 1 << 16, 0, 1, 0), std::invalid_argument);
+    EXPECT_EQ(p->m_iPointsPerSlice, kPoints);
+    EXPECT_EQ(p->m_iSliceCount, kSlices);
+    EXPECT_TRUE(p->isSliceSelected(1));
+
+    // A different slice count clears the marks.
+    p->UpdateMeshes(m_X, m_Heights, kPoints, kSlices - 1, -100.0f, 100.0f, 0.0f);
+    EXPECT_FALSE(p->isSliceSelected(1));
+
+    // An engine restart drops every device resource and texture pointer.
+    p->SetFillTexture(m_pRed);
+    p->SetStrokeTexture(m_pRed);
+    p->OnEngineRestart();
+    EXPECT_EQ(p->m_pFillMesh, nullptr);
+    EXPECT_EQ(p->m_pStrokeMesh, nullptr);
+    EXPECT_EQ(p->m_pMarker, nullptr);
+    EXPECT_EQ(p->m_HeightTexture.get(), nullptr);
+    EXPECT_EQ(p->m_pSliceOffsetConstant, nullptr);
+    EXPECT_EQ(p->m_pFillTexture, nullptr);
+    EXPECT_EQ(p->m_pStrokeTexture, nullptr);
+    ASSERT_EQ(Step(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, WaterfallChart, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ES2VertexTextures" : "ES3";
+                         });
+
+}  // namespace
