@@ -82,36 +82,6 @@ void PopulateSliceMesh(const float* pX, int iCount, float fThickness, bool bThic
     SliceVertex(pX[0], 0.0f, zb, iEntityId, 0);
 }
 
-template <class Mesh>
-void PopulateStrokeMesh(Mesh* pMesh, const float* pX, int iCount, int iColor, float fWidth, float fThickness,
-                        bool bThick, int iEntityId, bool bToBase) {
-    if (pMesh == nullptr || iCount <= 0) return;
-    const int n = iCount;
-    const float zf = bThick ? fThickness / 2.0f : 0.0f, zb = -fThickness / 2.0f;
-    auto add = [&](float x, float h, float z, int i) {
-        pMesh->SetSelectionId(PLXImmediateDraw::EncodeSelectionId(iEntityId, i));
-        pMesh->SetVertex4(x, h, z, fWidth);
-    };
-    pMesh->SetVertexColor(iColor);
-    if (bToBase) add(pX[0], 0.0f, zf, 0);
-    for (int i = 0; i < n; ++i) add(pX[i], 1.0f, zf, i);
-    if (bToBase) add(pX[n - 1], 0.0f, zf, n - 1);
-    if (!bThick) return;
-    add(pX[n - 1], 0.0f, zb, n - 1);
-    add(pX[n - 1], 1.0f, zb, n - 1);
-    for (int i = n - 1; i >= 0; --i) {
-        add(pX[i], 1.0f, zb, i);
-        add(pX[i], 1.0f, zf, i);
-        add(pX[i], 1.0f, zb, i);
-    }
-    add(pX[0], 0.0f, zb, 0);
-    add(pX[0], 0.0f, zf, 0);
-    add(pX[0], 0.0f, zb, 0);
-    add(pX[n - 1], 0.0f, zb, n - 1);
-    add(pX[n - 1], 0.0f, zf, n - 1);
-    add(pX[0], 0.0f, zf, 0);
-}
-
 template void PopulateStrokeMesh<PLXLinesMesh>(PLXLinesMesh*, const float*, int, int, float, float, bool, int, bool);
 template void PopulateStrokeMesh<PLXPointsMesh>(PLXPointsMesh*, const float*, int, int, float, float, bool, int,
                                                 bool);

@@ -10,6 +10,7 @@
 // position, clipped to the positive or negative heights, and are drawn back
 // to front for the world's main camera.
 
+#include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXCachedResource.h"
 #include "chart/scene/PLXPointMarker.h"
 #include "chart/scene/PLXSceneEntity.h"
@@ -43,8 +44,35 @@ void PopulateSliceMesh(const float* pX, int iCount, float fThickness, bool bThic
 // Adds through the mesh's SetVertexColor / SetSelectionId / SetVertex4 (w =
 // iWidth: the stroke width or the marker size).
 template <class Mesh>
-void PopulateStrokeMesh(Mesh* pMesh, const float* pX, int iCount, int iColor, float fWidth, float fThickness,
-                        bool bThick, int iEntityId, bool bToBase);
+inline void PopulateStrokeMesh(Mesh* pMesh, const float* pX, int iCount, int iColor, float fWidth, float fThickness,
+                        bool bThick, int iEntityId, bool bToBase) {
+    if (pMesh == nullptr || iCount <= 0) return;
+    const int n = iCount;
+    const float zf = bThick ? fThickness / 2.0f : 0.0f, zb = -fThickness / 2.0f;
+    auto add = [&](float x, float h, float z, int i) {
+        pMesh->SetSelectionId(PLXImmediateDraw::EncodeSelectionId(iEntityId, i));
+        pMesh->SetVertex4(x, h, z, fWidth);
+    };
+    pMesh->SetVertexColor(iColor);
+    if (bToBase) add(pX[0], 0.0f, zf, 0);
+    for (int i = 0; i < n; ++i) add(pX[i], 1.0f, zf, i);
+    if (bToBase) add(pX[n - 1], 0.0f, zf, n - 1);
+    if (!bThick) return;
+    add(pX[n - 1], 0.0f, zb, n - 1);
+    add(pX[n - 1], 1.0f, zb, n - 1);
+    for (int i = n - 1; i >= 0; --i) {
+        add(pX[i], 1.0f, zb, i);
+        add(pX[i], 1.0f, zf, i);
+        add(pX[i], 1.0f, zb, i);
+    }
+    add(pX[0], 0.0f, zb, 0);
+    add(pX[0], 0.0f, zf, 0);
+    add(pX[0], 0.0f, zb, 0);
+    add(pX[n - 1], 0.0f, zb, n - 1);
+    add(pX[n - 1], 0.0f, zf, n - 1);
+    add(pX[0], 0.0f, zf, 0);
+}
+
 
 class PLXWaterfallSceneEntity : public PLXSceneEntity {
 public:

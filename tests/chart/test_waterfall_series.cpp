@@ -155,6 +155,34 @@ TEST_P(WaterfallChart, PaletteModeZeroDrawsStrokesOnly) {
     EXPECT_EQ(At(m_X[4], H(0, 4) * 0.5f, -100.0f), background);
 }
 
+TEST_P(WaterfallChart, MeshMarkersSitOnFlatSlices) {
+    PLXWaterfallSceneEntity* p = AddSeries(9);
+    p->SetPaletteMode(PLX_WATERFALL_PALETTE_BY_SLICE);
+    p->SetStrokeProps(0.0f, 0);
+    p->SetFillTexture(m_pRed);
+    Update(p);
+    EXPECT_EQ(p->m_pMarker, nullptr);
+    ASSERT_EQ(Step(), "");
+    const Rgba background = PixelAt(1, kH - 2);
+    int iX = 0, iY = 0;
+    At(m_X[5], H(0, 5), -100.0f, &iX, &iY);
+    // Just below the front (negative) slice's curve point: the background
+    // (the slices behind show nearer the horizon, higher on the screen).
+    ASSERT_EQ(PixelAt(iX, iY - 3), background);
+
+    p->SetPointMarkerProps(60.0f, static_cast<int>(0xFFFFFF00u), PLX_POINT_MARKER_TYPE_MESH, nullptr,
+                           D::GetTemplateMesh(PLX_MESH_CUBE));
+    Update(p);
+    ASSERT_NE(p->m_pMarker, nullptr) << "a marker setting that no longer matches rebuilds";
+    ASSERT_EQ(Step(), "");
+    const Rgba cube = PixelAt(iX, iY - 3);
+    EXPECT_NE(cube, background);
+    EXPECT_NE(cube, kRed);
+    // Thick slices carry no markers.
+    Update(p, 20.0f);
+    EXPECT_EQ(p->m_pMarker, nullptr);
+}
+
 TEST_P(WaterfallChart, UpdatesKeepOrRebuildAndRefuseBadCounts) {
     PLXWaterfallSceneEntity* p = AddSeries(9);
     const std::string kRange =
@@ -228,6 +256,57 @@ TEST_P(WaterfallChart, UpdatesKeepOrRebuildAndRefuseBadCounts) {
     EXPECT_EQ(p->m_pFillTexture, nullptr);
     EXPECT_EQ(p->m_pStrokeTexture, nullptr);
     ASSERT_EQ(Step(), "");
+}
+
+
+// Records what PopulateStrokeMesh adds.
+struct RecordingMesh {
+    struct V {
+        float x, h, z, w;
+        long long id;
+        int color;
+    };
+    void SetVertexColor(int iArgb) { m_iColor = iArgb; }
+    void SetSelectionId(long long id) { m_llId = id; }
+    void SetVertex4(float x, float y, float z, float w) { m_V.push_back(V{x, y, z, w, m_llId, m_iColor}); }
+    int m_iColor = 0;
+    long long m_llId = 0;
+    std::vector<V> m_V;
+};
+
+TEST(WaterfallGeometry, StrokeOutlineOfThreePointsThickAndFlat) {
+    const float x[3] = {1, 2, 4};
+    struct Row {
+        float x, h, z;
+        int i;
+    };
+    // T = 2: front z +1, back z -1.
+    const std::vector<Row> thick = {
+        {1, 0, 1, 0},  {1, 1, 1, 0},  {2, 1, 1, 1},  {4, 1, 1, 2},  {4, 0, 1, 2},  {4, 0, -1, 2},
+        {4, 1, -1, 2}, {4, 1, -1, 2}, {4, 1, 1, 2},  {4, 1, -1, 2}, {2, 1, -1, 1}, {2, 1, 1, 1},
+        {2, 1, -1, 1}, {1, 1, -1, 0}, {1, 1, 1, 0},  {1, 1, -1, 0}, {1, 0, -1, 0}, {1, 0, 1, 0},
+        {1, 0, -1, 0}, {4, 0, -1, 2}, {4, 0, 1, 2},  {1, 0, 1, 0}};
+    const std::vector<Row> flat = {{1, 0, 0, 0}, {1, 1, 0, 0}, {2, 1, 0, 1}, {4, 1, 0, 2}, {4, 0, 0, 2}};
+    const std::vector<Row> markers = {{1, 1, 0, 0}, {2, 1, 0, 1}, {4, 1, 0, 2}};
+    const struct {
+        bool bThick, bToBase;
+        const std::vector<Row>* pRows;
+    } cases[] = {{true, true, &thick}, {false, true, &flat}, {false, false, &markers}};
+    for (const auto& c : cases) {
+        RecordingMesh mesh;
+        PopulateStrokeMesh(&mesh, x, 3, 0x11223344, 3.0f, 2.0f, c.bThick, 7, c.bToBase);
+        ASSERT_EQ(mesh.m_V.size(), c.pRows->size()) << c.bThick << c.bToBase;
+        for (size_t k = 0; k < mesh.m_V.size(); ++k) {
+            const Row& r = (*c.pRows)[k];
+            const RecordingMesh::V& v = mesh.m_V[k];
+            EXPECT_EQ(v.x, r.x) << k;
+            EXPECT_EQ(v.h, r.h) << k;
+            EXPECT_EQ(v.z, r.z) << k;
+            EXPECT_EQ(v.w, 3.0f) << k;
+            EXPECT_EQ(v.id, (7LL << 32) | r.i) << k;
+            EXPECT_EQ(v.color, 0x11223344) << k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, WaterfallChart, ::testing::Values(false, true),
