@@ -178,9 +178,11 @@ TEST_P(WaterfallChart, MeshMarkersSitOnFlatSlices) {
     const Rgba cube = PixelAt(iX, iY - 3);
     EXPECT_NE(cube, background);
     EXPECT_NE(cube, kRed);
-    // Thick slices carry no markers.
+    // Thick slices carry no markers; their fill still shows.
     Update(p, 20.0f);
     EXPECT_EQ(p->m_pMarker, nullptr);
+    ASSERT_EQ(Step(), "");
+    EXPECT_EQ(At(m_X[5], H(0, 5) * 0.5f, -100.0f), kRed);
 }
 
 TEST_P(WaterfallChart, UpdatesKeepOrRebuildAndRefuseBadCounts) {
@@ -240,7 +242,13 @@ TEST_P(WaterfallChart, UpdatesKeepOrRebuildAndRefuseBadCounts) {
     EXPECT_EQ(p->m_iSliceCount, kSlices);
     EXPECT_TRUE(p->isSliceSelected(1));
 
+    // Zero counts draw nothing.
+    p->UpdateMeshes(nullptr, nullptr, 0, 0, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(p->m_HeightTexture.get(), nullptr);
+    ASSERT_EQ(Step(), "");
+    Update(p);
     // A different slice count clears the marks.
+    p->SelectSlice(1);
     p->UpdateMeshes(m_X, m_Heights, kPoints, kSlices - 1, -100.0f, 100.0f, 0.0f);
     EXPECT_FALSE(p->isSliceSelected(1));
 
