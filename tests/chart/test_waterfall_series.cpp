@@ -133,6 +133,16 @@ TEST_P(WaterfallChart, SlicesFillByPaletteClipAndArePicked) {
     EXPECT_EQ(At(m_X[3], H(0, 3) * 0.5f, -100.0f), kRed);
 }
 
+TEST_P(WaterfallChart, OneSliceSitsAtSliceStart) {
+    PLXWaterfallSceneEntity* p = AddSeries(9);
+    p->SetPaletteMode(PLX_WATERFALL_PALETTE_BY_HEIGHT);
+    p->SetStrokeProps(0.0f, 0);
+    p->SetFillTexture(m_pRed);
+    p->UpdateMeshes(m_X, m_Heights, kPoints, 1, -100.0f, 100.0f, 0.0f);
+    ASSERT_EQ(Step(), "");
+    EXPECT_EQ(At(m_X[3], H(0, 3) * 0.5f, -100.0f), kRed);
+}
+
 TEST_P(WaterfallChart, PaletteModeZeroDrawsStrokesOnly) {
     PLXWaterfallSceneEntity* p = AddSeries(9);
     p->SetStrokeProps(4.0f, static_cast<int>(0xFF0000FFu));
