@@ -61,7 +61,7 @@ MVRVector3 OnBillboard(const MVRVector3& o, const MVRVector3& up, float fRow, co
 
 }  // namespace
 
-MVRTextureFont::MVRTextureFont(const char* pName)
+MVRTextureFont::MVRTextureFont(Empty)
     : m_uiCellSize(0),
       m_fScale(1.0f),
       m_pGPUMesh(nullptr),
@@ -75,44 +75,19 @@ MVRTextureFont::MVRTextureFont(const char* pName)
       m_vCameraSide(0.0f, 0.0f, 0.0f),
       m_vCameraUp(0.0f, 0.0f, 0.0f),
       m_bBatchFull(false),
-      m_uiGPUSession(0) {
+      m_uiGPUSession(0) {}
+
+MVRTextureFont::MVRTextureFont(const char* pName) : MVRTextureFont(Empty{}) {
     const std::string strName(pName ? pName : "");
     Initialize((strName + ".dds").c_str(), (strName + "Metrics.dat").c_str());
 }
 
-MVRTextureFont::MVRTextureFont(const char* pTextureFile, const char* pMetricsFile)
-    : m_uiCellSize(0),
-      m_fScale(1.0f),
-      m_pGPUMesh(nullptr),
-      m_pTexture(nullptr),
-      m_Metrics(),
-      m_CurrentVertex(),
-      m_CPUMesh(TextLayout(), MVR_DATA_TYPE_UINT16),
-      m_iFirstCharacter(32),
-      m_bBillboard(false),
-      m_bScreen(false),
-      m_vCameraSide(0.0f, 0.0f, 0.0f),
-      m_vCameraUp(0.0f, 0.0f, 0.0f),
-      m_bBatchFull(false),
-      m_uiGPUSession(0) {
+MVRTextureFont::MVRTextureFont(const char* pTextureFile, const char* pMetricsFile) : MVRTextureFont(Empty{}) {
     Initialize(pTextureFile, pMetricsFile);
 }
 
 MVRTextureFont::MVRTextureFont(MVRTexture* pTexture, unsigned uiCellSize, const MVRGlyphMetrics* pMetrics)
-    : m_uiCellSize(0),
-      m_fScale(1.0f),
-      m_pGPUMesh(nullptr),
-      m_pTexture(nullptr),
-      m_Metrics(),
-      m_CurrentVertex(),
-      m_CPUMesh(TextLayout(), MVR_DATA_TYPE_UINT16),
-      m_iFirstCharacter(32),
-      m_bBillboard(false),
-      m_bScreen(false),
-      m_vCameraSide(0.0f, 0.0f, 0.0f),
-      m_vCameraUp(0.0f, 0.0f, 0.0f),
-      m_bBatchFull(false),
-      m_uiGPUSession(0) {
+    : MVRTextureFont(Empty{}) {
     Initialize(pTexture, uiCellSize, pMetrics);
 }
 

@@ -85,6 +85,10 @@ public:
     MVRVector3 m_vCameraUp;
 
 private:
+    // The empty font every constructor starts from (no texture, no cells).
+    struct Empty {};
+    explicit MVRTextureFont(Empty);
+
     // The glyph index of a character, or -1 for one this font has no cell for.
     int GlyphIndex(unsigned char c) const;
     // Appends one glyph at the position; false (logged once per batch) when
