@@ -6,6 +6,7 @@
 #pragma once
 
 #include "chart/draw/PLXImmediateDraw.h"
+#include "chart/draw/PLXVertexTypes.h"
 #include "foundation/MVRFileSystem.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -97,6 +98,33 @@ inline GLuint RawProgramFromCache(const char* pCacheFile) {
     }
     glUseProgram(program);
     return program;
+}
+
+// The attributes of instanced thick lines as a raw program reads them: one
+// 56-byte segment record an instance from recordBuffer, the four quad
+// corners (4 floats each) from cornerBuffer.
+inline void BindInstancedLineAttributes(GLuint recordBuffer, GLuint cornerBuffer) {
+    const GLsizei stride = sizeof(sIMLineVertex);
+    struct Element {
+        GLuint location;
+        GLint size;
+        GLenum type;
+        GLboolean normalised;
+        uintptr_t offset;
+    };
+    const Element kRecord[] = {{0, 4, GL_FLOAT, GL_FALSE, 0},          {1, 3, GL_FLOAT, GL_FALSE, 16},
+                               {3, 3, GL_FLOAT, GL_FALSE, 28},         {11, 4, GL_UNSIGNED_BYTE, GL_TRUE, 40},
+                               {12, 4, GL_UNSIGNED_BYTE, GL_TRUE, 44}};
+    glBindBuffer(GL_ARRAY_BUFFER, recordBuffer);
+    for (const Element& e : kRecord) {
+        glEnableVertexAttribArray(e.location);
+        glVertexAttribPointer(e.location, e.size, e.type, e.normalised, stride, reinterpret_cast<const void*>(e.offset));
+        glVertexAttribDivisor(e.location, 1);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(0));
+    glVertexAttribDivisor(4, 0);
 }
 
 class Toolkit : public Graphics {

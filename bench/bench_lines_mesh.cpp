@@ -161,27 +161,7 @@ void BM_RawInstancedQuads(benchmark::State& state) {
     glDisable(GL_CULL_FACE);
     auto frame = [&]() {
         toolkit.Device()->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
-        const GLsizei stride = sizeof(sIMLineVertex);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-        glVertexAttribDivisor(0, 1);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
-        glVertexAttribDivisor(1, 1);
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(28));
-        glVertexAttribDivisor(3, 1);
-        glEnableVertexAttribArray(11);
-        glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(40));
-        glVertexAttribDivisor(11, 1);
-        glEnableVertexAttribArray(12);
-        glVertexAttribPointer(12, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(44));
-        glVertexAttribDivisor(12, 1);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(0));
-        glVertexAttribDivisor(4, 0);
+        mvrbench::BindInstancedLineAttributes(buffers[1], buffers[0]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
         glDrawElementsInstanced(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, nullptr, iInstances);
         glFinish();
