@@ -1,0 +1,235 @@
+package com.plexaro.quantoplot.demo;
+
+import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+
+import com.android.malvorn.MalvornJNILIB;
+import java.io.BufferedReader;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Locale;
+import java.util.regex.Pattern;
+
+// The demo application: a scatter chart of Seattle's weather built the way a
+// Java application builds one, through the engine's class (init, step,
+// shutdown) and the chart natives of Plexaro3DNativeJNI. x is the day of the
+// year, y the day's maximum temperature, z the year, the colour the day's
+// weather. One frame goes to a PNG file; a frame with the selection pass on
+// then picks the data point nearest the camera at its pixel.
+public final class WeatherChart {
+    static final int WIDTH = 800;
+    static final int HEIGHT = 600;
+    static final int ENTITY_ID = 1;
+    static final int MARKER_TEXTURED_SPRITE = 1;
+    static final int MAX_ROWS = 100000;
+
+    private WeatherChart() {}
+
+    // One row of "seattle-weather.csv": date,precipitation,temp_max,temp_min,wind,weather.
+    static final class Day {
+        String date;   // yyyy/mm/dd
+        int year, dayOfYear;
+        float tempMax;
+        String weather;
+    }
+
+    private static final Pattern DATE = Pattern.compile("(\\d{1,4})/(\\d{1,2})/(\\d{1,2})");
+    private static final Pattern NUMBER = Pattern.compile("-?\\d+(\\.\\d+)?");
+
+    static boolean isLeap(int y) {
+        return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    }
+
+    static int dayOfYear(int y, int m, int d) {
+        final int[] before = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+        return before[m - 1] + d + (m > 2 && isLeap(y) ? 1 : 0);
+    }
+
+    // The rows of the file; a line that is not a well-formed row is reported
+    // and skipped. At most MAX_ROWS rows are read.
+    static List<Day> readWeather(String path) {
+        List<Day> days = new ArrayList<>();
+        try (BufferedReader in = Files.newBufferedReader(Paths.get(path), StandardCharsets.UTF_8)) {
+            String line;
+            int lineNumber = 0;
+            while ((line = in.readLine()) != null && days.size() < MAX_ROWS) {
+                ++lineNumber;
+                if (lineNumber == 1 || line.isEmpty()) continue;   // the header
+                Day day = parseRow(line);
+                if (day == null) {
+                    System.err.printf("mvr_main: %s line %d is not a weather row, skipped%n", path, lineNumber);
+                    continue;
+                }
+                days.add(day);
+            }
+        } catch (IOException e) {
+            System.err.printf("mvr_main: cannot read %s (setup.sh installs python3-vega-datasets)%n", path);
+            days.clear();
+        }
+        return days;
+    }
+
+    static Day parseRow(String line) {
+        String[] fields = line.split(",", -1);
+        if (fields.length != 6) return null;
+        java.util.regex.Matcher date = DATE.matcher(fields[0]);
+        if (!date.matches() || !NUMBER.matcher(fields[2]).matches()) return null;
+        int y = Integer.parseInt(date.group(1)), m = Integer.parseInt(date.group(2)), d = Integer.parseInt(date.group(3));
+        float temp = Float.parseFloat(fields[2]);
+        if (y < 1900 || y > 2100 || m < 1 || m > 12 || d < 1 || d > 31 || temp <= -100.0f || temp >= 100.0f) return null;
+        Day day = new Day();
+        day.date = fields[0];
+        day.year = y;
+        day.dayOfYear = dayOfYear(y, m, d);
+        day.tempMax = temp;
+        day.weather = fields[5];
+        return day;
+    }
+
+    // Colours (ARGB) of the five kinds of weather; anything else is grey.
+    static int weatherColour(String weather) {
+        switch (weather) {
+            case "sun": return 0xFFFFC21A;
+            case "rain": return 0xFF2F6FE0;
+            case "drizzle": return 0xFF40D0C8;
+            case "fog": return 0xFFA0A0A8;
+            case "snow": return 0xFFFFFFFF;
+            default: return 0xFF606060;
+        }
+    }
+
+    // The three components of a vector the binding handed over as a copy, which is then freed.
+    static float[] takeVector(long vector) {
+        float[] v = {MVRVector3_x_get(vector, null), MVRVector3_y_get(vector, null), MVRVector3_z_get(vector, null)};
+        delete_MVRVector3(vector);
+        return v;
+    }
+
+    // Draws the chart of the rows of csvPath into pngPath and checks a pick;
+    // 0 when all went well.
+    public static int run(String csvPath, String pngPath) {
+        List<Day> days = readWeather(csvPath);
+        if (days.isEmpty()) return 1;
+
+        MalvornJNILIB.init(WIDTH, HEIGHT, "PLXCallbacks");
+        long callbacks = PLXCallbacks_getCallBacks();
+        if (callbacks == 0) {
+            System.err.println("mvr_main: the engine did not start the chart callbacks");
+            MalvornJNILIB.shutdown();
+            return 1;
+        }
+
+        // The world (a 300 x 200 x 300 box) and a camera looking at it from
+        // the front left and above.
+        long world = new_PLXSceneWorld();
+        PLXSceneWorld_init(world, null);
+        long camera = PLXSceneWorld_getMainCamera(world, null);
+        ChartHost.placeCamera(camera);
+        PLXCallbacks_setActiveWorld(callbacks, null, world, null);
+        long pipeline = PLXCallbacks_getRenderingPipeline(callbacks, null);
+        if (pipeline != 0) ChartHost.setClearColor(pipeline, 0.08f, 0.09f, 0.13f, 1.0f);
+
+        float[] box = takeVector(PLXSceneWorld_getWorldDimensions(world, null));
+        float tempMin = Float.MAX_VALUE, tempMax = -Float.MAX_VALUE;
+        int firstYear = days.get(0).year, lastYear = days.get(0).year;
+        for (Day d : days) {
+            tempMin = Math.min(tempMin, d.tempMax);
+            tempMax = Math.max(tempMax, d.tempMax);
+            firstYear = Math.min(firstYear, d.year);
+            lastYear = Math.max(lastYear, d.year);
+        }
+        float tempRange = tempMax > tempMin ? tempMax - tempMin : 1.0f;
+        float years = lastYear > firstYear ? (float) (lastYear - firstYear) : 1.0f;
+        int n = days.size();
+        float[] x = new float[n], y = new float[n], z = new float[n];
+        int[] colours = new int[n];
+        for (int i = 0; i < n; ++i) {
+            Day d = days.get(i);
+            x[i] = (float) (d.dayOfYear - 1) / 365.0f * box[0];
+            y[i] = (d.tempMax - tempMin) / tempRange * box[1];
+            z[i] = (float) (d.year - firstYear) / years * box[2];
+            colours[i] = weatherColour(d.weather);
+        }
+
+        long series = new_PLXPoint3DSceneEntity();
+        long seriesEntity = PLXPoint3DSceneEntity_SWIGUpcast(series);
+        PLXSceneEntity_setEntityId(seriesEntity, null, ENTITY_ID);
+        PLXPoint3DSceneEntity_setPointSize(series, null, 9.0f);
+        PLXPoint3DSceneEntity_setPointMarkerType(series, null, MARKER_TEXTURED_SPRITE);
+        PLXPoint3DSceneEntity_setPointMarkerTexture(series, null, ChartHost.circleTexture(), null);
+        // The axis box first: its walls lie behind the data.
+        long axes = ChartHost.newAxisBox(box[0], box[1], box[2], tempMin, tempRange, firstYear, lastYear);
+        long axesEntity = PLXAxisCubeEntity_SWIGUpcast(axes);
+        PLXSceneWorld_addEntity(world, null, axesEntity, null);
+        PLXSceneWorld_addEntity(world, null, seriesEntity, null);
+        PLXPoint3DSceneEntity_updateMeshes(series, null, x, y, z, colours, null, n);
+
+        boolean ok = true;
+        try {
+            // The axis box sizes itself to its ranges in its first update:
+            // the second frame shows it whole.
+            MalvornJNILIB.step();
+            MalvornJNILIB.step();
+            if (!ChartHost.writePNG(pngPath, WIDTH, HEIGHT)) {
+                System.err.printf("mvr_main: the chart could not be drawn or written to %s%n", pngPath);
+                ok = false;
+            }
+            if (ok) {
+                System.out.println(pngPath);
+                ok = pick(world, camera, x, y, z, days);
+            }
+        } finally {
+            PLXSceneWorld_removeEntity(world, null, seriesEntity, null);
+            PLXSceneWorld_removeEntity(world, null, axesEntity, null);
+            delete_PLXPoint3DSceneEntity(series);
+            ChartHost.deleteAxisBox(axes);
+            PLXCallbacks_setActiveWorld(callbacks, null, 0, null);
+            delete_PLXSceneWorld(world);
+            MalvornJNILIB.shutdown();
+        }
+        return ok ? 0 : 1;
+    }
+
+    // A frame with the selection pass on, then the id at the pixel of the
+    // point nearest the camera: it must be that point of the series.
+    static boolean pick(long world, long camera, float[] x, float[] y, float[] z, List<Day> days) {
+        setIsEnabledSelectionPass(true);
+        MalvornJNILIB.step();
+        float[] box = takeVector(PLXSceneWorld_getWorldDimensions(world, null));
+        float[] scale = takeVector(PLXSceneWorld_getGlobalScale(world, null));
+        int nearest = -1, pickX = 0, pickY = 0;
+        float nearestDepth = Float.MAX_VALUE;
+        for (int i = 0; i < x.length; ++i) {
+            float[] s = ChartHost.toScreen(camera, (x[i] - box[0] / 2) * scale[0], y[i] * scale[1],
+                                           (z[i] - box[2] / 2) * scale[2]);
+            int px = (int) s[0], py = (int) s[1];
+            if (px < 0 || py < 0 || px >= WIDTH || py >= HEIGHT) continue;
+            if (s[2] < nearestDepth) {
+                nearestDepth = s[2];
+                nearest = i;
+                pickX = px;
+                pickY = py;
+            }
+        }
+        // The selection pass counts y from the top edge.
+        long id = getSelectionID(pickX, HEIGHT - 1 - pickY);
+        int[] entity = new int[1], index = new int[1];
+        splitSelectionId(id, entity, index);
+        StringBuilder line = new StringBuilder(String.format(Locale.ROOT,
+                "pick at pixel (%d, %d): id 0x%016x, entity %d, index %d", pickX, pickY, id, entity[0], index[0]));
+        if (index[0] >= 0 && index[0] < days.size()) {
+            Day d = days.get(index[0]);
+            line.append(String.format(Locale.ROOT, ", %s (%s, %.1f C)", d.date, d.weather, d.tempMax));
+        }
+        System.out.println(line);
+        if (nearest < 0 || index[0] != nearest || entity[0] != ENTITY_ID) {
+            System.err.printf("mvr_main: the pick gave entity %d index %d, the nearest point is index %d of entity %d%n",
+                              entity[0], index[0], nearest, ENTITY_ID);
+            return false;
+        }
+        return true;
+    }
+}
