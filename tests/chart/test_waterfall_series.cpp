@@ -277,6 +277,60 @@ TEST_P(WaterfallChart, UpdatesKeepOrRebuildAndRefuseBadCounts) {
 }
 
 
+// The height range skips NaN wherever it stands (vector lanes, the tail past
+// a multiple of eight), holds infinities, and an all-NaN update keeps the
+// range it had.
+TEST_P(WaterfallChart, HeightRangeSkipsNaNInLanesAndTail) {
+    PLXWaterfallSceneEntity* p = AddSeries(9);
+    p->SetStrokeProps(0.0f, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* pName;
+        std::vector<float> heights;
+    };
+    std::vector<float> tail(19, 5.0f);
+    tail[18] = -7.0f;   // the minimum past the last group of eight
+    tail[17] = 40.0f;
+    // The extremes come before a NaN at the same position of the next group
+    // of eight: a NaN that replaced a lane's bound would lose them.
+    std::vector<float> lanes(24, 1.0f);
+    for (size_t i : {0u, 7u, 10u, 12u, 15u, 21u}) lanes[i] = nan;
+    lanes[2] = -3.0f;
+    lanes[4] = 9.0f;
+    const Case cases[] = {
+        {"one value", {2.5f}},
+        {"seven, NaN first", {nan, 3, 1, 4, 1, 5, 9}},
+        {"eight", {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"nine, the extremes last", {0, 0, 0, 0, 0, 0, 0, -1, 100}},
+        {"minimum in the tail", tail},
+        {"NaN in every lane position", lanes},
+        {"infinities", {1, -inf, 2, 3, 4, 5, 6, 7, inf, 8}},
+        {"only +infinity", {inf, nan, inf}},
+        {"only -infinity", {-inf}},
+        {"FLT_MAX and -FLT_MAX", {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}},
+    };
+    std::vector<float> x(32);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i);
+    for (const Case& c : cases) {
+        std::vector<float> h = c.heights;
+        float fMin = std::numeric_limits<float>::max(), fMax = -std::numeric_limits<float>::max();
+        for (float v : h) {
+            if (std::isnan(v)) continue;
+            if (v < fMin) fMin = v;
+            if (v > fMax) fMax = v;
+        }
+        p->UpdateMeshes(x.data(), h.data(), static_cast<int>(h.size()), 1, 0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(p->m_fHeightMin, fMin) << c.pName;
+        EXPECT_EQ(p->m_fHeightMax, fMax) << c.pName;
+    }
+    // Every value NaN: the last range stays.
+    const float fMin = p->m_fHeightMin, fMax = p->m_fHeightMax;
+    std::vector<float> nans(11, nan);
+    p->UpdateMeshes(x.data(), nans.data(), static_cast<int>(nans.size()), 1, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(p->m_fHeightMin, fMin);
+    EXPECT_EQ(p->m_fHeightMax, fMax);
+}
+
 // Records what PopulateStrokeMesh adds.
 struct RecordingMesh {
     struct V {
