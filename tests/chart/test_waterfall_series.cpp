@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -16,7 +17,11 @@
 #include "chart/draw/PLXLinesMesh.h"
 #include "chart/draw/PLXMesh.h"
 #include "chart/scene/PLXWaterfallSceneEntity.h"
+#include "chart/draw/PLXVertexTypes.h"
 #include "engine/MVRCamera.h"
+#include "graphics/MVRMesh.h"
+#include "graphics/gles2/MVRGLES2StateCache.h"
+#include "graphics/gles2/MVRGLES2VertexBuffer.h"
 
 using namespace charttest;
 using mvrtest::PixelAt;
@@ -329,6 +334,58 @@ TEST_P(WaterfallChart, HeightRangeSkipsNaNInLanesAndTail) {
     p->UpdateMeshes(x.data(), nans.data(), static_cast<int>(nans.size()), 1, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(p->m_fHeightMin, fMin);
     EXPECT_EQ(p->m_fHeightMax, fMax);
+}
+
+// The shared slice strip as uploaded: the front face along the points, the
+// back face back along them, and for a thick slice the closing run (base,
+// top and end walls); every vertex white with its point index as selection
+// colour B. Read back from the fill mesh's GL buffer.
+TEST_P(WaterfallChart, SliceStripVerticesThickAndThin) {
+    const float x[3] = {1, 2, 4};
+    struct Row {
+        float x, h, z;
+        unsigned i;
+    };
+    const float f = 1.0f, b = -1.0f;   // T = 2
+    const std::vector<Row> faces = {{1, 1, f, 0}, {1, 0, f, 0}, {2, 1, f, 1}, {2, 0, f, 1}, {4, 1, f, 2}, {4, 0, f, 2},
+                                    {4, 1, b, 2}, {4, 0, b, 2}, {2, 1, b, 1}, {2, 0, b, 1}, {1, 1, b, 0}, {1, 0, b, 0}};
+    std::vector<Row> thick = faces;
+    for (const Row& r : std::vector<Row>{{1, 0, b, 0}, {1, 0, f, 0}, {1, 0, b, 0}, {1, 1, f, 0}, {1, 1, b, 0},
+                                         {2, 1, f, 1}, {2, 1, b, 1}, {4, 1, f, 2}, {4, 1, b, 2}, {4, 0, f, 2},
+                                         {4, 0, b, 2}, {1, 0, f, 0}, {1, 0, b, 0}})
+        thick.push_back(r);
+    std::vector<Row> thin = faces;
+    for (Row& r : thin) r.z = 0.0f;
+    const struct {
+        float fThickness;
+        const std::vector<Row>* pRows;
+    } cases[] = {{2.0f, &thick}, {0.0f, &thin}};
+    for (const auto& c : cases) {
+        D::Begin(MVR_RENDER_MODE_TRIANGLE_STRIP);
+        PopulateSliceMesh(x, 3, c.fThickness, c.fThickness > 0.0f, 9);
+        PLXSolidMesh* pMesh = D::CreateSolidMesh();
+        ASSERT_TRUE(pMesh && pMesh->m_pMesh);
+        auto* pBuffer = dynamic_cast<MVRGLES2VertexBuffer*>(pMesh->m_pMesh->GetVertexBuffer());
+        ASSERT_NE(pBuffer, nullptr);
+        ASSERT_EQ(pBuffer->m_uiVertexCount, c.pRows->size()) << c.fThickness;
+        std::vector<sIMVertex> v(c.pRows->size());
+        glBindBuffer(GL_ARRAY_BUFFER, pBuffer->m_uiBufferName);
+        const void* pMapped =
+            glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(v.size() * sizeof(sIMVertex)), GL_MAP_READ_BIT);
+        ASSERT_NE(pMapped, nullptr);
+        std::memcpy(v.data(), pMapped, v.size() * sizeof(sIMVertex));
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        MVRGLES2StateCache::Invalidate();
+        for (size_t k = 0; k < v.size(); ++k) {
+            const Row& r = (*c.pRows)[k];
+            EXPECT_EQ(v[k].m_Position[0], r.x) << c.fThickness << " vertex " << k;
+            EXPECT_EQ(v[k].m_Position[1], r.h) << c.fThickness << " vertex " << k;
+            EXPECT_EQ(v[k].m_Position[2], r.z) << c.fThickness << " vertex " << k;
+            EXPECT_EQ(v[k].m_uiSelectionColorB, r.i) << c.fThickness << " vertex " << k;
+            EXPECT_EQ(v[k].m_uiColor, 0xFFFFFFFFu) << c.fThickness << " vertex " << k;
+        }
+        delete pMesh;
+    }
 }
 
 // Records what PopulateStrokeMesh adds.
