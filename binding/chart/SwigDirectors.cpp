@@ -111,8 +111,10 @@ void ConnectOverrides(JNIEnv* pEnv, jclass pClass, const char* pBaseName, jclass
         }
         pFlags[i] = false;
         if (bDerived) {
+            // A class without the method (one that is no subclass of the
+            // proxy) does not override it: its failed lookup is no override.
             jmethodID pDerived = pEnv->GetMethodID(pClass, pRows[i].pName, pRows[i].pDescriptor);
-            pFlags[i] = pDerived != pRows[i].pBase;
+            pFlags[i] = pDerived && pDerived != pRows[i].pBase;
             pEnv->ExceptionClear();
         }
     }

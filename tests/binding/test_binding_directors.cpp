@@ -96,6 +96,8 @@ const char* const kUpdateOnly = "com/plexaro/quantoplot/test/UpdateOnlyEntity";
 const char* const kProbe = "com/plexaro/quantoplot/test/ProbeEntity";
 const char* const kPosition = "com/plexaro/quantoplot/test/PositionEntity";
 const char* const kCalcInfo = "com/plexaro/quantoplot/test/CalcInfo";
+const char* const kNesting = "com/plexaro/quantoplot/test/NestingEntity";
+const char* const kBare = "com/plexaro/quantoplot/test/BareObject";
 const char* const kEntity = "com/plexaro/quantoplot/interop/PLXSceneEntity";
 const char* const kPassInfo = "com/plexaro/quantoplot/interop/PLXRenderPassInfo";
 
@@ -332,6 +334,98 @@ TEST_F(DirectorTest, UpcallFromANativeThreadAttachesItForTheCallOnly) {
     pure.join();
     EXPECT_TRUE(log.Contains("Attempted to invoke pure virtual method PLXRenderPassInfo::GetXCalc."));
     delete pInfo;
+}
+
+TEST_F(DirectorTest, NestedUpcallsOnANativeThreadDetachItOnceAfterTheOuterOne) {
+    JNIEnv* pEnv = Env();
+    jclass pThreadClass = pEnv->FindClass("java/lang/Thread");
+    jobject pMainThread =
+        pEnv->CallStaticObjectMethod(pThreadClass, pEnv->GetStaticMethodID(pThreadClass, "currentThread",
+                                                                           "()Ljava/lang/Thread;"));
+    ASSERT_FALSE(pEnv->ExceptionCheck());
+    const auto thread = [&](jobject p) {
+        jclass pC = pEnv->GetObjectClass(p);
+        jobject t = pEnv->GetObjectField(p, pEnv->GetFieldID(pC, "thread", "Ljava/lang/Thread;"));
+        pEnv->DeleteLocalRef(pC);
+        return t;
+    };
+    // The outer upcall's override updates the children through a native call
+    // (Java frames between the scopes); the proxy class runs the library's
+    // update, whose scope holds the children's upcalls directly.
+    for (const char* pParentClass : {kNesting, kEntity}) {
+        SCOPED_TRACE(pParentClass);
+        jobject pParent = NewObject(pParentClass);
+        const jlong l = Address(pParent);
+        jobject apChildren[2] = {NewObject(kNesting), NewObject(kNesting)};
+        for (jobject p : apChildren) V("PLXSceneEntity_addChildEntityInternal", {l, pParent, Address(p), p});
+        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+        JavaVM* pVM = pD->swig_jvm();
+        jint iAfter = JNI_OK;
+        std::thread worker([&] {
+            pD->Update(1.0f);
+            JNIEnv* pWorkerEnv = nullptr;
+            iAfter = pVM->GetEnv(reinterpret_cast<void**>(&pWorkerEnv), JNI_VERSION_1_2);
+        });
+        worker.join();
+        EXPECT_EQ(iAfter, JNI_EDETACHED);
+        // One attachment served every upcall: a thread detached and attached
+        // again in between would be a new Java thread.
+        jobject pFirst = thread(apChildren[0]);
+        ASSERT_NE(pFirst, nullptr);
+        EXPECT_FALSE(pEnv->IsSameObject(pFirst, pMainThread));
+        for (jobject p : apChildren) {
+            EXPECT_EQ(IntField(p, "updates"), 1);
+            jobject t = thread(p);
+            EXPECT_TRUE(pEnv->IsSameObject(t, pFirst));
+            pEnv->DeleteLocalRef(t);
+        }
+        if (pParentClass == kNesting) {
+            EXPECT_EQ(IntField(pParent, "updates"), 1);
+            jobject t = thread(pParent);
+            EXPECT_TRUE(pEnv->IsSameObject(t, pFirst));
+            pEnv->DeleteLocalRef(t);
+        }
+        pEnv->DeleteLocalRef(pFirst);
+        for (jobject p : apChildren) {
+            V("PLXSceneEntity_removeChildEntityInternal", {l, pParent, Address(p), p});
+            V("delete_PLXSceneEntity", {Address(p)});
+        }
+        V("delete_PLXSceneEntity", {l});
+    }
+    pEnv->DeleteLocalRef(pMainThread);
+    pEnv->DeleteLocalRef(pThreadClass);
+}
+
+TEST_F(DirectorTest, DisconnectWithoutTheJavaMethodClearsItsLookupError) {
+    JNIEnv* pEnv = Env();
+    jclass pIae = pEnv->FindClass("java/lang/IllegalArgumentException");
+    for (bool bPending : {false, true}) {
+        SCOPED_TRACE(bPending);
+        jobject pBare = NewObject(kBare);
+        const jlong l = J("new_PLXSceneEntity");
+        // The object has none of the operations either: no flag, no error.
+        V("PLXSceneEntity_director_connect", {pBare, l, true, true});
+        EXPECT_EQ(Raised(), "");
+        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+        ASSERT_NE(pD, nullptr);
+        for (int i = 0; i < 19; ++i) EXPECT_FALSE(pD->swig_overrides(i)) << i;
+        if (bPending) {
+            // An exception pending before stays the one Java sees.
+            pEnv->ThrowNew(pIae, "first");
+            delete pD;
+        } else {
+            V("delete_PLXSceneEntity", {l});
+        }
+        EXPECT_EQ(Raised(), bPending ? "java.lang.IllegalArgumentException: first" : "");
+        pEnv->DeleteLocalRef(pBare);
+    }
+    // The next JNI work goes on: an upcall reaches Java.
+    jobject pUpdate = NewObject(kUpdateOnly);
+    V("PLXSceneEntity_update", {Address(pUpdate), pUpdate, 1.0f});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 1);
+    V("delete_PLXSceneEntity", {Address(pUpdate)});
+    pEnv->DeleteLocalRef(pIae);
 }
 
 TEST_F(DirectorTest, WorldUpdateOverManyJavaEntitiesLeavesNoLocalReferences) {
