@@ -157,7 +157,7 @@ MVR_SCOPE_TLS JNIEnv* t_pScopeEnv = nullptr;
 #undef MVR_SCOPE_TLS
 }  // namespace
 
-JniEnvScope::JniEnvScope(const Director* pDirector) : m_pDirector(pDirector) {
+JniEnvScope::JniEnvScope(const Director* pDirector) : m_pVM(pDirector->swig_jvm()) {
     if (JNIEnv* pEnv = t_pScopeEnv) {
         // Inside an outer scope the thread is attached for certain; the
         // status stays JNI_OK, so this scope never detaches.
@@ -168,7 +168,7 @@ JniEnvScope::JniEnvScope(const Director* pDirector) : m_pDirector(pDirector) {
 }
 
 void JniEnvScope::Enter() {
-    JavaVM* pVM = m_pDirector->swig_jvm();
+    JavaVM* pVM = m_pVM;
     if (!pVM) return;
     m_iStatus = pVM->GetEnv(reinterpret_cast<void**>(&m_pEnv), JNI_VERSION_1_2);
     // An attached thread already has its environment: attaching it again
@@ -188,7 +188,7 @@ void JniEnvScope::Enter() {
 
 void JniEnvScope::Leave() {
     t_pScopeEnv = nullptr;
-    JavaVM* pVM = m_pDirector->swig_jvm();
+    JavaVM* pVM = m_pVM;
     if (!pVM || m_iStatus != JNI_EDETACHED) return;
     // No Java code waits on this thread: a raise still pending would be lost
     // at the detach, so it is logged.

@@ -93,7 +93,9 @@ private:
     void Enter();
     void Leave();
 
-    const Director* m_pDirector;
+    // The director's VM, kept here: an override may delete the director
+    // during the scope (its proxy's delete), so the way out reads nothing of it.
+    JavaVM* m_pVM;
     JNIEnv* m_pEnv = nullptr;
     jint m_iStatus = 0;
     bool m_bOutermost = false;

@@ -98,6 +98,7 @@ const char* const kPosition = "com/plexaro/quantoplot/test/PositionEntity";
 const char* const kCalcInfo = "com/plexaro/quantoplot/test/CalcInfo";
 const char* const kNesting = "com/plexaro/quantoplot/test/NestingEntity";
 const char* const kBare = "com/plexaro/quantoplot/test/BareObject";
+const char* const kSelfDeleting = "com/plexaro/quantoplot/test/SelfDeletingEntity";
 const char* const kEntity = "com/plexaro/quantoplot/interop/PLXSceneEntity";
 const char* const kPassInfo = "com/plexaro/quantoplot/interop/PLXRenderPassInfo";
 
@@ -426,6 +427,34 @@ TEST_F(DirectorTest, DisconnectWithoutTheJavaMethodClearsItsLookupError) {
     EXPECT_EQ(IntField(pUpdate, "updates"), 1);
     V("delete_PLXSceneEntity", {Address(pUpdate)});
     pEnv->DeleteLocalRef(pIae);
+}
+
+TEST_F(DirectorTest, OverrideDeletingItsOwnNativeObjectEndsTheUpcallCleanly) {
+    // The upcall's way out touches nothing of the deleted director (the
+    // address sanitizer tree sees any read of it); on a native thread the
+    // scope still detaches.
+    for (bool bNativeThread : {false, true}) {
+        SCOPED_TRACE(bNativeThread);
+        jobject p = NewObject(kSelfDeleting);
+        const jlong l = Address(p);
+        JavaVM* pVM = EntityDirector(l)->swig_jvm();
+        if (bNativeThread) {
+            jint iAfter = JNI_OK;
+            std::thread worker([&] {
+                EntityDirector(l)->Update(1.0f);
+                JNIEnv* pWorkerEnv = nullptr;
+                iAfter = pVM->GetEnv(reinterpret_cast<void**>(&pWorkerEnv), JNI_VERSION_1_2);
+            });
+            worker.join();
+            EXPECT_EQ(iAfter, JNI_EDETACHED);
+        } else {
+            V("PLXSceneEntity_update", {l, p, 1.0f});
+            EXPECT_EQ(Raised(), "");
+        }
+        EXPECT_EQ(IntField(p, "updates"), 1);
+        EXPECT_EQ(Address(p), 0);
+        Env()->DeleteLocalRef(p);
+    }
 }
 
 TEST_F(DirectorTest, WorldUpdateOverManyJavaEntitiesLeavesNoLocalReferences) {
