@@ -459,28 +459,40 @@ TEST_F(DirectorTest, OverrideDeletingItsOwnNativeObjectEndsTheUpcallCleanly) {
 
 TEST_F(DirectorTest, WorldUpdateOverManyJavaEntitiesLeavesNoLocalReferences) {
     JNIEnv* pEnv = Env();
-    PLXSceneWorld world;
-    std::vector<jlong> entities;
-    for (int i = 0; i < 2000; ++i) {
-        jobject p = NewObject(kUpdateOnly);
-        const jlong l = Address(p);
-        // Held strongly by the library for the test, so none is collected.
-        V("PLXSceneEntity_change_ownership", {p, l, false});
-        pEnv->DeleteLocalRef(p);
-        world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(l));
-        entities.push_back(l);
+    // Held strongly by the library (the upcall passes the global reference)
+    // or weakly, Java owning them (each upcall makes a local reference):
+    // either way, no local reference is left behind.
+    for (bool bLibraryOwned : {true, false}) {
+        SCOPED_TRACE(bLibraryOwned);
+        jclass pObjectClass = pEnv->FindClass("java/lang/Object");
+        // The Java-owned ones stay reachable from this array: none is collected.
+        jobjectArray pKeep = pEnv->NewObjectArray(2000, pObjectClass, nullptr);
+        PLXSceneWorld world;
+        std::vector<jlong> entities;
+        for (int i = 0; i < 2000; ++i) {
+            jobject p = NewObject(kUpdateOnly);
+            const jlong l = Address(p);
+            if (bLibraryOwned) V("PLXSceneEntity_change_ownership", {p, l, false});
+            pEnv->SetObjectArrayElement(pKeep, i, p);
+            pEnv->DeleteLocalRef(p);
+            world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(l));
+            entities.push_back(l);
+        }
+        V("PLXSceneWorld_update", {mvrbind::ToHandle(&world), nullptr, 0.5f});
+        EXPECT_EQ(Raised(), "");
+        for (jlong l : entities) {
+            SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+            EXPECT_EQ(pD->swig_is_weak(), !bLibraryOwned);
+            jobject p = pD->swig_get_self(pEnv);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(IntField(p, "updates"), 1);
+            pEnv->DeleteLocalRef(p);
+            delete pD;
+        }
+        EXPECT_EQ(world.GetEntitiesCount(), 0u);
+        pEnv->DeleteLocalRef(pKeep);
+        pEnv->DeleteLocalRef(pObjectClass);
     }
-    V("PLXSceneWorld_update", {mvrbind::ToHandle(&world), nullptr, 0.5f});
-    EXPECT_EQ(Raised(), "");
-    for (jlong l : entities) {
-        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
-        jobject p = pD->swig_get_self(pEnv);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(IntField(p, "updates"), 1);
-        pEnv->DeleteLocalRef(p);
-        delete pD;
-    }
-    EXPECT_EQ(world.GetEntitiesCount(), 0u);
 }
 
 }  // namespace
