@@ -115,6 +115,39 @@ TEST_F(DirectorTest, ModuleInitResolvesEveryCallbackInOrder) {
     }
 }
 
+TEST_F(DirectorTest, ModuleInitAgainReplacesClassAndRowsStoppingAtTheFirstMissing) {
+    JNIEnv* pEnv = Env();
+    const jclass pFirst = Swig::jclass_Plexaro3DNativeJNI;
+    jobject pInfo = NewObject(kCalcInfo);
+    jobject pUpdate = NewObject(kUpdateOnly);
+    jclass pPartial = TestClass("com/plexaro/quantoplot/test/PartialCallbacks");
+    ASSERT_NE(pPartial, nullptr);
+    Swig::ModuleInit(pEnv, pPartial);
+    // The failed lookup's error is left pending; the rows before it are the
+    // new class's, every row after it is unset (getKind's too, which the
+    // class has).
+    EXPECT_EQ(Raised().rfind("java.lang.NoSuchMethodError: ", 0), 0u);
+    EXPECT_TRUE(pEnv->IsSameObject(Swig::jclass_Plexaro3DNativeJNI, pPartial));
+    for (int k = 4; k < Swig::kUpcallCount; ++k) EXPECT_EQ(Swig::director_method_ids[k], nullptr) << k;
+    EXPECT_EQ(J("PLXRenderPassInfo_getXCalc", {Address(pInfo), pInfo}), 0x71);
+    V("PLXSceneEntity_update", {Address(pUpdate), pUpdate, 1.0f});
+    EXPECT_EQ(Raised(),
+              "java.lang.RuntimeException: director callback not resolved: SwigDirector_PLXSceneEntity_update");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 0);
+    // Initialised again with the binding's class: everything back.
+    V("swig_module_init");
+    EXPECT_EQ(Raised(), "");
+    EXPECT_NE(Swig::jclass_Plexaro3DNativeJNI, pFirst);
+    EXPECT_TRUE(pEnv->IsSameObject(Swig::jclass_Plexaro3DNativeJNI, NativeClass()));
+    for (int k = 0; k < Swig::kUpcallCount; ++k) EXPECT_NE(Swig::director_method_ids[k], nullptr) << k;
+    V("PLXSceneEntity_update", {Address(pUpdate), pUpdate, 1.0f});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 1);
+    V("delete_PLXRenderPassInfo", {Address(pInfo)});
+    V("delete_PLXSceneEntity", {Address(pUpdate)});
+    pEnv->DeleteLocalRef(pPartial);
+}
+
 TEST_F(DirectorTest, OverrideFlagsAreSetOnceAtConnect) {
     jobject pUpdate = NewObject(kUpdateOnly);
     jobject pPlain = NewObject(kEntity);
