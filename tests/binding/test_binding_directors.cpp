@@ -360,6 +360,28 @@ TEST_F(DirectorTest, UpcallFromANativeThreadAttachesItForTheCallOnly) {
     EXPECT_EQ(IntField(pUpdate, "updates"), 2);
     V("delete_PLXSceneEntity", {l});
 
+    // An override's exception leaves the upcall as a DirectorException to
+    // the native caller; the thread is detached on the way out.
+    jobject pProbe = NewObject(kProbe);
+    SetThrow(pProbe, "update", false);
+    SwigDirector_PLXSceneEntity* pProbeDirector = EntityDirector(Address(pProbe));
+    std::string strCaught;
+    iAfter = JNI_OK;
+    std::thread thrower([&] {
+        try {
+            pProbeDirector->Update(1.0f);
+        } catch (const Swig::DirectorException& e) {
+            strCaught = e.what();
+        }
+        JNIEnv* pWorkerEnv = nullptr;
+        iAfter = pVM->GetEnv(reinterpret_cast<void**>(&pWorkerEnv), JNI_VERSION_1_2);
+    });
+    thrower.join();
+    EXPECT_EQ(strCaught, "probe");
+    EXPECT_EQ(iAfter, JNI_EDETACHED);
+    EXPECT_EQ(IntField(pProbe, "updates"), 1);
+    V("delete_PLXSceneEntity", {Address(pProbe)});
+
     // A raise on a thread attached for the upcall alone has no Java caller
     // to reach: it is logged before the thread detaches.
     SwigDirector_PLXRenderPassInfo* pInfo = new SwigDirector_PLXRenderPassInfo(Env());
