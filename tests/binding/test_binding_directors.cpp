@@ -4,6 +4,7 @@
 
 #include "BindingJava.h"
 
+#include <functional>
 #include <thread>
 
 #include "support/LogCapture.h"
@@ -286,6 +287,74 @@ TEST_F(DirectorTest, WeakReferenceLetsTheObjectGoStrongKeepsIt) {
     V("delete_PLXSceneEntity", {lStrong});
     EXPECT_EQ(Address(pB), 0);
     EXPECT_EQ(IntField(pB, "disconnects"), 1);
+}
+
+TEST_F(DirectorTest, EveryUpcallToACollectedObjectRaisesItsTextAndGivesItsDefault) {
+    jlong lEntity = 0, lInfo = 0;
+    {
+        jobject pEntity = NewObject("com/plexaro/quantoplot/test/AllOverridesEntity");
+        jobject pInfo = NewObject("com/plexaro/quantoplot/test/AllOverridesInfo");
+        lEntity = Address(pEntity);
+        lInfo = Address(pInfo);
+        Env()->DeleteLocalRef(pEntity);
+        Env()->DeleteLocalRef(pInfo);
+    }
+    CollectGarbage();
+    SwigDirector_PLXSceneEntity* pE = EntityDirector(lEntity);
+    auto* pI = dynamic_cast<SwigDirector_PLXRenderPassInfo*>(
+        reinterpret_cast<PLXRenderPassInfo*>(static_cast<uintptr_t>(lInfo)));
+    ASSERT_TRUE(pE && pI);
+    for (int i = 0; i < 19; ++i) ASSERT_TRUE(pE->swig_overrides(i)) << i;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(pI->swig_overrides(i)) << i;
+    ASSERT_EQ(pE->swig_get_self(Env()), nullptr);
+
+    const MVRVector3 v(1.0f, 2.0f, 3.0f);
+    MVRMaterial material{};
+    // Each row: the operation's name in its text, and the call, true when it
+    // gave the default result (null, false, 0, the zero vector) or, for the
+    // operations without one, when the library's code did not run instead.
+    struct Row {
+        const char* pText;
+        std::function<bool()> call;
+    };
+    const Row rows[] = {
+        {"PLXRenderPassInfo::GetXCalc", [&] { return pI->GetXCalc() == nullptr; }},
+        {"PLXRenderPassInfo::GetYCalc", [&] { return pI->GetYCalc() == nullptr; }},
+        {"PLXRenderPassInfo::GetZCalc", [&] { return pI->GetZCalc() == nullptr; }},
+        {"PLXRenderPassInfo::GetHasChanges", [&] { return !pI->GetHasChanges(); }},
+        {"PLXSceneEntity::OnRTU", [&] { pE->OnRTU(); return true; }},
+        {"PLXSceneEntity::GetObjectType", [&] { return pE->GetObjectType() == nullptr; }},
+        {"PLXSceneEntity::SetPosition",
+         [&] { pE->SetPosition(v); return pE->MVRSceneEntity::GetPosition().x == 0.0f; }},
+        {"PLXSceneEntity::SetRotation", [&] { pE->SetRotation(v, 1.0f); return true; }},
+        {"PLXSceneEntity::SetScale", [&] { pE->SetScale(v); return true; }},
+        {"PLXSceneEntity::GetPosition",
+         [&] {
+             const MVRVector3& at = pE->GetPosition();
+             return at.x == 0.0f && at.y == 0.0f && at.z == 0.0f;
+         }},
+        {"PLXSceneEntity::Update", [&] { pE->Update(1.0f); return true; }},
+        {"PLXSceneEntity::Draw", [&] { pE->Draw(static_cast<eMVRRenderPassType>(3)); return true; }},
+        {"PLXSceneEntity::DrawRaw", [&] { pE->DrawRaw(static_cast<eMVRRenderPassType>(11)); return true; }},
+        {"PLXSceneEntity::DebugRender", [&] { pE->DebugRender(); return true; }},
+        {"PLXSceneEntity::UpdateVisibility", [&] { pE->UpdateVisibility(nullptr, 1u); return true; }},
+        {"PLXSceneEntity::SetMaterial", [&] { pE->SetMaterial(material); return true; }},
+        {"PLXSceneEntity::Render", [&] { pE->Render(); return true; }},
+        {"PLXSceneEntity::RenderRaw", [&] { pE->RenderRaw(); return true; }},
+        {"PLXSceneEntity::OnEngineRestart", [&] { pE->OnEngineRestart(); return true; }},
+        {"PLXSceneEntity::GetKind", [&] { return pE->GetKind() == 0; }},
+        {"PLXSceneEntity::GetBounds", [&] { return pE->GetBounds() == nullptr; }},
+        {"PLXSceneEntity::GetMesh", [&] { return pE->GetMesh() == nullptr; }},
+        {"PLXSceneEntity::GetHeightMap", [&] { return pE->GetHeightMap() == nullptr; }},
+    };
+    static_assert(sizeof(rows) / sizeof(rows[0]) == Swig::kUpcallCount, "one row per upcall");
+    for (const Row& row : rows) {
+        EXPECT_TRUE(row.call()) << row.pText;
+        EXPECT_EQ(Raised(), std::string("java.lang.NullPointerException: null upcall object in ") + row.pText + " ")
+            << row.pText;
+    }
+    V("delete_PLXSceneEntity", {lEntity});
+    V("delete_PLXRenderPassInfo", {lInfo});
 }
 
 TEST_F(DirectorTest, GetPositionOverrideIsCopiedAndNullGivesZero) {
