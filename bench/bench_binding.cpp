@@ -3,7 +3,8 @@
 // same sum over a plain array; 100,000 vector-add natives called from a Java
 // loop, against the same add done in Java (reported per call); a director
 // upcall (the C++ virtual Update reaching a Java override) against calling
-// that upcall's static callback directly with the same arguments; the
+// that upcall's static callback directly with the same arguments, for an
+// entity Java owns (held weakly) and for one the library owns; the
 // scatter series' update of 1,000,000 points through its native from Java
 // arrays against UpdateMeshes on plain arrays of the same values.
 
