@@ -3,7 +3,8 @@
 // same sum over a plain array; 100,000 vector-add natives called from a Java
 // loop, against the same add done in Java (reported per call); a director
 // upcall (the C++ virtual Update reaching a Java override) against calling
-// that upcall's static callback directly with the same arguments; the
+// that upcall's static callback directly with the same arguments, for an
+// entity Java owns (held weakly) and for one the library owns; the
 // scatter series' update of 1,000,000 points through its native from Java
 // arrays against UpdateMeshes on plain arrays of the same values.
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
 #include "chart/scene/PLXCallbacks.h"
@@ -154,11 +156,13 @@ void BM_NativeVectorAdd100kFromJava(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-// One Java entity (a director), made once.
+// One Java entity (a director), made once. A Java-owned entity (as every
+// entity Java makes with new and keeps) is held weakly by its director; a
+// library-owned one (after swigReleaseOwnership) strongly.
 struct JavaEntity {
     jobject object = nullptr;
     SwigDirector_PLXSceneEntity* pDirector = nullptr;
-    JavaEntity() {
+    explicit JavaEntity(bool bLibraryOwned) {
         JNIEnv* pEnv = Env();
         jclass pClass = pEnv->FindClass("com/plexaro/quantoplot/bench/BenchEntity");
         if (!pClass) {
@@ -169,20 +173,25 @@ struct JavaEntity {
         object = pEnv->NewGlobalRef(local);
         const jlong l = pEnv->GetLongField(local, pEnv->GetFieldID(pClass, "swigCPtr", "J"));
         pDirector = dynamic_cast<SwigDirector_PLXSceneEntity*>(mvrbind::FromHandle<PLXSceneEntity>(l));
+        if (bLibraryOwned) pEnv->CallVoidMethod(local, pEnv->GetMethodID(pClass, "swigReleaseOwnership", "()V"));
         pEnv->DeleteLocalRef(local);
         pEnv->DeleteLocalRef(pClass);
-        if (!pDirector) std::abort();
+        if (!pDirector || pEnv->ExceptionCheck() || pDirector->swig_is_weak() == bLibraryOwned) std::abort();
     }
 };
 
+template <bool bLibraryOwned>
 JavaEntity& Entity() {
-    static JavaEntity s_Entity;
+    static JavaEntity s_Entity(bLibraryOwned);
     return s_Entity;
 }
 
-void BM_CallbackDirect(benchmark::State& state) {
+// The reference: the upcall's static callback called directly, with the
+// same object and argument.
+template <bool bLibraryOwned>
+void CallbackDirect(benchmark::State& state) {
     JNIEnv* pEnv = Env();
-    jobject object = Entity().object;
+    jobject object = Entity<bLibraryOwned>().object;
     jmethodID pMethod = Swig::director_method_ids[10];
     for (auto _ : state) {
         pEnv->CallStaticVoidMethod(Swig::jclass_Plexaro3DNativeJNI, pMethod, object, 0.001);
@@ -194,9 +203,10 @@ void BM_CallbackDirect(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_DirectorUpcall(benchmark::State& state) {
+template <bool bLibraryOwned>
+void DirectorUpcall(benchmark::State& state) {
     JNIEnv* pEnv = Env();
-    PLXSceneEntity* pEntity = Entity().pDirector;
+    PLXSceneEntity* pEntity = Entity<bLibraryOwned>().pDirector;
     for (auto _ : state) {
         pEntity->Update(0.001f);
         if (pEnv->ExceptionCheck()) {
@@ -206,6 +216,11 @@ void BM_DirectorUpcall(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_CallbackDirect(benchmark::State& state) { CallbackDirect<false>(state); }
+void BM_DirectorUpcall(benchmark::State& state) { DirectorUpcall<false>(state); }
+void BM_CallbackDirectLibraryOwned(benchmark::State& state) { CallbackDirect<true>(state); }
+void BM_DirectorUpcallLibraryOwned(benchmark::State& state) { DirectorUpcall<true>(state); }
 
 // The engine started the way Java starts it, a world and one scatter series
 // in it, and 1,000,000 points as plain and as Java arrays.
@@ -327,8 +342,20 @@ BENCHMARK(BM_UpdateMeshesPlain1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpdateMeshesFromJava1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CallbackDirect);
 BENCHMARK(BM_DirectorUpcall);
+BENCHMARK(BM_CallbackDirectLibraryOwned);
+BENCHMARK(BM_DirectorUpcallLibraryOwned);
 BENCHMARK(BM_SumPlainArray1M);
 BENCHMARK(BM_SumPinnedJavaArray1M);
 BENCHMARK(BM_JavaVectorAdd100k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeVectorAdd100kFromJava)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+MVR_BENCH_RATIO(BM_UpdateMeshesFromJava1M, BM_UpdateMeshesPlain1M, 1.1,
+                "a scatter update from Java arrays against one from plain arrays");
+MVR_BENCH_RATIO(BM_DirectorUpcall, BM_CallbackDirect, 1.5,
+                "a director upcall to a Java-owned entity against its callback called directly");
+MVR_BENCH_RATIO(BM_DirectorUpcallLibraryOwned, BM_CallbackDirectLibraryOwned, 1.5,
+                "the same for an entity the library owns (held strongly)");
+MVR_BENCH_RATIO(BM_SumPinnedJavaArray1M, BM_SumPlainArray1M, 0, "a pinned Java array summed against a plain one");
+MVR_BENCH_RATIO(BM_NativeVectorAdd100kFromJava, BM_JavaVectorAdd100k, 0,
+                "vector-add natives from a Java loop against the add in Java");
+MVR_BENCHMARK_MAIN();

@@ -12,14 +12,14 @@ void RaiseIfQuiet(JNIEnv* pEnv, JavaExceptionCode eCode, const char* pText) {
     if (pEnv && !pEnv->ExceptionCheck()) RaiseJavaException(pEnv, eCode, pText);
 }
 
-// One upcall: the scope, the local reference to the Java object and the
-// callback's identifier. Every local reference it makes is deleted on every
-// way out.
+// One upcall: the scope, the Java object (a local reference when it is held
+// weakly, the director's global reference otherwise) and the callback's
+// identifier. Every local reference it makes is deleted on every way out.
 class Upcall {
 public:
     explicit Upcall(const Swig::Director* pDirector) : m_Scope(pDirector), m_pEnv(m_Scope.Env()) {}
     ~Upcall() {
-        if (m_pSelf) m_pEnv->DeleteLocalRef(m_pSelf);
+        if (m_bLocal && m_pSelf) m_pEnv->DeleteLocalRef(m_pSelf);
     }
     Upcall(const Upcall&) = delete;
     Upcall& operator=(const Upcall&) = delete;
@@ -28,7 +28,7 @@ public:
     // an exception already pending, no Java object, an unresolved callback.
     bool Begin(const Swig::Director* pDirector, int k, const char* pNullText) {
         if (!m_pEnv || m_pEnv->ExceptionCheck()) return false;
-        m_pSelf = pDirector->swig_get_self(m_pEnv);
+        m_pSelf = pDirector->swig_upcall_self(m_pEnv, m_bLocal);
         if (!m_pSelf) {
             RaiseJavaException(m_pEnv, JavaNullPointerException, pNullText);
             return false;
@@ -82,6 +82,7 @@ private:
     Swig::JniEnvScope m_Scope;
     JNIEnv* m_pEnv;
     jobject m_pSelf = nullptr;
+    bool m_bLocal = false;
     jmethodID m_pMethod = nullptr;
 };
 
@@ -110,8 +111,10 @@ void ConnectOverrides(JNIEnv* pEnv, jclass pClass, const char* pBaseName, jclass
         }
         pFlags[i] = false;
         if (bDerived) {
+            // A class without the method (one that is no subclass of the
+            // proxy) does not override it: its failed lookup is no override.
             jmethodID pDerived = pEnv->GetMethodID(pClass, pRows[i].pName, pRows[i].pDescriptor);
-            pFlags[i] = pDerived != pRows[i].pBase;
+            pFlags[i] = pDerived && pDerived != pRows[i].pBase;
             pEnv->ExceptionClear();
         }
     }

@@ -143,26 +143,56 @@ void Director::swig_disconnect_director_self(const char* pMethodName) {
 
 // --- JniEnvScope -----------------------------------------------------------------
 
-JniEnvScope::JniEnvScope(const Director* pDirector) : m_pDirector(pDirector) {
-    JavaVM* pVM = m_pDirector->swig_jvm();
+namespace {
+// The environment of the outermost scope on this thread while it lasts.
+// Only the thread itself reads or writes its slot. On glibc the slot is one
+// word of static TLS, read without a __tls_get_addr call per upcall; Android
+// does not allow that model in a library loaded by dlopen.
+#if defined(__ANDROID__)
+#define MVR_SCOPE_TLS thread_local
+#else
+#define MVR_SCOPE_TLS __attribute__((tls_model("initial-exec"))) thread_local
+#endif
+MVR_SCOPE_TLS JNIEnv* t_pScopeEnv = nullptr;
+#undef MVR_SCOPE_TLS
+}  // namespace
+
+JniEnvScope::JniEnvScope(const Director* pDirector) : m_pVM(pDirector->swig_jvm()) {
+    if (JNIEnv* pEnv = t_pScopeEnv) {
+        // Inside an outer scope the thread is attached for certain; the
+        // status stays JNI_OK, so this scope never detaches.
+        m_pEnv = pEnv;
+        return;
+    }
+    Enter();
+}
+
+void JniEnvScope::Enter() {
+    JavaVM* pVM = m_pVM;
     if (!pVM) return;
     m_iStatus = pVM->GetEnv(reinterpret_cast<void**>(&m_pEnv), JNI_VERSION_1_2);
     // An attached thread already has its environment: attaching it again
     // would change nothing but cost every upcall a VM call.
-    if (m_iStatus == JNI_OK && m_pEnv) return;
+    if (m_iStatus != JNI_OK || !m_pEnv) {
 #ifdef __ANDROID__
-    pVM->AttachCurrentThread(&m_pEnv, nullptr);
+        pVM->AttachCurrentThread(&m_pEnv, nullptr);
 #else
-    pVM->AttachCurrentThread(reinterpret_cast<void**>(&m_pEnv), nullptr);
+        pVM->AttachCurrentThread(reinterpret_cast<void**>(&m_pEnv), nullptr);
 #endif
+    }
+    if (m_pEnv) {
+        t_pScopeEnv = m_pEnv;
+        m_bOutermost = true;
+    }
 }
 
-JniEnvScope::~JniEnvScope() {
-    JavaVM* pVM = m_pDirector->swig_jvm();
+void JniEnvScope::Leave() {
+    t_pScopeEnv = nullptr;
+    JavaVM* pVM = m_pVM;
     if (!pVM || m_iStatus != JNI_EDETACHED) return;
     // No Java code waits on this thread: a raise still pending would be lost
     // at the detach, so it is logged.
-    if (m_pEnv && m_pEnv->ExceptionCheck()) {
+    if (m_pEnv->ExceptionCheck()) {
         jthrowable pThrown = m_pEnv->ExceptionOccurred();
         m_pEnv->ExceptionClear();
         {

@@ -46,6 +46,18 @@ public:
     // A new local reference to the Java object, or null when none is bound or
     // it was collected (the local reference is deleted then).
     jobject swig_get_self(JNIEnv* pEnv) const;
+    // The Java object for an upcall, or null as swig_get_self. A strongly held
+    // object is its global reference itself (it stays valid for the call and
+    // nothing is to be deleted); a weakly held one needs a new local
+    // reference, so that it cannot be collected during the call: bLocal says
+    // that the caller deletes it.
+    jobject swig_upcall_self(JNIEnv* pEnv, bool& bLocal) const {
+        bLocal = false;
+        if (!m_pSelf) return nullptr;
+        if (!m_bWeak) return m_pSelf;
+        bLocal = true;
+        return pEnv->NewLocalRef(m_pSelf);
+    }
     // Calls the Java object's method (signature "()V") so that the proxy
     // forgets its native address. A Java exception pending before is set
     // aside for the call and thrown again after it.
@@ -63,18 +75,30 @@ private:
 // A JNI environment for the current thread for the length of the scope: a
 // thread that was not attached is attached, and detached again at the end.
 // A Java exception still pending when such a thread detaches is logged.
+// The outermost scope of a thread keeps its environment in a thread-local
+// slot: a nested scope (an upcall from an override's native call, or from
+// the library's code an upcall scope runs) takes it from there without asking
+// the VM, and neither attaches nor detaches.
 class JniEnvScope {
 public:
     explicit JniEnvScope(const Director* pDirector);
-    ~JniEnvScope();
+    ~JniEnvScope() {
+        if (m_bOutermost) Leave();
+    }
     JniEnvScope(const JniEnvScope&) = delete;
     JniEnvScope& operator=(const JniEnvScope&) = delete;
     JNIEnv* Env() const { return m_pEnv; }
 
 private:
-    const Director* m_pDirector;
+    void Enter();
+    void Leave();
+
+    // The director's VM, kept here: an override may delete the director
+    // during the scope (its proxy's delete), so the way out reads nothing of it.
+    JavaVM* m_pVM;
     JNIEnv* m_pEnv = nullptr;
     jint m_iStatus = 0;
+    bool m_bOutermost = false;
 };
 
 // The message of a Java throwable (getMessage), as modified UTF-8.

@@ -4,6 +4,7 @@
 
 #include "BindingJava.h"
 
+#include <functional>
 #include <thread>
 
 #include "support/LogCapture.h"
@@ -96,6 +97,9 @@ const char* const kUpdateOnly = "com/plexaro/quantoplot/test/UpdateOnlyEntity";
 const char* const kProbe = "com/plexaro/quantoplot/test/ProbeEntity";
 const char* const kPosition = "com/plexaro/quantoplot/test/PositionEntity";
 const char* const kCalcInfo = "com/plexaro/quantoplot/test/CalcInfo";
+const char* const kNesting = "com/plexaro/quantoplot/test/NestingEntity";
+const char* const kBare = "com/plexaro/quantoplot/test/BareObject";
+const char* const kSelfDeleting = "com/plexaro/quantoplot/test/SelfDeletingEntity";
 const char* const kEntity = "com/plexaro/quantoplot/interop/PLXSceneEntity";
 const char* const kPassInfo = "com/plexaro/quantoplot/interop/PLXRenderPassInfo";
 
@@ -110,6 +114,39 @@ TEST_F(DirectorTest, ModuleInitResolvesEveryCallbackInOrder) {
                                           Swig::kDirectorUpcallTable[k].pSignature))
             << Swig::kDirectorUpcallTable[k].pName;
     }
+}
+
+TEST_F(DirectorTest, ModuleInitAgainReplacesClassAndRowsStoppingAtTheFirstMissing) {
+    JNIEnv* pEnv = Env();
+    const jclass pFirst = Swig::jclass_Plexaro3DNativeJNI;
+    jobject pInfo = NewObject(kCalcInfo);
+    jobject pUpdate = NewObject(kUpdateOnly);
+    jclass pPartial = TestClass("com/plexaro/quantoplot/test/PartialCallbacks");
+    ASSERT_NE(pPartial, nullptr);
+    Swig::ModuleInit(pEnv, pPartial);
+    // The failed lookup's error is left pending; the rows before it are the
+    // new class's, every row after it is unset (getKind's too, which the
+    // class has).
+    EXPECT_EQ(Raised().rfind("java.lang.NoSuchMethodError: ", 0), 0u);
+    EXPECT_TRUE(pEnv->IsSameObject(Swig::jclass_Plexaro3DNativeJNI, pPartial));
+    for (int k = 4; k < Swig::kUpcallCount; ++k) EXPECT_EQ(Swig::director_method_ids[k], nullptr) << k;
+    EXPECT_EQ(J("PLXRenderPassInfo_getXCalc", {Address(pInfo), pInfo}), 0x71);
+    V("PLXSceneEntity_update", {Address(pUpdate), pUpdate, 1.0f});
+    EXPECT_EQ(Raised(),
+              "java.lang.RuntimeException: director callback not resolved: SwigDirector_PLXSceneEntity_update");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 0);
+    // Initialised again with the binding's class: everything back.
+    V("swig_module_init");
+    EXPECT_EQ(Raised(), "");
+    EXPECT_NE(Swig::jclass_Plexaro3DNativeJNI, pFirst);
+    EXPECT_TRUE(pEnv->IsSameObject(Swig::jclass_Plexaro3DNativeJNI, NativeClass()));
+    for (int k = 0; k < Swig::kUpcallCount; ++k) EXPECT_NE(Swig::director_method_ids[k], nullptr) << k;
+    V("PLXSceneEntity_update", {Address(pUpdate), pUpdate, 1.0f});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 1);
+    V("delete_PLXRenderPassInfo", {Address(pInfo)});
+    V("delete_PLXSceneEntity", {Address(pUpdate)});
+    pEnv->DeleteLocalRef(pPartial);
 }
 
 TEST_F(DirectorTest, OverrideFlagsAreSetOnceAtConnect) {
@@ -252,6 +289,74 @@ TEST_F(DirectorTest, WeakReferenceLetsTheObjectGoStrongKeepsIt) {
     EXPECT_EQ(IntField(pB, "disconnects"), 1);
 }
 
+TEST_F(DirectorTest, EveryUpcallToACollectedObjectRaisesItsTextAndGivesItsDefault) {
+    jlong lEntity = 0, lInfo = 0;
+    {
+        jobject pEntity = NewObject("com/plexaro/quantoplot/test/AllOverridesEntity");
+        jobject pInfo = NewObject("com/plexaro/quantoplot/test/AllOverridesInfo");
+        lEntity = Address(pEntity);
+        lInfo = Address(pInfo);
+        Env()->DeleteLocalRef(pEntity);
+        Env()->DeleteLocalRef(pInfo);
+    }
+    CollectGarbage();
+    SwigDirector_PLXSceneEntity* pE = EntityDirector(lEntity);
+    auto* pI = dynamic_cast<SwigDirector_PLXRenderPassInfo*>(
+        reinterpret_cast<PLXRenderPassInfo*>(static_cast<uintptr_t>(lInfo)));
+    ASSERT_TRUE(pE && pI);
+    for (int i = 0; i < 19; ++i) ASSERT_TRUE(pE->swig_overrides(i)) << i;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(pI->swig_overrides(i)) << i;
+    ASSERT_EQ(pE->swig_get_self(Env()), nullptr);
+
+    const MVRVector3 v(1.0f, 2.0f, 3.0f);
+    MVRMaterial material{};
+    // Each row: the operation's name in its text, and the call, true when it
+    // gave the default result (null, false, 0, the zero vector) or, for the
+    // operations without one, when the library's code did not run instead.
+    struct Row {
+        const char* pText;
+        std::function<bool()> call;
+    };
+    const Row rows[] = {
+        {"PLXRenderPassInfo::GetXCalc", [&] { return pI->GetXCalc() == nullptr; }},
+        {"PLXRenderPassInfo::GetYCalc", [&] { return pI->GetYCalc() == nullptr; }},
+        {"PLXRenderPassInfo::GetZCalc", [&] { return pI->GetZCalc() == nullptr; }},
+        {"PLXRenderPassInfo::GetHasChanges", [&] { return !pI->GetHasChanges(); }},
+        {"PLXSceneEntity::OnRTU", [&] { pE->OnRTU(); return true; }},
+        {"PLXSceneEntity::GetObjectType", [&] { return pE->GetObjectType() == nullptr; }},
+        {"PLXSceneEntity::SetPosition",
+         [&] { pE->SetPosition(v); return pE->MVRSceneEntity::GetPosition().x == 0.0f; }},
+        {"PLXSceneEntity::SetRotation", [&] { pE->SetRotation(v, 1.0f); return true; }},
+        {"PLXSceneEntity::SetScale", [&] { pE->SetScale(v); return true; }},
+        {"PLXSceneEntity::GetPosition",
+         [&] {
+             const MVRVector3& at = pE->GetPosition();
+             return at.x == 0.0f && at.y == 0.0f && at.z == 0.0f;
+         }},
+        {"PLXSceneEntity::Update", [&] { pE->Update(1.0f); return true; }},
+        {"PLXSceneEntity::Draw", [&] { pE->Draw(static_cast<eMVRRenderPassType>(3)); return true; }},
+        {"PLXSceneEntity::DrawRaw", [&] { pE->DrawRaw(static_cast<eMVRRenderPassType>(11)); return true; }},
+        {"PLXSceneEntity::DebugRender", [&] { pE->DebugRender(); return true; }},
+        {"PLXSceneEntity::UpdateVisibility", [&] { pE->UpdateVisibility(nullptr, 1u); return true; }},
+        {"PLXSceneEntity::SetMaterial", [&] { pE->SetMaterial(material); return true; }},
+        {"PLXSceneEntity::Render", [&] { pE->Render(); return true; }},
+        {"PLXSceneEntity::RenderRaw", [&] { pE->RenderRaw(); return true; }},
+        {"PLXSceneEntity::OnEngineRestart", [&] { pE->OnEngineRestart(); return true; }},
+        {"PLXSceneEntity::GetKind", [&] { return pE->GetKind() == 0; }},
+        {"PLXSceneEntity::GetBounds", [&] { return pE->GetBounds() == nullptr; }},
+        {"PLXSceneEntity::GetMesh", [&] { return pE->GetMesh() == nullptr; }},
+        {"PLXSceneEntity::GetHeightMap", [&] { return pE->GetHeightMap() == nullptr; }},
+    };
+    static_assert(sizeof(rows) / sizeof(rows[0]) == Swig::kUpcallCount, "one row per upcall");
+    for (const Row& row : rows) {
+        EXPECT_TRUE(row.call()) << row.pText;
+        EXPECT_EQ(Raised(), std::string("java.lang.NullPointerException: null upcall object in ") + row.pText + " ")
+            << row.pText;
+    }
+    V("delete_PLXSceneEntity", {lEntity});
+    V("delete_PLXRenderPassInfo", {lInfo});
+}
+
 TEST_F(DirectorTest, GetPositionOverrideIsCopiedAndNullGivesZero) {
     jobject pPos = NewObject(kPosition);
     const jlong l = Address(pPos);
@@ -324,6 +429,28 @@ TEST_F(DirectorTest, UpcallFromANativeThreadAttachesItForTheCallOnly) {
     EXPECT_EQ(IntField(pUpdate, "updates"), 2);
     V("delete_PLXSceneEntity", {l});
 
+    // An override's exception leaves the upcall as a DirectorException to
+    // the native caller; the thread is detached on the way out.
+    jobject pProbe = NewObject(kProbe);
+    SetThrow(pProbe, "update", false);
+    SwigDirector_PLXSceneEntity* pProbeDirector = EntityDirector(Address(pProbe));
+    std::string strCaught;
+    iAfter = JNI_OK;
+    std::thread thrower([&] {
+        try {
+            pProbeDirector->Update(1.0f);
+        } catch (const Swig::DirectorException& e) {
+            strCaught = e.what();
+        }
+        JNIEnv* pWorkerEnv = nullptr;
+        iAfter = pVM->GetEnv(reinterpret_cast<void**>(&pWorkerEnv), JNI_VERSION_1_2);
+    });
+    thrower.join();
+    EXPECT_EQ(strCaught, "probe");
+    EXPECT_EQ(iAfter, JNI_EDETACHED);
+    EXPECT_EQ(IntField(pProbe, "updates"), 1);
+    V("delete_PLXSceneEntity", {Address(pProbe)});
+
     // A raise on a thread attached for the upcall alone has no Java caller
     // to reach: it is logged before the thread detaches.
     SwigDirector_PLXRenderPassInfo* pInfo = new SwigDirector_PLXRenderPassInfo(Env());
@@ -334,30 +461,162 @@ TEST_F(DirectorTest, UpcallFromANativeThreadAttachesItForTheCallOnly) {
     delete pInfo;
 }
 
+TEST_F(DirectorTest, NestedUpcallsOnANativeThreadDetachItOnceAfterTheOuterOne) {
+    JNIEnv* pEnv = Env();
+    jclass pThreadClass = pEnv->FindClass("java/lang/Thread");
+    jobject pMainThread =
+        pEnv->CallStaticObjectMethod(pThreadClass, pEnv->GetStaticMethodID(pThreadClass, "currentThread",
+                                                                           "()Ljava/lang/Thread;"));
+    ASSERT_FALSE(pEnv->ExceptionCheck());
+    const auto thread = [&](jobject p) {
+        jclass pC = pEnv->GetObjectClass(p);
+        jobject t = pEnv->GetObjectField(p, pEnv->GetFieldID(pC, "thread", "Ljava/lang/Thread;"));
+        pEnv->DeleteLocalRef(pC);
+        return t;
+    };
+    // The outer upcall's override updates the children through a native call
+    // (Java frames between the scopes); the proxy class runs the library's
+    // update, whose scope holds the children's upcalls directly.
+    for (const char* pParentClass : {kNesting, kEntity}) {
+        SCOPED_TRACE(pParentClass);
+        jobject pParent = NewObject(pParentClass);
+        const jlong l = Address(pParent);
+        jobject apChildren[2] = {NewObject(kNesting), NewObject(kNesting)};
+        for (jobject p : apChildren) V("PLXSceneEntity_addChildEntityInternal", {l, pParent, Address(p), p});
+        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+        JavaVM* pVM = pD->swig_jvm();
+        jint iAfter = JNI_OK;
+        std::thread worker([&] {
+            pD->Update(1.0f);
+            JNIEnv* pWorkerEnv = nullptr;
+            iAfter = pVM->GetEnv(reinterpret_cast<void**>(&pWorkerEnv), JNI_VERSION_1_2);
+        });
+        worker.join();
+        EXPECT_EQ(iAfter, JNI_EDETACHED);
+        // One attachment served every upcall: a thread detached and attached
+        // again in between would be a new Java thread.
+        jobject pFirst = thread(apChildren[0]);
+        ASSERT_NE(pFirst, nullptr);
+        EXPECT_FALSE(pEnv->IsSameObject(pFirst, pMainThread));
+        for (jobject p : apChildren) {
+            EXPECT_EQ(IntField(p, "updates"), 1);
+            jobject t = thread(p);
+            EXPECT_TRUE(pEnv->IsSameObject(t, pFirst));
+            pEnv->DeleteLocalRef(t);
+        }
+        if (pParentClass == kNesting) {
+            EXPECT_EQ(IntField(pParent, "updates"), 1);
+            jobject t = thread(pParent);
+            EXPECT_TRUE(pEnv->IsSameObject(t, pFirst));
+            pEnv->DeleteLocalRef(t);
+        }
+        pEnv->DeleteLocalRef(pFirst);
+        for (jobject p : apChildren) {
+            V("PLXSceneEntity_removeChildEntityInternal", {l, pParent, Address(p), p});
+            V("delete_PLXSceneEntity", {Address(p)});
+        }
+        V("delete_PLXSceneEntity", {l});
+    }
+    pEnv->DeleteLocalRef(pMainThread);
+    pEnv->DeleteLocalRef(pThreadClass);
+}
+
+TEST_F(DirectorTest, DisconnectWithoutTheJavaMethodClearsItsLookupError) {
+    JNIEnv* pEnv = Env();
+    jclass pIae = pEnv->FindClass("java/lang/IllegalArgumentException");
+    for (bool bPending : {false, true}) {
+        SCOPED_TRACE(bPending);
+        jobject pBare = NewObject(kBare);
+        const jlong l = J("new_PLXSceneEntity");
+        // The object has none of the operations either: no flag, no error.
+        V("PLXSceneEntity_director_connect", {pBare, l, true, true});
+        EXPECT_EQ(Raised(), "");
+        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+        ASSERT_NE(pD, nullptr);
+        for (int i = 0; i < 19; ++i) EXPECT_FALSE(pD->swig_overrides(i)) << i;
+        if (bPending) {
+            // An exception pending before stays the one Java sees.
+            pEnv->ThrowNew(pIae, "first");
+            delete pD;
+        } else {
+            V("delete_PLXSceneEntity", {l});
+        }
+        EXPECT_EQ(Raised(), bPending ? "java.lang.IllegalArgumentException: first" : "");
+        pEnv->DeleteLocalRef(pBare);
+    }
+    // The next JNI work goes on: an upcall reaches Java.
+    jobject pUpdate = NewObject(kUpdateOnly);
+    V("PLXSceneEntity_update", {Address(pUpdate), pUpdate, 1.0f});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(IntField(pUpdate, "updates"), 1);
+    V("delete_PLXSceneEntity", {Address(pUpdate)});
+    pEnv->DeleteLocalRef(pIae);
+}
+
+TEST_F(DirectorTest, OverrideDeletingItsOwnNativeObjectEndsTheUpcallCleanly) {
+    // The upcall's way out touches nothing of the deleted director (the
+    // address sanitizer tree sees any read of it); on a native thread the
+    // scope still detaches.
+    for (bool bNativeThread : {false, true}) {
+        SCOPED_TRACE(bNativeThread);
+        jobject p = NewObject(kSelfDeleting);
+        const jlong l = Address(p);
+        JavaVM* pVM = EntityDirector(l)->swig_jvm();
+        if (bNativeThread) {
+            jint iAfter = JNI_OK;
+            std::thread worker([&] {
+                EntityDirector(l)->Update(1.0f);
+                JNIEnv* pWorkerEnv = nullptr;
+                iAfter = pVM->GetEnv(reinterpret_cast<void**>(&pWorkerEnv), JNI_VERSION_1_2);
+            });
+            worker.join();
+            EXPECT_EQ(iAfter, JNI_EDETACHED);
+        } else {
+            V("PLXSceneEntity_update", {l, p, 1.0f});
+            EXPECT_EQ(Raised(), "");
+        }
+        EXPECT_EQ(IntField(p, "updates"), 1);
+        EXPECT_EQ(Address(p), 0);
+        Env()->DeleteLocalRef(p);
+    }
+}
+
 TEST_F(DirectorTest, WorldUpdateOverManyJavaEntitiesLeavesNoLocalReferences) {
     JNIEnv* pEnv = Env();
-    PLXSceneWorld world;
-    std::vector<jlong> entities;
-    for (int i = 0; i < 2000; ++i) {
-        jobject p = NewObject(kUpdateOnly);
-        const jlong l = Address(p);
-        // Held strongly by the library for the test, so none is collected.
-        V("PLXSceneEntity_change_ownership", {p, l, false});
-        pEnv->DeleteLocalRef(p);
-        world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(l));
-        entities.push_back(l);
+    // Held strongly by the library (the upcall passes the global reference)
+    // or weakly, Java owning them (each upcall makes a local reference):
+    // either way, no local reference is left behind.
+    for (bool bLibraryOwned : {true, false}) {
+        SCOPED_TRACE(bLibraryOwned);
+        jclass pObjectClass = pEnv->FindClass("java/lang/Object");
+        // The Java-owned ones stay reachable from this array: none is collected.
+        jobjectArray pKeep = pEnv->NewObjectArray(2000, pObjectClass, nullptr);
+        PLXSceneWorld world;
+        std::vector<jlong> entities;
+        for (int i = 0; i < 2000; ++i) {
+            jobject p = NewObject(kUpdateOnly);
+            const jlong l = Address(p);
+            if (bLibraryOwned) V("PLXSceneEntity_change_ownership", {p, l, false});
+            pEnv->SetObjectArrayElement(pKeep, i, p);
+            pEnv->DeleteLocalRef(p);
+            world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(l));
+            entities.push_back(l);
+        }
+        V("PLXSceneWorld_update", {mvrbind::ToHandle(&world), nullptr, 0.5f});
+        EXPECT_EQ(Raised(), "");
+        for (jlong l : entities) {
+            SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
+            EXPECT_EQ(pD->swig_is_weak(), !bLibraryOwned);
+            jobject p = pD->swig_get_self(pEnv);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(IntField(p, "updates"), 1);
+            pEnv->DeleteLocalRef(p);
+            delete pD;
+        }
+        EXPECT_EQ(world.GetEntitiesCount(), 0u);
+        pEnv->DeleteLocalRef(pKeep);
+        pEnv->DeleteLocalRef(pObjectClass);
     }
-    V("PLXSceneWorld_update", {mvrbind::ToHandle(&world), nullptr, 0.5f});
-    EXPECT_EQ(Raised(), "");
-    for (jlong l : entities) {
-        SwigDirector_PLXSceneEntity* pD = EntityDirector(l);
-        jobject p = pD->swig_get_self(pEnv);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(IntField(p, "updates"), 1);
-        pEnv->DeleteLocalRef(p);
-        delete pD;
-    }
-    EXPECT_EQ(world.GetEntitiesCount(), 0u);
 }
 
 }  // namespace
