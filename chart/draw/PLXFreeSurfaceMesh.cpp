@@ -17,6 +17,11 @@
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRShaderEffect.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define PLX_FREE_SURFACE_SSE2 1
+#endif
+
 namespace {
 
 constexpr unsigned kMax16BitVertices = 65536u;
@@ -202,6 +207,282 @@ void ForEachTriangle(uint32_t w, uint32_t h, const float* pX, const float* pY, c
 
 }  // namespace
 
+namespace {
+
+// The face normals of one row of cells, in six planes (x, y, z of each
+// cell's first triangle (C, A, B), then of its second (D, C, B)) with a zero
+// cell on either side: cell c at slot c + 1, slots 0 and w zero. FillMesh
+// keeps two such rows (the cells above and below the row of vertices it
+// writes) and a row of zeros standing for the rows outside the grid. The
+// zeros let every vertex add the normals of its six neighbouring triangles
+// without asking which exist: a sum that starts at +0 is never −0, so adding
+// a +0 normal changes none of its bits, and the sums are those of the
+// triangles present, in the same order.
+struct FacePlanes {
+    float* m_pPlane[6];
+};
+
+// Rows 0 and 1 take turns for the rows of cells, row 2 stays zero.
+void PrepareFaceRows(std::vector<float>& storage, uint32_t w, FacePlanes (&rows)[3]) {
+    const size_t uiStride = static_cast<size_t>(w) + 1;
+    storage.assign(18 * uiStride, 0.0f);
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t k = 0; k < 6; ++k) rows[r].m_pPlane[k] = storage.data() + (6 * r + k) * uiStride;
+}
+
+// The unit normal (b − c) × (b − a) of triangle (a, b, c); a zero length
+// gives a zero scale.
+inline void FaceNormal(const float* pX, const float* pY, const float* pZ, size_t a, size_t b, size_t c, float* pN) {
+    const float ux = pX[b] - pX[c], uy = pY[b] - pY[c], uz = pZ[b] - pZ[c];
+    const float vx = pX[b] - pX[a], vy = pY[b] - pY[a], vz = pZ[b] - pZ[a];
+    const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const float fLength2 = nx * nx + ny * ny + nz * nz;
+    const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
+    pN[0] = nx * fInverse;
+    pN[1] = ny * fInverse;
+    pN[2] = nz * fInverse;
+}
+
+// One cell whose corner A is vertex a (B = a + 1, C = a + w, D = C + 1):
+// its face normals stored at slot i of the planes; bit 0 set when (C, A, B)
+// is kept, bit 1 when (D, C, B) is. A triangle is kept when its three
+// squared edges exceed 1e-5 (a NaN fails the comparison).
+inline unsigned CellScalar(const float* pX, const float* pY, const float* pZ, size_t a, size_t w,
+                           const FacePlanes& planes, size_t i) {
+    constexpr float kMin = 1e-5f;
+    const size_t A = a, B = A + 1, C = A + w, D = C + 1;
+    const float ab = Distance2(pX, pY, pZ, A, B), ac = Distance2(pX, pY, pZ, A, C);
+    const float bd = Distance2(pX, pY, pZ, B, D), bc = Distance2(pX, pY, pZ, B, C);
+    const float cd = Distance2(pX, pY, pZ, C, D);
+    const bool bFirst = bc > kMin && ab > kMin && ac > kMin, bSecond = cd > kMin && bc > kMin && bd > kMin;
+    float n[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    if (bFirst) FaceNormal(pX, pY, pZ, C, A, B, n);
+    if (bSecond) FaceNormal(pX, pY, pZ, D, C, B, n + 3);
+    for (int k = 0; k < 6; ++k) planes.m_pPlane[k][i] = n[k];
+    return (bFirst ? 1u : 0u) | (bSecond ? 2u : 0u);
+}
+
+#ifdef PLX_FREE_SURFACE_SSE2
+
+// The same for four cells side by side, in SSE2 lanes: the same float
+// operations in the same order (SSE2 has no fused multiply-add), so the
+// same bits. Bits 0-3: the first triangles kept, bits 4-7: the second ones.
+struct Lanes3 {
+    __m128 x, y, z;
+};
+
+inline Lanes3 Load3(const float* pX, const float* pY, const float* pZ, size_t i) {
+    return Lanes3{_mm_loadu_ps(pX + i), _mm_loadu_ps(pY + i), _mm_loadu_ps(pZ + i)};
+}
+
+inline Lanes3 Sub3(const Lanes3& a, const Lanes3& b) {
+    return Lanes3{_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
+}
+
+inline __m128 Length2(const Lanes3& d) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(d.x, d.x), _mm_mul_ps(d.y, d.y)), _mm_mul_ps(d.z, d.z));
+}
+
+// 1 / sqrt (l2) where l2 > 0, else 0.
+inline __m128 InverseLength(__m128 l2) {
+    return _mm_and_ps(_mm_cmpgt_ps(l2, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(l2)));
+}
+
+// The unit normal u × v where kept, +0 elsewhere.
+inline void StoreFaceNormal(const Lanes3& u, const Lanes3& v, __m128 keep, float* pX, float* pY, float* pZ) {
+    const __m128 nx = _mm_sub_ps(_mm_mul_ps(u.y, v.z), _mm_mul_ps(u.z, v.y));
+    const __m128 ny = _mm_sub_ps(_mm_mul_ps(u.z, v.x), _mm_mul_ps(u.x, v.z));
+    const __m128 nz = _mm_sub_ps(_mm_mul_ps(u.x, v.y), _mm_mul_ps(u.y, v.x));
+    const __m128 fInverse = InverseLength(Length2(Lanes3{nx, ny, nz}));
+    _mm_storeu_ps(pX, _mm_and_ps(keep, _mm_mul_ps(nx, fInverse)));
+    _mm_storeu_ps(pY, _mm_and_ps(keep, _mm_mul_ps(ny, fInverse)));
+    _mm_storeu_ps(pZ, _mm_and_ps(keep, _mm_mul_ps(nz, fInverse)));
+}
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline unsigned Cells4(const float* pX, const float* pY, const float* pZ, size_t a, size_t w,
+                       const FacePlanes& planes, size_t i) {
+    const __m128 vMin = _mm_set1_ps(1e-5f);
+    const Lanes3 A = Load3(pX, pY, pZ, a), B = Load3(pX, pY, pZ, a + 1);
+    const Lanes3 C = Load3(pX, pY, pZ, a + w), D = Load3(pX, pY, pZ, a + w + 1);
+    const Lanes3 AB = Sub3(A, B), AC = Sub3(A, C), BD = Sub3(B, D), BC = Sub3(B, C), CD = Sub3(C, D);
+    const __m128 ab = _mm_cmpgt_ps(Length2(AB), vMin), ac = _mm_cmpgt_ps(Length2(AC), vMin);
+    const __m128 bd = _mm_cmpgt_ps(Length2(BD), vMin), bc = _mm_cmpgt_ps(Length2(BC), vMin);
+    const __m128 cd = _mm_cmpgt_ps(Length2(CD), vMin);
+    const __m128 first = _mm_and_ps(_mm_and_ps(bc, ab), ac), second = _mm_and_ps(_mm_and_ps(cd, bc), bd);
+    // (C, A, B): u = A − B, v = A − C. (D, C, B): u = C − B, v = C − D.
+    float* const* p = planes.m_pPlane;
+    StoreFaceNormal(AB, AC, first, p[0] + i, p[1] + i, p[2] + i);
+    StoreFaceNormal(Sub3(C, B), CD, second, p[3] + i, p[4] + i, p[5] + i);
+    return static_cast<unsigned>(_mm_movemask_ps(first)) | (static_cast<unsigned>(_mm_movemask_ps(second)) << 4);
+}
+
+#else
+
+inline unsigned Cells4(const float* pX, const float* pY, const float* pZ, size_t a, size_t w,
+                       const FacePlanes& planes, size_t i) {
+    unsigned uiKept = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        const unsigned uiCell = CellScalar(pX, pY, pZ, a + k, w, planes, i + k);
+        uiKept |= ((uiCell & 1u) << k) | ((uiCell >> 1) << (k + 4));
+    }
+    return uiKept;
+}
+
+#endif
+
+// The indices of the triangles kept in one cell whose corner A is vertex a.
+template <class T>
+inline T* EmitCell(T* pOut, size_t a, size_t w, unsigned uiKept) {
+    const T A = static_cast<T>(a), B = static_cast<T>(a + 1), C = static_cast<T>(a + w), D = static_cast<T>(a + w + 1);
+    if (uiKept & 1u) {
+        pOut[0] = C;
+        pOut[1] = A;
+        pOut[2] = B;
+        pOut += 3;
+    }
+    if (uiKept & 2u) {
+        pOut[0] = D;
+        pOut[1] = C;
+        pOut[2] = B;
+        pOut += 3;
+    }
+    return pOut;
+}
+
+// The cells of row r: their face normals into the row's planes, the
+// indices of the triangles kept (three a triangle, cell by cell) from pOut
+// on; returns the end of the indices written.
+template <class T>
+T* FillTriangleRow(uint32_t r, uint32_t w, const float* pX, const float* pY, const float* pZ,
+                   const FacePlanes& planes, T* pOut) {
+    const size_t uiCellsPerRow = w - 1, uiRow = static_cast<size_t>(r) * w;
+    size_t col = 0;
+    for (; col + 4 <= uiCellsPerRow; col += 4) {
+        const unsigned uiKept = Cells4(pX, pY, pZ, uiRow + col, w, planes, col + 1);
+        if (uiKept == 0xFFu) {
+            // All eight triangles kept (the usual case): no tests.
+            const size_t a = uiRow + col;
+            for (unsigned k = 0; k < 4; ++k, pOut += 6) {
+                const T A = static_cast<T>(a + k), B = static_cast<T>(a + k + 1);
+                const T C = static_cast<T>(a + k + w), D = static_cast<T>(a + k + w + 1);
+                pOut[0] = C;
+                pOut[1] = A;
+                pOut[2] = B;
+                pOut[3] = D;
+                pOut[4] = C;
+                pOut[5] = B;
+            }
+            continue;
+        }
+        for (unsigned k = 0; k < 4; ++k)
+            pOut = EmitCell(pOut, uiRow + col + k, w, ((uiKept >> k) & 1u) | (((uiKept >> (k + 4)) & 1u) << 1));
+    }
+    for (; col < uiCellsPerRow; ++col)
+        pOut = EmitCell(pOut, uiRow + col, w, CellScalar(pX, pY, pZ, uiRow + col, w, planes, col + 1));
+    return pOut;
+}
+
+// Vertices: position, the normalised sum of the normals of the (up to six)
+// triangles around the vertex ((0, 0, 0) in none), the grid coordinate.
+// Vertex (col, row) is A of cell (col, row), B of both triangles of cell
+// (col − 1, row), C of both of cell (col, row − 1) and D of cell (col − 1,
+// row − 1); the normals are added in that order.
+// The vertices of one row, from the cells above (row − 1) and below (row).
+void FillVertexRow(uint32_t row, uint32_t w, uint32_t h, const float* pX, const float* pY, const float* pZ,
+                   const FacePlanes& above, const FacePlanes& below, float* p) {
+    const float fU = 1.0f / static_cast<float>(w - 1), fV = 1.0f / static_cast<float>(h - 1);
+    const float v = static_cast<float>(row) * fV;
+    const size_t uiRow = static_cast<size_t>(row) * w;
+    uint32_t col = 0;
+#ifdef PLX_FREE_SURFACE_SSE2
+    const __m128 vV = _mm_set1_ps(v), vU = _mm_set1_ps(fU), vOne = _mm_set1_ps(1.0f);
+    for (; col + 4 <= w; col += 4, p += 4 * kFloatsPerVertex) {
+        __m128 s[3];
+        for (int k = 0; k < 3; ++k) {
+            const float* b0 = below.m_pPlane[k] + col;
+            const float* b1 = below.m_pPlane[k + 3] + col;
+            const float* a0 = above.m_pPlane[k] + col;
+            const float* a1 = above.m_pPlane[k + 3] + col;
+            __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_loadu_ps(b0 + 1));
+            sum = _mm_add_ps(sum, _mm_loadu_ps(b0));
+            sum = _mm_add_ps(sum, _mm_loadu_ps(b1));
+            sum = _mm_add_ps(sum, _mm_loadu_ps(a0 + 1));
+            sum = _mm_add_ps(sum, _mm_loadu_ps(a1 + 1));
+            s[k] = _mm_add_ps(sum, _mm_loadu_ps(a1));
+        }
+        const __m128 fInverse = InverseLength(Length2(Lanes3{s[0], s[1], s[2]}));
+        const size_t i = uiRow + col;
+        __m128 px = _mm_loadu_ps(pX + i), py = _mm_loadu_ps(pY + i), pz = _mm_loadu_ps(pZ + i), pw = vOne;
+        __m128 nx = _mm_mul_ps(s[0], fInverse), ny = _mm_mul_ps(s[1], fInverse), nz = _mm_mul_ps(s[2], fInverse);
+        __m128 nw = _mm_setzero_ps();
+        __m128 tu = _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(col)),
+                                                             _mm_set_epi32(3, 2, 1, 0))),
+                               vU);
+        __m128 tv = vV, tz = _mm_setzero_ps(), tw = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(px, py, pz, pw);
+        _MM_TRANSPOSE4_PS(nx, ny, nz, nw);
+        _MM_TRANSPOSE4_PS(tu, tv, tz, tw);
+        const __m128 out[12] = {px, nx, tu, py, ny, tv, pz, nz, tz, pw, nw, tw};
+        for (int k = 0; k < 12; ++k) _mm_storeu_ps(p + 4 * k, out[k]);
+    }
+#endif
+    for (; col < w; ++col, p += kFloatsPerVertex) {
+        float s[3];
+        for (int k = 0; k < 3; ++k) {
+            const float* b0 = below.m_pPlane[k] + col;
+            const float* b1 = below.m_pPlane[k + 3] + col;
+            const float* a0 = above.m_pPlane[k] + col;
+            const float* a1 = above.m_pPlane[k + 3] + col;
+            float sum = 0.0f;
+            sum += b0[1];
+            sum += b0[0];
+            sum += b1[0];
+            sum += a0[1];
+            sum += a1[1];
+            sum += a1[0];
+            s[k] = sum;
+        }
+        const float fLength2 = s[0] * s[0] + s[1] * s[1] + s[2] * s[2];
+        const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
+        const size_t i = uiRow + col;
+        p[0] = pX[i];
+        p[1] = pY[i];
+        p[2] = pZ[i];
+        p[3] = 1.0f;
+        p[4] = s[0] * fInverse;
+        p[5] = s[1] * fInverse;
+        p[6] = s[2] * fInverse;
+        p[7] = 0.0f;
+        p[8] = static_cast<float>(col) * fU;
+        p[9] = v;
+        p[10] = p[11] = 0.0f;
+    }
+}
+
+// Row by row: the cells of row r (when there is one), then the vertices of
+// row r, which need only the cells of rows r − 1 and r. The indices go to
+// pOut, the first index of each row of cells to rowStarts (and the count
+// last); returns the number of indices.
+template <class T>
+size_t FillSurface(uint32_t w, uint32_t h, const float* pX, const float* pY, const float* pZ,
+                   const FacePlanes (&rows)[3], T* pOut, std::vector<uint32_t>& rowStarts, float* pVertices) {
+    T* const pBegin = pOut;
+    const FacePlanes& zeros = rows[2];
+    for (uint32_t r = 0; r < h; ++r) {
+        const FacePlanes& below = r + 1 < h ? rows[r & 1u] : zeros;
+        const FacePlanes& above = r > 0 ? rows[(r - 1) & 1u] : zeros;
+        rowStarts[r] = static_cast<uint32_t>(pOut - pBegin);
+        if (r + 1 < h) pOut = FillTriangleRow(r, w, pX, pY, pZ, below, pOut);
+        FillVertexRow(r, w, h, pX, pY, pZ, above, below, pVertices + static_cast<size_t>(r) * w * kFloatsPerVertex);
+    }
+    return static_cast<size_t>(pOut - pBegin);
+}
+
+}  // namespace
+
 void PLXFreeSurfaceMesh::BuildTriangles(int iWidth, int iHeight, const float* pX, const float* pY, const float* pZ,
                                         std::vector<uint32_t>& indices, std::vector<uint32_t>* pRowStarts) {
     const uint32_t w = static_cast<uint32_t>(iWidth), h = static_cast<uint32_t>(iHeight);
@@ -239,7 +520,7 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
     }
 
     // Triangles and their unit normals ((b − c) × (b − a), as the CPU meshes
-    // compute face normals; zero for a triangle left out), two slots a cell.
+    // compute face normals; zero for a triangle left out), cell by cell.
     std::vector<uint32_t>& indices = m_Indices;
     std::vector<uint32_t>& rowStarts = m_RowStarts;
     const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
@@ -250,92 +531,17 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
     else
         indices.resize(6u * uiCells);
     rowStarts.assign(h, 0u);
-    m_Normals.resize(6u * uiCells);
-    size_t uiWritten = 0;
-    uint32_t* pOut32 = indices.data();
-    uint16_t* pOut16 = m_BandIndices.data();
-    float* pFaces = m_Normals.data();
-    ForEachTriangle(
-        w, h, pX, pY, pZ, m_EdgeScratch,
-        [&](size_t a, size_t b, size_t c, size_t uiSlot) {
-            if (bDirect16) {
-                pOut16[uiWritten] = static_cast<uint16_t>(a);
-                pOut16[uiWritten + 1] = static_cast<uint16_t>(b);
-                pOut16[uiWritten + 2] = static_cast<uint16_t>(c);
-            } else {
-                pOut32[uiWritten] = static_cast<uint32_t>(a);
-                pOut32[uiWritten + 1] = static_cast<uint32_t>(b);
-                pOut32[uiWritten + 2] = static_cast<uint32_t>(c);
-            }
-            uiWritten += 3;
-            const float ux = pX[b] - pX[c], uy = pY[b] - pY[c], uz = pZ[b] - pZ[c];
-            const float vx = pX[b] - pX[a], vy = pY[b] - pY[a], vz = pZ[b] - pZ[a];
-            const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-            const float fLength2 = nx * nx + ny * ny + nz * nz;
-            const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
-            float* pF = pFaces + 3 * uiSlot;
-            pF[0] = nx * fInverse;
-            pF[1] = ny * fInverse;
-            pF[2] = nz * fInverse;
-        },
-        [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(uiWritten); },
-        [&](size_t uiSlot) {
-            float* pF = pFaces + 3 * uiSlot;
-            pF[0] = pF[1] = pF[2] = 0.0f;
-        });
-    rowStarts[h - 1] = static_cast<uint32_t>(uiWritten);
+    std::vector<float>& vertices = m_Vertices;
+    vertices.resize(n * kFloatsPerVertex);
+    FacePlanes faceRows[3];
+    PrepareFaceRows(m_Normals, w, faceRows);
+    const size_t uiWritten =
+        bDirect16 ? FillSurface(w, h, pX, pY, pZ, faceRows, m_BandIndices.data(), rowStarts, vertices.data())
+                  : FillSurface(w, h, pX, pY, pZ, faceRows, indices.data(), rowStarts, vertices.data());
     if (bDirect16)
         m_BandIndices.resize(uiWritten);
     else
         indices.resize(uiWritten);
-
-    // Vertices: position, the normalised sum of the normals of the (up to
-    // six) triangles around the vertex ((0, 0, 0) in none), the grid
-    // coordinate. Vertex (col, row) is A of cell (col, row), B of both
-    // triangles of cell (col − 1, row), C of both of cell (col, row − 1) and
-    // D of cell (col − 1, row − 1).
-    std::vector<float>& vertices = m_Vertices;
-    vertices.resize(n * kFloatsPerVertex);
-    const float fU = 1.0f / static_cast<float>(w - 1), fV = 1.0f / static_cast<float>(h - 1);
-    const size_t uiCellsPerRow = w - 1;
-    float* p = vertices.data();
-    for (uint32_t row = 0; row < h; ++row) {
-        const float v = static_cast<float>(row) * fV;
-        for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex) {
-            const size_t i = static_cast<size_t>(row) * w + col;
-            float sx = 0.0f, sy = 0.0f, sz = 0.0f;
-            auto add = [&](size_t uiSlot) {
-                const float* pF = pFaces + 3 * uiSlot;
-                sx += pF[0];
-                sy += pF[1];
-                sz += pF[2];
-            };
-            const bool bCellRow = row + 1 < h, bCellCol = col + 1 < w;
-            if (bCellRow && bCellCol) add(2 * (row * uiCellsPerRow + col));
-            if (bCellRow && col > 0) {
-                add(2 * (row * uiCellsPerRow + col - 1));
-                add(2 * (row * uiCellsPerRow + col - 1) + 1);
-            }
-            if (row > 0 && bCellCol) {
-                add(2 * ((row - 1) * uiCellsPerRow + col));
-                add(2 * ((row - 1) * uiCellsPerRow + col) + 1);
-            }
-            if (row > 0 && col > 0) add(2 * ((row - 1) * uiCellsPerRow + col - 1) + 1);
-            const float fLength2 = sx * sx + sy * sy + sz * sz;
-            const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
-            p[0] = pX[i];
-            p[1] = pY[i];
-            p[2] = pZ[i];
-            p[3] = 1.0f;
-            p[4] = sx * fInverse;
-            p[5] = sy * fInverse;
-            p[6] = sz * fInverse;
-            p[7] = 0.0f;
-            p[8] = static_cast<float>(col) * fU;
-            p[9] = v;
-            p[10] = p[11] = 0.0f;
-        }
-    }
 
     // The bands: one for the whole surface when its indices reach every
     // vertex, else runs of whole rows, neighbours sharing their last row.

@@ -94,8 +94,9 @@ private:
     void Free();
     void DropSurface();
     // The buffers of the last FillMesh, kept so that a surface refilled at
-    // the same size touches no fresh memory.
-    std::vector<float> m_Vertices, m_Normals, m_EdgeScratch;
+    // the same size touches no fresh memory (m_Normals: the face normals in
+    // padded planes).
+    std::vector<float> m_Vertices, m_Normals;
     std::vector<uint32_t> m_Indices, m_RowStarts;
     std::vector<uint16_t> m_BandIndices;
     unsigned m_uiCellInfoWidth, m_uiCellInfoHeight;
