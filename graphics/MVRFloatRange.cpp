@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define MVR_FLOAT_RANGE_SSE2 1
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MVR_FLOAT_RANGE_X86 1
 #endif
 
 namespace {
@@ -32,9 +32,7 @@ MVRFloatRange Finish(const float* pValues, size_t uiCount, float fBias, float fL
     return MVRFloatRange{fLow, fHigh};
 }
 
-}  // namespace
-
-MVRFloatRange MVRFindFloatRangePortable(const float* pValues, size_t uiCount, float fBias) {
+MVRFloatRange FindPortable(const float* pValues, size_t uiCount, float fBias) {
     constexpr size_t kLanes = 8;
     float aHigh[kLanes], aLow[kLanes];
     for (size_t k = 0; k < kLanes; ++k) {
@@ -59,11 +57,11 @@ MVRFloatRange MVRFindFloatRangePortable(const float* pValues, size_t uiCount, fl
     return Finish(pValues, uiCount, fBias, fLow, fHigh);
 }
 
-#ifdef MVR_FLOAT_RANGE_SSE2
+#ifdef MVR_FLOAT_RANGE_X86
 
-MVRFloatRange MVRFindFloatRange(const float* pValues, size_t uiCount, float fBias) {
-    // maxps (v, acc) is v > acc ? v : acc, and minps (v, acc) v < acc ? v : acc:
-    // the plain walk's std::max (acc, v) and std::min (acc, v), NaN v left out.
+// maxps (v, acc) is v > acc ? v : acc, and minps (v, acc) v < acc ? v : acc:
+// the plain walk's std::max (acc, v) and std::min (acc, v), NaN v left out.
+MVRFloatRange FindSSE2(const float* pValues, size_t uiCount, float fBias) {
     const __m128 vBias = _mm_set1_ps(fBias);
     __m128 h0 = _mm_set1_ps(-FLT_MAX), h1 = h0, h2 = h0, h3 = h0;
     __m128 l0 = _mm_set1_ps(FLT_MAX), l1 = l0, l2 = l0, l3 = l0;
@@ -101,10 +99,81 @@ MVRFloatRange MVRFindFloatRange(const float* pValues, size_t uiCount, float fBia
     return Finish(pValues, uiCount, fBias, fLow, fHigh);
 }
 
-#else
+// The same in eight-wide lanes. Only AVX is asked of the compiler here, not
+// FMA: no multiply-add could be fused (there is none), and no other target
+// feature leaks into the rest of the library.
+__attribute__((target("avx"))) MVRFloatRange FindAVX(const float* pValues, size_t uiCount, float fBias) {
+    const __m256 vBias = _mm256_set1_ps(fBias);
+    __m256 h0 = _mm256_set1_ps(-FLT_MAX), h1 = h0, h2 = h0, h3 = h0;
+    __m256 l0 = _mm256_set1_ps(FLT_MAX), l1 = l0, l2 = l0, l3 = l0;
+    size_t i = 0;
+    for (; i + 32 <= uiCount; i += 32) {
+        const __m256 v0 = _mm256_loadu_ps(pValues + i), v1 = _mm256_loadu_ps(pValues + i + 8);
+        const __m256 v2 = _mm256_loadu_ps(pValues + i + 16), v3 = _mm256_loadu_ps(pValues + i + 24);
+        h0 = _mm256_max_ps(_mm256_add_ps(v0, vBias), h0);
+        h1 = _mm256_max_ps(_mm256_add_ps(v1, vBias), h1);
+        h2 = _mm256_max_ps(_mm256_add_ps(v2, vBias), h2);
+        h3 = _mm256_max_ps(_mm256_add_ps(v3, vBias), h3);
+        l0 = _mm256_min_ps(v0, l0);
+        l1 = _mm256_min_ps(v1, l1);
+        l2 = _mm256_min_ps(v2, l2);
+        l3 = _mm256_min_ps(v3, l3);
+    }
+    alignas(32) float aHigh[32], aLow[32];
+    _mm256_store_ps(aHigh, h0);
+    _mm256_store_ps(aHigh + 8, h1);
+    _mm256_store_ps(aHigh + 16, h2);
+    _mm256_store_ps(aHigh + 24, h3);
+    _mm256_store_ps(aLow, l0);
+    _mm256_store_ps(aLow + 8, l1);
+    _mm256_store_ps(aLow + 16, l2);
+    _mm256_store_ps(aLow + 24, l3);
+    float fHigh = -FLT_MAX, fLow = FLT_MAX;
+    for (int k = 0; k < 32; ++k) {
+        fHigh = std::max(fHigh, aHigh[k]);
+        fLow = std::min(fLow, aLow[k]);
+    }
+    for (; i < uiCount; ++i) {
+        fHigh = std::max(fHigh, pValues[i] + fBias);
+        fLow = std::min(fLow, pValues[i]);
+    }
+    return Finish(pValues, uiCount, fBias, fLow, fHigh);
+}
 
-MVRFloatRange MVRFindFloatRange(const float* pValues, size_t uiCount, float fBias) {
-    return MVRFindFloatRangePortable(pValues, uiCount, fBias);
+bool ProcessorHasAVX() {
+    static const bool s_bAVX = __builtin_cpu_supports("avx");
+    return s_bAVX;
 }
 
 #endif
+
+}  // namespace
+
+bool MVRFloatRangeFormAvailable(eMVRFloatRangeForm form) {
+    switch (form) {
+        case MVR_FLOAT_RANGE_PORTABLE: return true;
+#ifdef MVR_FLOAT_RANGE_X86
+        case MVR_FLOAT_RANGE_SSE2: return true;
+        case MVR_FLOAT_RANGE_AVX: return ProcessorHasAVX();
+#endif
+        default: return false;
+    }
+}
+
+MVRFloatRange MVRFindFloatRangeAs(eMVRFloatRangeForm form, const float* pValues, size_t uiCount, float fBias) {
+#ifdef MVR_FLOAT_RANGE_X86
+    if (form == MVR_FLOAT_RANGE_AVX && ProcessorHasAVX()) return FindAVX(pValues, uiCount, fBias);
+    if (form == MVR_FLOAT_RANGE_SSE2) return FindSSE2(pValues, uiCount, fBias);
+#else
+    (void)form;
+#endif
+    return FindPortable(pValues, uiCount, fBias);
+}
+
+MVRFloatRange MVRFindFloatRange(const float* pValues, size_t uiCount, float fBias) {
+#ifdef MVR_FLOAT_RANGE_X86
+    return ProcessorHasAVX() ? FindAVX(pValues, uiCount, fBias) : FindSSE2(pValues, uiCount, fBias);
+#else
+    return FindPortable(pValues, uiCount, fBias);
+#endif
+}
