@@ -73,6 +73,10 @@ public:
     // triangle, cell by cell), as 32-bit vertex numbers of the whole grid.
     static void BuildTriangles(int iWidth, int iHeight, const float* pX, const float* pY, const float* pZ,
                                std::vector<uint32_t>& indices, std::vector<uint32_t>* pRowStarts);
+    // Whether FillMesh may work in eight-wide lanes (AVX) where the
+    // processor has them, rather than four-wide ones; true unless a test
+    // turns it off to check both. The results are the same bits either way.
+    static bool ms_bWideLanes;
 
     MVRIndexedMesh* m_pSurfaceMesh;     // the first band (owned through m_Bands); null until FillMesh
     std::vector<MVRIndexedMesh*> m_Bands;   // owned, drawn in order

@@ -7,7 +7,8 @@
 // every width over a vector block and its tails, with edge coordinates:
 // signed zeros, NaN, infinities, the largest and smallest floats, denormals,
 // powers of two and coincident vertices; one band of 16-bit indices, 32-bit
-// indices, and bands of rows past 65,536 vertices.
+// indices, and bands of rows past 65,536 vertices; in eight-wide lanes
+// (where the processor has them) and four-wide ones.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -182,13 +183,16 @@ protected:
     void SetUp() override { StartSurfaces(Caps::ES3); }
     void TearDown() override {
         m_pDevice->m_b32BitIndicesSupported = false;
+        PLXFreeSurfaceMesh::ms_bWideLanes = true;
         StopSurfaces();
     }
 };
 
 TEST_F(FreeSurfaceFill, VerticesNormalsAndIndicesAreTheFormulasBits) {
-    for (bool b32 : {false, true}) {
+    for (int combination = 0; combination < 4; ++combination) {
+        const bool b32 = (combination & 1) != 0, bWide = (combination & 2) != 0;
         m_pDevice->m_b32BitIndicesSupported = b32;
+        PLXFreeSurfaceMesh::ms_bWideLanes = bWide;
         for (int w = 2; w <= 21; ++w)
             for (int h : {2, 3, 6}) {
                 for (double share : {0.0, 0.08, 0.4}) {
@@ -198,7 +202,8 @@ TEST_F(FreeSurfaceFill, VerticesNormalsAndIndicesAreTheFormulasBits) {
                     PLXFreeSurfaceMesh mesh(w, h, nullptr);
                     mesh.FillMesh(X.data(), Y.data(), Z.data());
                     const std::string what = std::to_string(w) + " x " + std::to_string(h) + (b32 ? " 32-bit" : "") +
-                                             " edge share " + std::to_string(share);
+                                             (bWide ? " wide lanes" : " narrow lanes") + " edge share " +
+                                             std::to_string(share);
                     ExpectMeshIsReference(mesh, Expected(w, h, X.data(), Y.data(), Z.data()), w, h, what.c_str());
                     // A refill of the same shape with other values.
                     MakeGrid(w, h, 99u + static_cast<unsigned>(w), share, X, Y, Z);
@@ -214,10 +219,14 @@ TEST_F(FreeSurfaceFill, BandsPast16BitIndicesAreTheFormulasBits) {
     const int w = 301, h = 230;   // 69,230 vertices: two bands of 217 and 14 rows
     std::vector<float> X, Y, Z;
     MakeGrid(w, h, 7u, 0.01, X, Y, Z);
-    PLXFreeSurfaceMesh mesh(w, h, nullptr);
-    mesh.FillMesh(X.data(), Y.data(), Z.data());
-    EXPECT_EQ(mesh.m_Bands.size(), 2u);
-    ExpectMeshIsReference(mesh, Expected(w, h, X.data(), Y.data(), Z.data()), w, h, "banded");
+    const Reference want = Expected(w, h, X.data(), Y.data(), Z.data());
+    for (bool bWide : {true, false}) {
+        PLXFreeSurfaceMesh::ms_bWideLanes = bWide;
+        PLXFreeSurfaceMesh mesh(w, h, nullptr);
+        mesh.FillMesh(X.data(), Y.data(), Z.data());
+        EXPECT_EQ(mesh.m_Bands.size(), 2u);
+        ExpectMeshIsReference(mesh, want, w, h, bWide ? "banded, wide lanes" : "banded, narrow lanes");
+    }
 }
 
 }  // namespace
