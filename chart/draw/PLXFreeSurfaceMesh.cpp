@@ -211,6 +211,12 @@ void ForEachTriangle(uint32_t w, uint32_t h, const float* pX, const float* pY, c
 
 namespace {
 
+#ifdef PLX_FREE_SURFACE_X86
+
+// x86 builds fill the surface in vector lanes, row by row; other builds
+// keep the plain walk of ForEachTriangle (above) and one vertex at a time,
+// whose results these lanes reproduce bit for bit.
+
 // The face normals of one row of cells, in six planes (x, y, z of each
 // cell's first triangle (C, A, B), then of its second (D, C, B)) with a zero
 // cell on either side: cell c at slot c + 1, slots 0 and w zero. FillMesh
@@ -264,7 +270,6 @@ inline unsigned CellScalar(const float* pX, const float* pY, const float* pZ, si
     return (bFirst ? 1u : 0u) | (bSecond ? 2u : 0u);
 }
 
-#ifdef PLX_FREE_SURFACE_X86
 
 // The same for four cells side by side, in SSE2 lanes: the same float
 // operations in the same order (no multiply-add is fused: the library is
@@ -379,19 +384,6 @@ bool ProcessorHasAVX() {
     return s_bAVX;
 }
 
-#else
-
-inline unsigned Cells4(const float* pX, const float* pY, const float* pZ, size_t a, size_t w,
-                       const FacePlanes& planes, size_t i) {
-    unsigned uiKept = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-        const unsigned uiCell = CellScalar(pX, pY, pZ, a + k, w, planes, i + k);
-        uiKept |= ((uiCell & 1u) << k) | ((uiCell >> 1) << (k + 4));
-    }
-    return uiKept;
-}
-
-#endif
 
 // The indices of the triangles kept in one cell whose corner A is vertex a.
 template <class T>
@@ -501,7 +493,6 @@ inline void VertexScalar(const VertexRow& q, uint32_t col, float* p) {
     p[10] = p[11] = 0.0f;
 }
 
-#ifdef PLX_FREE_SURFACE_X86
 
 // Four vertices' position, normal and grid coordinate rows (x, y, z, w of
 // each) written vertex by vertex.
@@ -570,16 +561,12 @@ PLX_AVX inline void Vertices8(const VertexRow& q, uint32_t col, float* p) {
                    _mm256_extractf128_ps(tu, 1), tv, p + 4 * kFloatsPerVertex);
 }
 
-#endif
 
 inline void FillVertexRowFrom(uint32_t col, const VertexRow& q, float* p) {
-#ifdef PLX_FREE_SURFACE_X86
     for (; col + 4 <= q.m_uiWidth; col += 4) Vertices4(q, col, p + static_cast<size_t>(col) * kFloatsPerVertex);
-#endif
     for (; col < q.m_uiWidth; ++col) VertexScalar(q, col, p + static_cast<size_t>(col) * kFloatsPerVertex);
 }
 
-#ifdef PLX_FREE_SURFACE_X86
 
 // The rows in eight-wide lanes, the last columns as the four-wide forms.
 template <class T>
@@ -601,7 +588,6 @@ PLX_AVX void FillVertexRowWide(const VertexRow& q, float* p) {
     FillVertexRowFrom(col, q, p);
 }
 
-#endif
 
 // Row by row: the cells of row r (when there is one), then the vertices of
 // row r, which need only the cells of rows r − 1 and r. The indices go to
@@ -620,20 +606,18 @@ size_t FillSurface(uint32_t w, uint32_t h, const float* pX, const float* pY, con
         rowStarts[r] = static_cast<uint32_t>(pOut - pBegin);
         const VertexRow q{r, w, pX, pY, pZ, &above, &below, fU, static_cast<float>(r) * fV};
         float* p = pVertices + static_cast<size_t>(r) * w * kFloatsPerVertex;
-#ifdef PLX_FREE_SURFACE_X86
         if (bWide) {
             if (r + 1 < h) pOut = FillTriangleRowWide(r, w, pX, pY, pZ, below, pOut);
             FillVertexRowWide(q, p);
             continue;
         }
-#else
-        (void)bWide;
-#endif
         if (r + 1 < h) pOut = FillTriangleRow(r, w, pX, pY, pZ, below, pOut);
         FillVertexRowFrom(0, q, p);
     }
     return static_cast<size_t>(pOut - pBegin);
 }
+
+#endif
 
 }  // namespace
 
@@ -684,16 +668,13 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         m_BandIndices.resize(6u * uiCells);
     else
         indices.resize(6u * uiCells);
+#ifdef PLX_FREE_SURFACE_X86
     rowStarts.assign(h, 0u);
     std::vector<float>& vertices = m_Vertices;
     vertices.resize(n * kFloatsPerVertex);
     FacePlanes faceRows[3];
     PrepareFaceRows(m_Normals, w, faceRows);
-#ifdef PLX_FREE_SURFACE_X86
     const bool bWide = ms_bWideLanes && ProcessorHasAVX();
-#else
-    const bool bWide = false;
-#endif
     const size_t uiWritten =
         bDirect16 ? FillSurface(w, h, pX, pY, pZ, faceRows, m_BandIndices.data(), rowStarts, vertices.data(), bWide)
                   : FillSurface(w, h, pX, pY, pZ, faceRows, indices.data(), rowStarts, vertices.data(), bWide);
@@ -701,6 +682,98 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         m_BandIndices.resize(uiWritten);
     else
         indices.resize(uiWritten);
+
+#else
+    rowStarts.assign(h, 0u);
+    m_Normals.resize(6u * uiCells);
+    size_t uiWritten = 0;
+    uint32_t* pOut32 = indices.data();
+    uint16_t* pOut16 = m_BandIndices.data();
+    float* pFaces = m_Normals.data();
+    std::vector<float> edges;
+    ForEachTriangle(
+        w, h, pX, pY, pZ, edges,
+        [&](size_t a, size_t b, size_t c, size_t uiSlot) {
+            if (bDirect16) {
+                pOut16[uiWritten] = static_cast<uint16_t>(a);
+                pOut16[uiWritten + 1] = static_cast<uint16_t>(b);
+                pOut16[uiWritten + 2] = static_cast<uint16_t>(c);
+            } else {
+                pOut32[uiWritten] = static_cast<uint32_t>(a);
+                pOut32[uiWritten + 1] = static_cast<uint32_t>(b);
+                pOut32[uiWritten + 2] = static_cast<uint32_t>(c);
+            }
+            uiWritten += 3;
+            const float ux = pX[b] - pX[c], uy = pY[b] - pY[c], uz = pZ[b] - pZ[c];
+            const float vx = pX[b] - pX[a], vy = pY[b] - pY[a], vz = pZ[b] - pZ[a];
+            const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            const float fLength2 = nx * nx + ny * ny + nz * nz;
+            const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
+            float* pF = pFaces + 3 * uiSlot;
+            pF[0] = nx * fInverse;
+            pF[1] = ny * fInverse;
+            pF[2] = nz * fInverse;
+        },
+        [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(uiWritten); },
+        [&](size_t uiSlot) {
+            float* pF = pFaces + 3 * uiSlot;
+            pF[0] = pF[1] = pF[2] = 0.0f;
+        });
+    rowStarts[h - 1] = static_cast<uint32_t>(uiWritten);
+    if (bDirect16)
+        m_BandIndices.resize(uiWritten);
+    else
+        indices.resize(uiWritten);
+
+    // Vertices: position, the normalised sum of the normals of the (up to
+    // six) triangles around the vertex ((0, 0, 0) in none), the grid
+    // coordinate. Vertex (col, row) is A of cell (col, row), B of both
+    // triangles of cell (col − 1, row), C of both of cell (col, row − 1) and
+    // D of cell (col − 1, row − 1).
+    std::vector<float>& vertices = m_Vertices;
+    vertices.resize(n * kFloatsPerVertex);
+    const float fU = 1.0f / static_cast<float>(w - 1), fV = 1.0f / static_cast<float>(h - 1);
+    const size_t uiCellsPerRow = w - 1;
+    float* p = vertices.data();
+    for (uint32_t row = 0; row < h; ++row) {
+        const float v = static_cast<float>(row) * fV;
+        for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex) {
+            const size_t i = static_cast<size_t>(row) * w + col;
+            float sx = 0.0f, sy = 0.0f, sz = 0.0f;
+            auto add = [&](size_t uiSlot) {
+                const float* pF = pFaces + 3 * uiSlot;
+                sx += pF[0];
+                sy += pF[1];
+                sz += pF[2];
+            };
+            const bool bCellRow = row + 1 < h, bCellCol = col + 1 < w;
+            if (bCellRow && bCellCol) add(2 * (row * uiCellsPerRow + col));
+            if (bCellRow && col > 0) {
+                add(2 * (row * uiCellsPerRow + col - 1));
+                add(2 * (row * uiCellsPerRow + col - 1) + 1);
+            }
+            if (row > 0 && bCellCol) {
+                add(2 * ((row - 1) * uiCellsPerRow + col));
+                add(2 * ((row - 1) * uiCellsPerRow + col) + 1);
+            }
+            if (row > 0 && col > 0) add(2 * ((row - 1) * uiCellsPerRow + col - 1) + 1);
+            const float fLength2 = sx * sx + sy * sy + sz * sz;
+            const float fInverse = fLength2 > 0.0f ? 1.0f / std::sqrt(fLength2) : 0.0f;
+            p[0] = pX[i];
+            p[1] = pY[i];
+            p[2] = pZ[i];
+            p[3] = 1.0f;
+            p[4] = sx * fInverse;
+            p[5] = sy * fInverse;
+            p[6] = sz * fInverse;
+            p[7] = 0.0f;
+            p[8] = static_cast<float>(col) * fU;
+            p[9] = v;
+            p[10] = p[11] = 0.0f;
+        }
+    }
+
+#endif
 
     // The bands: one for the whole surface when its indices reach every
     // vertex, else runs of whole rows, neighbours sharing their last row.

@@ -98,8 +98,8 @@ private:
     void Free();
     void DropSurface();
     // The buffers of the last FillMesh, kept so that a surface refilled at
-    // the same size touches no fresh memory (m_Normals: the face normals in
-    // padded planes).
+    // the same size touches no fresh memory (m_Normals: the face normals,
+    // on x86 builds only those of the two rows of cells being walked).
     std::vector<float> m_Vertices, m_Normals;
     std::vector<uint32_t> m_Indices, m_RowStarts;
     std::vector<uint16_t> m_BandIndices;
