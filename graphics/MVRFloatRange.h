@@ -19,7 +19,8 @@ struct MVRFloatRange {
 MVRFloatRange MVRFindFloatRange(const float* pValues, size_t uiCount, float fBias);
 
 // Each form, for tests: plain C++ in eight independent lanes (every target),
-// SSE2 lanes (x86 builds) and AVX lanes (x86 builds on processors with AVX).
+// SSE2 lanes (x86-64 builds) and AVX lanes (x86-64 builds on processors with
+// AVX).
 enum eMVRFloatRangeForm { MVR_FLOAT_RANGE_PORTABLE, MVR_FLOAT_RANGE_SSE2, MVR_FLOAT_RANGE_AVX };
 bool MVRFloatRangeFormAvailable(eMVRFloatRangeForm form);
 // A form that is not available answers as the portable one.

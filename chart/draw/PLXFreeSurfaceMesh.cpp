@@ -17,7 +17,9 @@
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRShaderEffect.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__) && defined(__GNUC__)
+// x86-64 only: there float arithmetic is SSE by the ABI, so the lanes and the
+// scalar code round alike (32-bit x86 may compute in x87 extended precision).
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define PLX_FREE_SURFACE_X86 1
 #endif
