@@ -363,8 +363,8 @@ PLX_AVX inline void StoreFaceNormal(const Wide3& u, const Wide3& v, __m256 keep,
 
 PLX_AVX inline __m256 Longer(__m256 l2, __m256 vMin) { return _mm256_cmp_ps(l2, vMin, _CMP_GT_OQ); }
 
-PLX_AVX inline unsigned Cells8(const float* pX, const float* pY, const float* pZ, size_t a, size_t w,
-                               const FacePlanes& planes, size_t i) {
+PLX_AVX __attribute__((always_inline)) inline unsigned Cells8(const float* pX, const float* pY, const float* pZ,
+                                                              size_t a, size_t w, const FacePlanes& planes, size_t i) {
     const __m256 vMin = _mm256_set1_ps(1e-5f);
     const Wide3 A = Load8(pX, pY, pZ, a), B = Load8(pX, pY, pZ, a + 1);
     const Wide3 C = Load8(pX, pY, pZ, a + w), D = Load8(pX, pY, pZ, a + w + 1);
@@ -532,7 +532,7 @@ inline void Vertices4(const VertexRow& q, uint32_t col, float* p) {
                    _mm_set1_ps(q.m_fV), p);
 }
 
-PLX_AVX inline void Vertices8(const VertexRow& q, uint32_t col, float* p) {
+PLX_AVX __attribute__((always_inline)) inline void Vertices8(const VertexRow& q, uint32_t col, float* p) {
     __m256 s[3];
     for (int k = 0; k < 3; ++k) {
         const float* b0 = q.m_pBelow->m_pPlane[k] + col;
@@ -549,8 +549,8 @@ PLX_AVX inline void Vertices8(const VertexRow& q, uint32_t col, float* p) {
     const __m256 fInverse = InverseLength(Length2(Wide3{s[0], s[1], s[2]}));
     const size_t i = static_cast<size_t>(q.m_uiRow) * q.m_uiWidth + col;
     const int c = static_cast<int>(col);
-    const __m256 tu = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_setr_epi32(c, c + 1, c + 2, c + 3, c + 4, c + 5, c + 6, c + 7)),
-                                    _mm256_set1_ps(q.m_fU));
+    const __m256i columns = _mm256_setr_epi32(c, c + 1, c + 2, c + 3, c + 4, c + 5, c + 6, c + 7);
+    const __m256 tu = _mm256_mul_ps(_mm256_cvtepi32_ps(columns), _mm256_set1_ps(q.m_fU));
     const __m256 px = _mm256_loadu_ps(q.m_pX + i), py = _mm256_loadu_ps(q.m_pY + i), pz = _mm256_loadu_ps(q.m_pZ + i);
     const __m256 nx = _mm256_mul_ps(s[0], fInverse), ny = _mm256_mul_ps(s[1], fInverse);
     const __m256 nz = _mm256_mul_ps(s[2], fInverse);

@@ -151,7 +151,8 @@ uint32_t Bits(float f) {
 // Every band's vertices and indices against the reference's rows.
 void ExpectMeshIsReference(PLXFreeSurfaceMesh& mesh, const Reference& r, int w, int h, const char* pWhat) {
     ASSERT_FALSE(mesh.m_Bands.empty()) << pWhat;
-    const uint32_t uiRowsPerBand = mesh.m_Bands.size() == 1 ? static_cast<uint32_t>(h) : 65536u / static_cast<uint32_t>(w);
+    const uint32_t uiRowsPerBand =
+        mesh.m_Bands.size() == 1 ? static_cast<uint32_t>(h) : 65536u / static_cast<uint32_t>(w);
     uint32_t uiFirst = 0;
     for (size_t k = 0; k < mesh.m_Bands.size(); ++k, uiFirst += uiRowsPerBand - 1) {
         const uint32_t uiLast = std::min(uiFirst + uiRowsPerBand - 1, static_cast<uint32_t>(h) - 1);

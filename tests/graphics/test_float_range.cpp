@@ -46,7 +46,8 @@ void ExpectSame(const std::vector<float>& values, float fBias, const char* pWhat
     const MVRFloatRange want = PlainWalk(values, fBias);
     std::vector<MVRFloatRange> got = {MVRFindFloatRange(values.data(), values.size(), fBias)};
     for (eMVRFloatRangeForm form : {MVR_FLOAT_RANGE_PORTABLE, MVR_FLOAT_RANGE_SSE2, MVR_FLOAT_RANGE_AVX})
-        if (MVRFloatRangeFormAvailable(form)) got.push_back(MVRFindFloatRangeAs(form, values.data(), values.size(), fBias));
+        if (MVRFloatRangeFormAvailable(form))
+            got.push_back(MVRFindFloatRangeAs(form, values.data(), values.size(), fBias));
     for (size_t k = 0; k < got.size(); ++k) {
         EXPECT_EQ(Bits(got[k].m_fLow), Bits(want.m_fLow)) << pWhat << " form " << k << " n " << values.size()
                                                           << " bias " << fBias;

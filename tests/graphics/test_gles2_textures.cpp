@@ -208,9 +208,11 @@ TEST_F(GLES2Textures, RefillsOfEveryShapeGiveTheirTexels) {
     struct Step {
         unsigned w, h;
         eMVRTextureFormat format;
-    } steps[] = {{2, 2, MVR_TEXTURE_FORMAT_R32F},   {2, 2, MVR_TEXTURE_FORMAT_R32F},   {3, 1, MVR_TEXTURE_FORMAT_R32F},
-                 {3, 1, MVR_TEXTURE_FORMAT_RG32F},  {3, 1, MVR_TEXTURE_FORMAT_RG32F},  {3, 1, MVR_TEXTURE_FORMAT_ARGB32},
-                 {3, 1, MVR_TEXTURE_FORMAT_ARGB32}, {1, 2, MVR_TEXTURE_FORMAT_ARGB32}, {2, 2, MVR_TEXTURE_FORMAT_R32F}};
+    } steps[] = {{2, 2, MVR_TEXTURE_FORMAT_R32F},   {2, 2, MVR_TEXTURE_FORMAT_R32F},
+                 {3, 1, MVR_TEXTURE_FORMAT_R32F},   {3, 1, MVR_TEXTURE_FORMAT_RG32F},
+                 {3, 1, MVR_TEXTURE_FORMAT_RG32F},  {3, 1, MVR_TEXTURE_FORMAT_ARGB32},
+                 {3, 1, MVR_TEXTURE_FORMAT_ARGB32}, {1, 2, MVR_TEXTURE_FORMAT_ARGB32},
+                 {2, 2, MVR_TEXTURE_FORMAT_R32F}};
     float fNext = 10.0f;
     for (const Step& step : steps) {
         const size_t n = static_cast<size_t>(step.w) * step.h;
