@@ -406,24 +406,46 @@ inline T* EmitCell(T* pOut, size_t a, size_t w, unsigned uiKept) {
     return pOut;
 }
 
+// The 24 indices of four cells from a whose eight triangles are all kept
+// (the usual case): the offsets from a of (C, A, B, D, C, B) of each cell,
+// made once a row, plus a in 16 or 32-bit lanes (the same wrap-around as
+// the casts of EmitCell).
+template <class T>
+struct AllKept4 {
+    static constexpr size_t kVectors = sizeof(T) * 24 / 16;   // 3 for 16-bit indices, 6 for 32-bit ones
+    __m128i m_Offsets[kVectors];
+
+    explicit AllKept4(size_t w) {
+        alignas(16) T aOffsets[24];
+        for (unsigned k = 0; k < 4; ++k) {
+            T* p = aOffsets + 6 * k;
+            p[0] = p[4] = static_cast<T>(k + w);   // C
+            p[1] = static_cast<T>(k);              // A
+            p[2] = p[5] = static_cast<T>(k + 1);   // B
+            p[3] = static_cast<T>(k + w + 1);      // D
+        }
+        for (size_t v = 0; v < kVectors; ++v)
+            m_Offsets[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(aOffsets) + v);
+    }
+
+    T* Store(T* pOut, size_t a) const {
+        __m128i* p = reinterpret_cast<__m128i*>(pOut);
+        if (sizeof(T) == 2) {
+            const __m128i base = _mm_set1_epi16(static_cast<short>(static_cast<uint16_t>(a)));
+            for (size_t v = 0; v < kVectors; ++v) _mm_storeu_si128(p + v, _mm_add_epi16(m_Offsets[v], base));
+        } else {
+            const __m128i base = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(a)));
+            for (size_t v = 0; v < kVectors; ++v) _mm_storeu_si128(p + v, _mm_add_epi32(m_Offsets[v], base));
+        }
+        return pOut + 24;
+    }
+};
+
 // The indices of four cells from a, as Cells4 answered (bits 0-3 the first
 // triangles, 4-7 the second).
 template <class T>
-inline T* EmitCells4(T* pOut, size_t a, size_t w, unsigned uiKept) {
-    if (uiKept == 0xFFu) {
-        // All eight triangles kept (the usual case): no tests.
-        for (unsigned k = 0; k < 4; ++k, pOut += 6) {
-            const T A = static_cast<T>(a + k), B = static_cast<T>(a + k + 1);
-            const T C = static_cast<T>(a + k + w), D = static_cast<T>(a + k + w + 1);
-            pOut[0] = C;
-            pOut[1] = A;
-            pOut[2] = B;
-            pOut[3] = D;
-            pOut[4] = C;
-            pOut[5] = B;
-        }
-        return pOut;
-    }
+inline T* EmitCells4(T* pOut, size_t a, size_t w, unsigned uiKept, const AllKept4<T>& allKept) {
+    if (uiKept == 0xFFu) return allKept.Store(pOut, a);
     for (unsigned k = 0; k < 4; ++k)
         pOut = EmitCell(pOut, a + k, w, ((uiKept >> k) & 1u) | (((uiKept >> (k + 4)) & 1u) << 1));
     return pOut;
@@ -434,10 +456,10 @@ inline T* EmitCells4(T* pOut, size_t a, size_t w, unsigned uiKept) {
 // cell) from pOut on; returns the end of the indices written.
 template <class T>
 inline T* FillTriangleRowFrom(size_t col, uint32_t r, uint32_t w, const float* pX, const float* pY, const float* pZ,
-                              const FacePlanes& planes, T* pOut) {
+                              const FacePlanes& planes, T* pOut, const AllKept4<T>& allKept) {
     const size_t uiCellsPerRow = w - 1, uiRow = static_cast<size_t>(r) * w;
     for (; col + 4 <= uiCellsPerRow; col += 4)
-        pOut = EmitCells4(pOut, uiRow + col, w, Cells4(pX, pY, pZ, uiRow + col, w, planes, col + 1));
+        pOut = EmitCells4(pOut, uiRow + col, w, Cells4(pX, pY, pZ, uiRow + col, w, planes, col + 1), allKept);
     for (; col < uiCellsPerRow; ++col)
         pOut = EmitCell(pOut, uiRow + col, w, CellScalar(pX, pY, pZ, uiRow + col, w, planes, col + 1));
     return pOut;
@@ -446,7 +468,7 @@ inline T* FillTriangleRowFrom(size_t col, uint32_t r, uint32_t w, const float* p
 template <class T>
 T* FillTriangleRow(uint32_t r, uint32_t w, const float* pX, const float* pY, const float* pZ, const FacePlanes& planes,
                    T* pOut) {
-    return FillTriangleRowFrom(0, r, w, pX, pY, pZ, planes, pOut);
+    return FillTriangleRowFrom(0, r, w, pX, pY, pZ, planes, pOut, AllKept4<T>(w));
 }
 
 // Vertices: position, the normalised sum of the normals of the (up to six)
@@ -569,19 +591,19 @@ inline void FillVertexRowFrom(uint32_t col, const VertexRow& q, float* p) {
     for (; col < q.m_uiWidth; ++col) VertexScalar(q, col, p + static_cast<size_t>(col) * kFloatsPerVertex);
 }
 
-
 // The rows in eight-wide lanes, the last columns as the four-wide forms.
 template <class T>
 PLX_AVX T* FillTriangleRowWide(uint32_t r, uint32_t w, const float* pX, const float* pY, const float* pZ,
                                const FacePlanes& planes, T* pOut) {
     const size_t uiCellsPerRow = w - 1, uiRow = static_cast<size_t>(r) * w;
+    const AllKept4<T> allKept(w);
     size_t col = 0;
     for (; col + 8 <= uiCellsPerRow; col += 8) {
         const unsigned uiKept = Cells8(pX, pY, pZ, uiRow + col, w, planes, col + 1);
-        pOut = EmitCells4(pOut, uiRow + col, w, (uiKept & 0xFu) | ((uiKept >> 4) & 0xF0u));
-        pOut = EmitCells4(pOut, uiRow + col + 4, w, ((uiKept >> 4) & 0xFu) | ((uiKept >> 8) & 0xF0u));
+        pOut = EmitCells4(pOut, uiRow + col, w, (uiKept & 0xFu) | ((uiKept >> 4) & 0xF0u), allKept);
+        pOut = EmitCells4(pOut, uiRow + col + 4, w, ((uiKept >> 4) & 0xFu) | ((uiKept >> 8) & 0xF0u), allKept);
     }
-    return FillTriangleRowFrom(col, r, w, pX, pY, pZ, planes, pOut);
+    return FillTriangleRowFrom(col, r, w, pX, pY, pZ, planes, pOut, allKept);
 }
 
 PLX_AVX void FillVertexRowWide(const VertexRow& q, float* p) {
