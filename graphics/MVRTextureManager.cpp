@@ -9,6 +9,7 @@
 #include "foundation/MVRFileSystem.h"
 #include "foundation/MVRLog.h"
 #include "foundation/MVRString.h"
+#include "graphics/MVRFloatRange.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRImmediateDraw.h"
@@ -180,13 +181,10 @@ MVRPlatformTexture* MVRTextureManager::CreateInternalTexture(unsigned char* pDat
 void MVRTextureManager::CalculatePackedFloatParams(unsigned uiWidth, unsigned uiHeight, float* pValues,
                                                    MVRVector4& rParams) {
     const float fBias = DeviceHasFloatTextures() ? 0.0f : s_fPackingBias;
-    float fHigh = -FLT_MAX, fLow = FLT_MAX;
-    const size_t uiCount = TexelCount(uiWidth, uiHeight);
-    for (size_t i = 0; i < uiCount; ++i) {
-        fHigh = std::max(fHigh, pValues[i] + fBias);
-        fLow = std::min(fLow, pValues[i]);
-    }
-    rParams = MVRVector4(fLow, fHigh - fLow, fHigh, 0.0f);
+    // high = max (high, value + bias) from -FLT_MAX and low = min (low, value)
+    // from FLT_MAX over the values in order, found in vector lanes.
+    const MVRFloatRange range = MVRFindFloatRange(pValues, TexelCount(uiWidth, uiHeight), fBias);
+    rParams = MVRVector4(range.m_fLow, range.m_fHigh - range.m_fLow, range.m_fHigh, 0.0f);
 }
 
 void MVRTextureManager::EncodeFloatsIntoRGBA(unsigned uiWidth, unsigned uiHeight, float* pValues, int* pWords,

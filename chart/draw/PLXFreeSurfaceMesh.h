@@ -73,6 +73,10 @@ public:
     // triangle, cell by cell), as 32-bit vertex numbers of the whole grid.
     static void BuildTriangles(int iWidth, int iHeight, const float* pX, const float* pY, const float* pZ,
                                std::vector<uint32_t>& indices, std::vector<uint32_t>* pRowStarts);
+    // Whether FillMesh may work in eight-wide lanes (AVX) where the
+    // processor has them, rather than four-wide ones; true unless a test
+    // turns it off to check both. The results are the same bits either way.
+    static bool ms_bWideLanes;
 
     MVRIndexedMesh* m_pSurfaceMesh;     // the first band (owned through m_Bands); null until FillMesh
     std::vector<MVRIndexedMesh*> m_Bands;   // owned, drawn in order
@@ -94,8 +98,9 @@ private:
     void Free();
     void DropSurface();
     // The buffers of the last FillMesh, kept so that a surface refilled at
-    // the same size touches no fresh memory.
-    std::vector<float> m_Vertices, m_Normals, m_EdgeScratch;
+    // the same size touches no fresh memory (m_Normals: the face normals,
+    // on x86 builds only those of the two rows of cells being walked).
+    std::vector<float> m_Vertices, m_Normals;
     std::vector<uint32_t> m_Indices, m_RowStarts;
     std::vector<uint16_t> m_BandIndices;
     unsigned m_uiCellInfoWidth, m_uiCellInfoHeight;

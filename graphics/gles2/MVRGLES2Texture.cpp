@@ -16,9 +16,11 @@ uint32_t LevelExtent(int iExtent, int iLevel) {
 }
 
 // Uploads a level of 0xAARRGGBB words as R, G, B, A bytes: bytes 0 and 2 of
-// every word are exchanged (the words are little-endian in memory).
+// every word are exchanged (the words are little-endian in memory). With
+// bReplace the level keeps its store (same size, GL_RGBA) and only its
+// texels are replaced.
 void UploadARGBWords(GLenum target, int iLevel, uint32_t uiWidth, uint32_t uiHeight,
-                     const void* pData) {
+                     const void* pData, bool bReplace = false) {
     const size_t uiCount = static_cast<size_t>(uiWidth) * uiHeight;
     std::vector<uint8_t> rgba(uiCount * 4);
     const uint8_t* pSource = static_cast<const uint8_t*>(pData);
@@ -28,8 +30,12 @@ void UploadARGBWords(GLenum target, int iLevel, uint32_t uiWidth, uint32_t uiHei
         rgba[i * 4 + 2] = pSource[i * 4 + 0];
         rgba[i * 4 + 3] = pSource[i * 4 + 3];
     }
-    glTexImage2D(target, iLevel, GL_RGBA, static_cast<GLsizei>(uiWidth),
-                 static_cast<GLsizei>(uiHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (bReplace)
+        glTexSubImage2D(target, iLevel, 0, 0, static_cast<GLsizei>(uiWidth), static_cast<GLsizei>(uiHeight),
+                        GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    else
+        glTexImage2D(target, iLevel, GL_RGBA, static_cast<GLsizei>(uiWidth),
+                     static_cast<GLsizei>(uiHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 bool IsCompressedTextureFormat(eMVRTextureFormat format) {
@@ -107,13 +113,20 @@ void MVRGLES2Texture::FillPixelData(unsigned uiWidth, unsigned uiHeight, eMVRTex
     const GLsizei w = static_cast<GLsizei>(uiWidth), h = static_cast<GLsizei>(uiHeight);
     GLint floatInternal = 0;
     GLenum floatFormat = 0;
+    const bool bFloat = FloatUploadFormat(format, floatInternal, floatFormat);
+    const GLint internalFormat = bFloat ? floatInternal : GL_RGBA;
+    const bool bReplace = pData != nullptr && Level0Is(internalFormat, w, h);
     if (format == MVR_TEXTURE_FORMAT_ARGB32 && pData) {
-        UploadARGBWords(GL_TEXTURE_2D, 0, uiWidth, uiHeight, pData);
-    } else if (FloatUploadFormat(format, floatInternal, floatFormat)) {
+        UploadARGBWords(GL_TEXTURE_2D, 0, uiWidth, uiHeight, pData, bReplace);
+    } else if (bReplace) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, bFloat ? floatFormat : GL_RGBA,
+                        bFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, pData);
+    } else if (bFloat) {
         glTexImage2D(GL_TEXTURE_2D, 0, floatInternal, w, h, 0, floatFormat, GL_FLOAT, pData);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pData);
     }
+    NoteLevel0(internalFormat, w, h);
 }
 
 void MVRGLES2Texture::ReadPixels(int, int, int, int, eMVRTextureFormat, void*) {}
@@ -165,8 +178,10 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalTexture(int iWidth, i
                                        static_cast<GLsizei>(uiBytes), pLevel);
             } else if (bFloat) {
                 glTexImage2D(GL_TEXTURE_2D, i, floatInternal, gw, gh, 0, floatFormat, GL_FLOAT, pLevel);
+                if (i == 0) pTexture->NoteLevel0(floatInternal, gw, gh);
             } else if (format == MVR_TEXTURE_FORMAT_ARGB32 && pLevel) {
                 UploadARGBWords(GL_TEXTURE_2D, i, wi, hi, pLevel);
+                if (i == 0) pTexture->NoteLevel0(GL_RGBA, gw, gh);
             } else {
                 glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(glFormat), gw, gh, 0, glFormat,
                              GL_UNSIGNED_BYTE, pLevel);

@@ -9,12 +9,16 @@
 // One GL texture object and its description.
 class MVRGLES2Texture : public MVRPlatformTexture {
 public:
-    MVRGLES2Texture() : m_uiTextureName(0), m_Target(GL_TEXTURE_2D) {}
+    MVRGLES2Texture()
+        : m_uiTextureName(0), m_Target(GL_TEXTURE_2D), m_iLevel0Format(0), m_iLevel0Width(0), m_iLevel0Height(0) {}
     ~MVRGLES2Texture() override;
 
     // Replaces level 0 of the texture (bound to GL_TEXTURE_2D): format 3
     // (0xAARRGGBB words) as RGBA bytes, format 8 as one float channel, any
     // other format as RGBA bytes. The stored description is not changed.
+    // A refill of the shape level 0 already has (as the last FillPixelData
+    // or the factory gave it) only replaces its texels (glTexSubImage2D):
+    // the same texels as re-specifying the level, without a new store.
     void FillPixelData(unsigned uiWidth, unsigned uiHeight, eMVRTextureFormat format,
                        void* pData) override;
     // Nothing on this backend.
@@ -24,6 +28,20 @@ public:
 
     GLuint m_uiTextureName;   // 0 when none
     GLenum m_Target;          // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP
+    // Level 0 as this class last specified it: internal format (0 when not
+    // known), width and height.
+    GLint m_iLevel0Format;
+    GLsizei m_iLevel0Width, m_iLevel0Height;
+
+    void NoteLevel0(GLint internalFormat, GLsizei w, GLsizei h) {
+        m_iLevel0Format = internalFormat;
+        m_iLevel0Width = w;
+        m_iLevel0Height = h;
+    }
+    bool Level0Is(GLint internalFormat, GLsizei w, GLsizei h) const {
+        return m_iLevel0Format != 0 && m_iLevel0Format == internalFormat && m_iLevel0Width == w &&
+               m_iLevel0Height == h;
+    }
 };
 
 // A texture with a framebuffer object of its own, to render into.

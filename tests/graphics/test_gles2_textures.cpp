@@ -1,6 +1,7 @@
 // OpenGL ES textures through the real driver: textures made from data (every
 // level at its own size), the format-3 byte order, filling, the container
 // loader's backend half, and colour and depth targets.
+#include <GLES3/gl31.h>   // glGetTexLevelParameteriv: the shape of a level
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +162,95 @@ TEST_F(GLES2Textures, FillPixelDataReplacesLevelZero) {
     t->FillPixelData(2, 2, MVR_TEXTURE_FORMAT_RGBA8, const_cast<uint8_t*>(bytes));
     EXPECT_EQ(ReadTexel(name, GL_TEXTURE_2D, 0, 0, 0), (Rgba{9, 8, 7, 6}));
     EXPECT_EQ(t->m_Info.m_Format, MVR_TEXTURE_FORMAT_ARGB32);   // the description stays
+}
+
+// The first two float channels of every texel of level 0, and its shape.
+struct Level0 {
+    GLint width, height, internalFormat;
+    std::vector<float> rg;
+};
+
+Level0 ReadLevel0(GLuint texture) {
+    Level0 l{0, 0, 0, {}};
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &l.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &l.height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &l.internalFormat);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<float> rgba(static_cast<size_t>(l.width) * l.height * 4, -1.0f);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        ADD_FAILURE() << "level 0 cannot be read";
+    } else if (l.internalFormat == GL_RGBA) {   // bytes, read as such
+        std::vector<uint8_t> bytes(rgba.size(), 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, l.width, l.height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        for (size_t i = 0; i < bytes.size(); ++i) rgba[i] = static_cast<float>(bytes[i]) / 255.0f;
+    } else {
+        glReadPixels(0, 0, l.width, l.height, GL_RGBA, GL_FLOAT, rgba.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    for (size_t i = 0; i < rgba.size(); i += 4) l.rg.insert(l.rg.end(), {rgba[i], rgba[i + 1]});
+    return l;
+}
+
+TEST_F(GLES2Textures, RefillsOfEveryShapeGiveTheirTexels) {
+    // One texture refilled through a sequence of sizes and formats: each
+    // refill's level 0 has the refill's shape and texels, whether the shape
+    // is the one level 0 had (its texels replaced) or another (re-specified).
+    std::vector<float> made = {1.0f, 2.0f, 3.0f, 4.0f};
+    std::unique_ptr<MVRPlatformTexture> t(
+        Factory()->CreateInternalTexture(2, 2, 1, MVR_TEXTURE_FORMAT_R32F, made.data(), false));
+    const GLuint name = AsGL(t.get())->m_uiTextureName;
+    struct Step {
+        unsigned w, h;
+        eMVRTextureFormat format;
+    } steps[] = {{2, 2, MVR_TEXTURE_FORMAT_R32F},   {2, 2, MVR_TEXTURE_FORMAT_R32F},
+                 {3, 1, MVR_TEXTURE_FORMAT_R32F},   {3, 1, MVR_TEXTURE_FORMAT_RG32F},
+                 {3, 1, MVR_TEXTURE_FORMAT_RG32F},  {3, 1, MVR_TEXTURE_FORMAT_ARGB32},
+                 {3, 1, MVR_TEXTURE_FORMAT_ARGB32}, {1, 2, MVR_TEXTURE_FORMAT_ARGB32},
+                 {2, 2, MVR_TEXTURE_FORMAT_R32F}};
+    float fNext = 10.0f;
+    for (const Step& step : steps) {
+        const size_t n = static_cast<size_t>(step.w) * step.h;
+        std::vector<float> values(n * (step.format == MVR_TEXTURE_FORMAT_RG32F ? 2 : 1));
+        std::vector<uint32_t> words(n);
+        std::vector<float> want;
+        for (size_t i = 0; i < n; ++i) {
+            if (step.format == MVR_TEXTURE_FORMAT_ARGB32) {
+                // Alpha 255, red i + 1, green fNext: read back as bytes / 255.
+                const uint32_t r = static_cast<uint32_t>(i + 1), g = static_cast<uint32_t>(fNext);
+                words[i] = 0xFF000000u | (r << 16) | (g << 8);
+                want.insert(want.end(), {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f});
+            } else if (step.format == MVR_TEXTURE_FORMAT_RG32F) {
+                values[2 * i] = fNext + static_cast<float>(i);
+                values[2 * i + 1] = -fNext - static_cast<float>(i);
+                want.insert(want.end(), {values[2 * i], values[2 * i + 1]});
+            } else {
+                values[i] = fNext + 0.5f * static_cast<float>(i);
+                want.insert(want.end(), {values[i], 0.0f});
+            }
+        }
+        fNext += 10.0f;
+        void* pData = step.format == MVR_TEXTURE_FORMAT_ARGB32 ? static_cast<void*>(words.data())
+                                                                : static_cast<void*>(values.data());
+        t->FillPixelData(step.w, step.h, step.format, pData);
+        const Level0 got = ReadLevel0(name);
+        const GLint internalFormat = step.format == MVR_TEXTURE_FORMAT_R32F    ? GL_R32F
+                                     : step.format == MVR_TEXTURE_FORMAT_RG32F ? GL_RG32F
+                                                                               : GL_RGBA;
+        EXPECT_EQ(got.width, static_cast<GLint>(step.w));
+        EXPECT_EQ(got.height, static_cast<GLint>(step.h));
+        EXPECT_EQ(got.internalFormat, internalFormat) << step.w << " x " << step.h << " format " << step.format;
+        ASSERT_EQ(got.rg.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(got.rg[i], want[i], 1e-6f)
+                << step.w << " x " << step.h << " format " << step.format << " [" << i << "]";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(GLES2Textures, LoaderBuildsTexturesLevelByLevel) {

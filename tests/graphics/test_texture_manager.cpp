@@ -5,10 +5,12 @@
 // are read back from the GL textures.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -413,6 +415,48 @@ TEST_P(TextureManagerFloat, HeightmapParamsAndTexelsFollowTheDevice) {
         const std::vector<Rgba> texels = ReadTexels(pTexture.get());
         for (int i = 0; i < 4; ++i) EXPECT_EQ(texels[i], FromARGB(static_cast<uint32_t>(words[i]))) << i;
         EXPECT_EQ(words[0], 0);
+    }
+}
+
+TEST_P(TextureManagerFloat, PackedFloatParamsAreThePlainWalksBits) {
+    // (low, high - low, high, 0) with high = max (high, v + bias) from
+    // -FLT_MAX and low = min (low, v) from FLT_MAX in order, bit for bit.
+    const bool bFloat = GetParam();
+    UseFloatTextures(bFloat);
+    const float fBias = bFloat ? 0.0f : 1.53787e-05f;
+    const float fNaN = std::numeric_limits<float>::quiet_NaN(), fInf = std::numeric_limits<float>::infinity();
+    std::vector<std::vector<float>> tables = {
+        {0.0f, -0.0f, 1.0f, 2.0f},
+        {3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, -0.0f, 0.0f},
+        {fNaN, -1.0f, fNaN, 0.5f, -0.0f, 7.0f, 0.0f, -7.0f, fNaN, 1e-30f, -1e-30f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f,
+         32.0f, 64.0f},
+        {FLT_MAX, -FLT_MAX, FLT_MIN, -FLT_MIN, 0x1p-149f, -0x1p-149f, 0x1p64f, -0x1p64f},
+        {fInf, -fInf, 1.0f, fNaN},
+        {fNaN, fNaN, fNaN, fNaN},
+        {-0.0f, -0.0f, -0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    // The first zero in a later vector lane than a zero of the other sign.
+    std::vector<float> zeros(32, 1.0f);
+    zeros[1] = -0.0f;
+    zeros[16] = 0.0f;
+    tables.push_back(zeros);
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    for (const std::vector<float>& table : tables) {
+        std::vector<float> values = table;
+        float fHigh = -FLT_MAX, fLow = FLT_MAX;
+        for (float v : values) {
+            fHigh = std::max(fHigh, v + fBias);
+            fLow = std::min(fLow, v);
+        }
+        const float want[4] = {fLow, fHigh - fLow, fHigh, 0.0f};
+        MVRVector4 params(9, 9, 9, 9);
+        m_pManager->CalculatePackedFloatParams(static_cast<unsigned>(values.size()) / 2u, 2u, values.data(), params);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(bits(params.v[c]), bits(want[c])) << "component " << c << " of " << values.size() << " values";
     }
 }
 
