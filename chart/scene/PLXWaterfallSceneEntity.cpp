@@ -6,10 +6,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "chart/draw/PLXLinesMesh.h"
@@ -19,6 +15,7 @@
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVRCamera.h"
 #include "engine/MVRSelectionManager.h"
+#include "graphics/MVRFloatRange.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderConstant.h"
@@ -143,40 +140,6 @@ void PLXWaterfallSceneEntity::SetPointMarkerProps(float fSize, int iColor, ePLX_
     m_pMarkerMesh = pMesh;
 }
 
-// The smallest and largest of the values that are not NaN, folded into
-// fMin and fMax; false when every value is NaN. A comparison with a NaN is
-// false, so a NaN never replaces a bound (minps and maxps give their second
-// operand when either is NaN: the same rule). Any value that is not NaN
-// leaves fMin <= fMax, which the untouched FLT_MAX / -FLT_MAX start does not.
-static bool HeightRange(const float* pValues, int iCount, float& fMin, float& fMax) {
-    int i = 0;
-#if defined(__SSE__)
-    __m128 vMin0 = _mm_set1_ps(fMin), vMin1 = vMin0, vMax0 = _mm_set1_ps(fMax), vMax1 = vMax0;
-    for (; i + 8 <= iCount; i += 8) {
-        const __m128 a = _mm_loadu_ps(pValues + i), b = _mm_loadu_ps(pValues + i + 4);
-        vMin0 = _mm_min_ps(a, vMin0);
-        vMin1 = _mm_min_ps(b, vMin1);
-        vMax0 = _mm_max_ps(a, vMax0);
-        vMax1 = _mm_max_ps(b, vMax1);
-    }
-    alignas(16) float afMin[8], afMax[8];
-    _mm_store_ps(afMin, vMin0);
-    _mm_store_ps(afMin + 4, vMin1);
-    _mm_store_ps(afMax, vMax0);
-    _mm_store_ps(afMax + 4, vMax1);
-    for (int k = 0; k < 8; ++k) {
-        fMin = afMin[k] < fMin ? afMin[k] : fMin;
-        fMax = afMax[k] > fMax ? afMax[k] : fMax;
-    }
-#endif
-    for (; i < iCount; ++i) {
-        const float h = pValues[i];
-        fMin = h < fMin ? h : fMin;
-        fMax = h > fMax ? h : fMax;
-    }
-    return fMin <= fMax;
-}
-
 void PLXWaterfallSceneEntity::UpdateMeshes(float* pX, float* pHeights, int iPointsPerSlice, int iSliceCount,
                                            float fSliceStart, float fSliceEnd, float fSliceThickness) {
     CheckCounts("PLXWaterfallSceneEntity::UpdateMeshes", iPointsPerSlice, iSliceCount);
@@ -246,10 +209,12 @@ void PLXWaterfallSceneEntity::UpdateMeshes(float* pX, float* pHeights, int iPoin
     }
     // 7. Height range (a NaN is never the minimum or maximum).
     if (iTotal > 0) {
-        float fMin = FLT_MAX, fMax = -FLT_MAX;
-        if (HeightRange(pHeights, iTotal, fMin, fMax)) {
-            m_fHeightMin = fMin;
-            m_fHeightMax = fMax;
+        // Every value NaN leaves the start (FLT_MAX above -FLT_MAX); any
+        // other value gives low <= high.
+        const MVRFloatRange range = MVRFindFloatRange(pHeights, static_cast<size_t>(iTotal), 0.0f);
+        if (range.m_fLow <= range.m_fHigh) {
+            m_fHeightMin = range.m_fLow;
+            m_fHeightMax = range.m_fHigh;
         }
     }
 }
