@@ -1,6 +1,7 @@
 #include "chart/draw/PLXLinesMesh.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -68,6 +69,51 @@ void WriteCorner(const sIMLineVertex& record, const Corner& corner, sIMLineVerte
     out.m_uiSelectionColorB = record.m_uiSelectionColorB;
 }
 
+// A record is stored as three 16-byte lanes and one 8-byte tail (in memory
+// order: this end and w; the other end and the side offset; the across-line
+// coordinate, width and both colours; the selection colours): four stores
+// where field by field the compiler emits about ten.
+typedef float LineLane __attribute__((vector_size(16)));
+typedef uint32_t LineWords __attribute__((vector_size(16)));
+static_assert(offsetof(sIMLineVertex, m_OtherEnd) == 16 && offsetof(sIMLineVertex, m_Params) == 28 &&
+                  offsetof(sIMLineVertex, m_uiSelectionColorA) == 48,
+              "the lanes follow the record's layout");
+
+inline void StoreRecord(sIMLineVertex* pRecord, const LineLane& thisEnd, const LineLane& otherEnd,
+                        const LineWords& params, const uint32_t (&tail)[2]) {
+    unsigned char* p = reinterpret_cast<unsigned char*>(pRecord);
+    std::memcpy(p, &thisEnd, 16);
+    std::memcpy(p + 16, &otherEnd, 16);
+    std::memcpy(p + 32, &params, 16);
+    std::memcpy(p + 48, tail, 8);
+}
+
+// The records of the n segments between neighbouring points (into pOut, and
+// the same into pCopy when bCopy). Everything is held in locals, so that the
+// stores cannot be taken to change the arrays' next values, and each point is
+// converted once and carried to the next segment.
+template <bool bCopy, class Coord, class ColorOf>
+void WriteSegments(const Coord* pX, const Coord* pY, const Coord* pZ, ColorOf colorOf, int n, float fSide,
+                   float fWidth, uint32_t uiSelection, sIMLineVertex* pOut, sIMLineVertex* pCopy) {
+    uint32_t uiWidthBits;
+    std::memcpy(&uiWidthBits, &fWidth, 4);
+    // The across-line coordinate 0.0f is the word 0.
+    LineLane thisEnd = {static_cast<float>(pX[0]), static_cast<float>(pY[0]), static_cast<float>(pZ[0]), 0.0f};
+    uint32_t uiThis = PLXPackColorARGB(colorOf(0));
+    for (int k = 0; k < n; ++k) {
+        const LineLane otherEnd = {static_cast<float>(pX[k + 1]), static_cast<float>(pY[k + 1]),
+                                   static_cast<float>(pZ[k + 1]), fSide};
+        const uint32_t uiOther = PLXPackColorARGB(colorOf(k + 1));
+        const LineWords params = {0u, uiWidthBits, uiThis, uiOther};
+        const uint32_t tail[2] = {uiSelection, static_cast<uint32_t>(k + 1)};
+        StoreRecord(pOut + k, thisEnd, otherEnd, params, tail);
+        if constexpr (bCopy) StoreRecord(pCopy + k, thisEnd, otherEnd, params, tail);
+        thisEnd = otherEnd;
+        thisEnd[3] = 0.0f;
+        uiThis = uiOther;
+    }
+}
+
 }  // namespace
 
 PLXLinesMesh::PLXLinesMesh(float fThickness, bool bStrips, bool bAntiAliased)
@@ -123,6 +169,20 @@ void PLXLinesMesh::Freeze() {
     m_pMesh = PLXImmediateDraw::CreateLinesMesh();
 }
 
+sIMLineVertex* PLXLinesMesh::LockForRefill(unsigned uiSegments) {
+    if (m_pMesh == nullptr || uiSegments == 0) return nullptr;
+    MVRPlatformVertexBuffer* pBuffer = m_pMesh->GetVertexBuffer();
+    const MVRVertexDeclaration* pDeclaration = m_pMesh->m_pVertexDeclaration;
+    MVRIndexedMesh* pIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
+    const unsigned uiRecords = Instancing() ? uiSegments : uiSegments * 4u;
+    const bool bSameShape = Instancing() ? pIndexed == nullptr && m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST
+                                         : pIndexed != nullptr && pIndexed->GetIndexCount() == uiSegments * 6u;
+    if (!bSameShape || pBuffer->m_uiVertexCount != uiRecords || pBuffer->m_uiCapacity < uiRecords ||
+        pDeclaration->m_uiVertexStride != sizeof(sIMLineVertex) || pDeclaration->m_uiInstanceStride != 0)
+        return nullptr;
+    return static_cast<sIMLineVertex*>(pBuffer->Lock(MVR_LOCK_WRITE));
+}
+
 void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool bTransparent) {
     if (iCount < 0) throw std::invalid_argument(kNegativeCount);
     const unsigned uiCount = pRecords != nullptr ? static_cast<unsigned>(iCount) : 0u;
@@ -130,16 +190,27 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
     const unsigned uiStep = m_bStrips ? 1u : 2u;
     MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetLinesVertexDeclaration();
 
-    // A mesh of the same segment count is refilled in place (its indices, if
-    // any, stay as they are): a series that updates every frame allocates
-    // no GPU mesh. Otherwise the new mesh is built completely before the old
-    // one goes, so that a refusal leaves the mesh as it was.
-    MVRIndexedMesh* pOldIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
-    const bool bRefill = m_pMesh != nullptr && uiSegments > 0 &&
-                         (Instancing() ? pOldIndexed == nullptr && m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST &&
-                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments
-                                       : pOldIndexed != nullptr && pOldIndexed->GetIndexCount() == uiSegments * 6u &&
-                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments * 4u);
+    // A mesh of the same segment count is refilled in place: the records (or
+    // corners) are written straight into its CPU copy, which is uploaded into
+    // the same GL buffer, and its indices, if any, stay as they are. A series
+    // that updates every frame allocates nothing. Otherwise the new mesh is
+    // built completely before the old one goes, so that a refusal leaves the
+    // mesh as it was.
+    if (sIMLineVertex* pOut = LockForRefill(uiSegments)) {
+        if (Instancing() && uiStep == 1) {
+            std::memcpy(pOut, pRecords, static_cast<size_t>(uiSegments) * sizeof(sIMLineVertex));
+        } else if (Instancing()) {
+            for (unsigned k = 0; k < uiSegments; ++k) pOut[k] = pRecords[static_cast<size_t>(k) * uiStep];
+        } else {
+            for (unsigned k = 0; k < uiSegments; ++k) {
+                const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
+                for (unsigned c = 0; c < 4; ++c) WriteCorner(record, kCorners[c], pOut[static_cast<size_t>(k) * 4 + c]);
+            }
+        }
+        m_pMesh->GetVertexBuffer()->Unlock();
+        if (bTransparent) m_bTransparent = true;
+        return;
+    }
     MVRMesh* pNew = nullptr;
     if (Instancing()) {
         const uint64_t uiBytes = static_cast<uint64_t>(uiSegments) * sizeof(sIMLineVertex);
@@ -159,12 +230,6 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             pUsed = pCompact;
         }
         unsigned char* pBytes = reinterpret_cast<unsigned char*>(const_cast<sIMLineVertex*>(pUsed));
-        if (bRefill) {
-            m_pMesh->FillRaw(pBytes, static_cast<unsigned>(uiBytes));
-            delete[] pCompact;
-            if (bTransparent) m_bTransparent = true;
-            return;
-        }
         pNew = PLXMeshFactory::CreateMeshWithRawData(pDeclaration, pBytes, static_cast<int>(uiBytes));
         pNew->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
         delete[] pCompact;
@@ -179,17 +244,6 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             return;
         }
         sIMLineVertex* pCorners = new (std::nothrow) sIMLineVertex[static_cast<size_t>(uiVertices)];
-        if (bRefill && pCorners != nullptr) {
-            for (unsigned k = 0; k < uiSegments; ++k) {
-                const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
-                for (unsigned c = 0; c < 4; ++c)
-                    WriteCorner(record, kCorners[c], pCorners[static_cast<size_t>(k) * 4 + c]);
-            }
-            m_pMesh->MVRMesh::FillRaw(reinterpret_cast<unsigned char*>(pCorners), static_cast<unsigned>(uiVertexBytes));
-            delete[] pCorners;
-            if (bTransparent) m_bTransparent = true;
-            return;
-        }
         unsigned char* pIndices = new (std::nothrow) unsigned char[static_cast<size_t>(uiIndexBytes)];
         if ((uiVertices != 0 && pCorners == nullptr) || (uiIndexBytes != 0 && pIndices == nullptr)) {
             delete[] pCorners;
@@ -197,7 +251,6 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             MVRPrint("PLXLinesMesh: no memory for %u segments", uiSegments);
             return;
         }
-        std::memset(pCorners, 0, static_cast<size_t>(uiVertexBytes));
         uint16_t* p16 = reinterpret_cast<uint16_t*>(pIndices);
         uint32_t* p32 = reinterpret_cast<uint32_t*>(pIndices);
         for (unsigned k = 0; k < uiSegments; ++k) {
@@ -241,35 +294,24 @@ void PLXLinesMesh::FillSegments(int iSelection, const Coord* pX, const Coord* pY
             MVRPrint("PLXLinesMesh: no memory for %d segments", n);
             return;
         }
-        for (int k = 0; k < n; ++k) {
-            pSegments[k].m_uiColor = pSegments[k].m_uiOtherColor = 0;
-            pSegments[k].m_uiSelectionColorA = pSegments[k].m_uiSelectionColorB = 0;
-        }
         delete[] m_pSegments;
         m_pSegments = pSegments;
         m_iSegmentCount = n;
     }
     const float fWidth = m_bAntiAliased ? m_fThickness + 2.0f : m_fThickness;
-    uint32_t uiThis = PLXPackColorARGB(colorOf(0));
-    for (int k = 0; k < n; ++k) {
-        sIMLineVertex& r = m_pSegments[k];
-        const uint32_t uiOther = PLXPackColorARGB(colorOf(k + 1));
-        r.m_ThisEnd[0] = static_cast<float>(pX[k]);
-        r.m_ThisEnd[1] = static_cast<float>(pY[k]);
-        r.m_ThisEnd[2] = static_cast<float>(pZ[k]);
-        r.m_ThisEnd[3] = 0.0f;
-        r.m_OtherEnd[0] = static_cast<float>(pX[k + 1]);
-        r.m_OtherEnd[1] = static_cast<float>(pY[k + 1]);
-        r.m_OtherEnd[2] = static_cast<float>(pZ[k + 1]);
-        r.m_Params[0] = -m_fThickness;
-        r.m_Params[1] = 0.0f;
-        r.m_Params[2] = fWidth;
-        r.m_uiColor = uiThis;
-        r.m_uiOtherColor = uiOther;
-        r.m_uiSelectionColorA = static_cast<uint32_t>(iSelection);
-        r.m_uiSelectionColorB = static_cast<uint32_t>(k + 1);
-        uiThis = uiOther;
+    // Strips on the instanced path: when the GPU mesh is refilled in place,
+    // each record is written into its CPU copy in the same pass as into the
+    // scratch records, and the copy is uploaded as it is.
+    sIMLineVertex* pCopy = m_bStrips && Instancing() ? LockForRefill(static_cast<unsigned>(n)) : nullptr;
+    if (pCopy != nullptr) {
+        WriteSegments<true>(pX, pY, pZ, colorOf, n, -m_fThickness, fWidth, static_cast<uint32_t>(iSelection),
+                            m_pSegments, pCopy);
+        m_pMesh->GetVertexBuffer()->Unlock();
+        if (bTransparent) m_bTransparent = true;
+        return;
     }
+    WriteSegments<false>(pX, pY, pZ, colorOf, n, -m_fThickness, fWidth, static_cast<uint32_t>(iSelection), m_pSegments,
+                         nullptr);
     SetVertices(m_pSegments, n, bTransparent);
 }
 
