@@ -250,16 +250,36 @@ void PLXPointsNonInstancedMesh::SetPackedVertices(const sIMVertex* pVertices, in
     m_bTransparent = m_bTransparent || bTransparent;
 }
 
+namespace {
+
+// A recycled mesh is reused when its CPU copy holds the vertices without
+// being more than twice their size.
+bool Reusable(MVRMesh* pSpare, unsigned uiVertices) {
+    const MVRPlatformVertexBuffer* pSpareBuffer = pSpare != nullptr ? pSpare->GetVertexBuffer() : nullptr;
+    return pSpareBuffer != nullptr && pSpare->m_pVertexDeclaration == PLXImmediateDraw::GetDefaultVertexDeclaration() &&
+           pSpareBuffer->m_uiCapacity / 2 <= uiVertices;
+}
+
+}  // namespace
+
+sIMVertex* PLXPointsNonInstancedMesh::RecycledVertexStorage(int iCount) {
+    if (IsFrozen() || iCount <= 0 || !(DeviceHasInstancing() || m_fPointSize <= 0.0f)) return nullptr;
+    const unsigned uiVertices = static_cast<unsigned>(iCount);
+    if (!Reusable(m_pSpareMesh, uiVertices)) return nullptr;
+    // The upload must not grow the buffer (growing discards the CPU copy).
+    MVRPlatformVertexBuffer* pBuffer = m_pSpareMesh->GetVertexBuffer();
+    if (pBuffer->m_uiCapacity < uiVertices || m_pSpareMesh->m_pVertexDeclaration->m_uiVertexStride != sizeof(sIMVertex) ||
+        m_pSpareMesh->m_pVertexDeclaration->m_uiInstanceStride != 0)
+        return nullptr;
+    return static_cast<sIMVertex*>(pBuffer->Lock(MVR_LOCK_WRITE));
+}
+
 MVRMesh* PLXPointsNonInstancedMesh::MeshWithRawData(unsigned char* pBytes, int iBytes) {
     MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetDefaultVertexDeclaration();
     MVRMesh* pSpare = m_pSpareMesh;
     m_pSpareMesh = nullptr;
-    // Reused when its CPU copy holds the vertices without being more than
-    // twice their size.
     const unsigned uiVertices = iBytes > 0 ? static_cast<unsigned>(iBytes) / sizeof(sIMVertex) : 0u;
-    const MVRPlatformVertexBuffer* pSpareBuffer = pSpare != nullptr ? pSpare->GetVertexBuffer() : nullptr;
-    if (pSpareBuffer != nullptr && pSpare->m_pVertexDeclaration == pDeclaration &&
-        pSpareBuffer->m_uiCapacity / 2 <= uiVertices) {
+    if (Reusable(pSpare, uiVertices)) {
         pSpare->FillRaw(pBytes != nullptr && iBytes > 0 ? pBytes : nullptr, iBytes > 0 ? static_cast<unsigned>(iBytes) : 0u);
         return pSpare;
     }

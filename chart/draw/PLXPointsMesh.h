@@ -138,6 +138,12 @@ public:
     // the same size reuses the buffer's CPU copy instead of allocating and
     // clearing a new one. Nothing when this mesh is frozen or the other not.
     void RecycleStorage(PLXPointsNonInstancedMesh& previous);
+    // The recycled mesh's CPU copy, when SetPackedVertices of iCount points
+    // will build the frozen mesh in it with one vertex a point; null
+    // otherwise. A caller may write the packed vertices there and hand that
+    // storage itself to SetPackedVertices, which then uploads it without
+    // copying it.
+    sIMVertex* RecycledVertexStorage(int iCount);
 
     MVRTexture* m_pTexture;              // borrowed, may be null
     MVRMesh* m_pMesh;                    // owned; null until frozen
