@@ -262,16 +262,19 @@ bool Reusable(MVRMesh* pSpare, unsigned uiVertices) {
 
 }  // namespace
 
-sIMVertex* PLXPointsNonInstancedMesh::RecycledVertexStorage(int iCount) {
-    if (IsFrozen() || iCount <= 0 || !(DeviceHasInstancing() || m_fPointSize <= 0.0f)) return nullptr;
-    const unsigned uiVertices = static_cast<unsigned>(iCount);
-    if (!Reusable(m_pSpareMesh, uiVertices)) return nullptr;
+sIMVertex* PLXPointsNonInstancedMesh::SpareStorage(unsigned uiVertices) {
+    if (IsFrozen() || uiVertices == 0 || !Reusable(m_pSpareMesh, uiVertices)) return nullptr;
     // The upload must not grow the buffer (growing discards the CPU copy).
     MVRPlatformVertexBuffer* pBuffer = m_pSpareMesh->GetVertexBuffer();
     if (pBuffer->m_uiCapacity < uiVertices || m_pSpareMesh->m_pVertexDeclaration->m_uiVertexStride != sizeof(sIMVertex) ||
         m_pSpareMesh->m_pVertexDeclaration->m_uiInstanceStride != 0)
         return nullptr;
     return static_cast<sIMVertex*>(pBuffer->Lock(MVR_LOCK_WRITE));
+}
+
+sIMVertex* PLXPointsNonInstancedMesh::RecycledVertexStorage(int iCount) {
+    if (iCount <= 0 || !(DeviceHasInstancing() || m_fPointSize <= 0.0f)) return nullptr;
+    return SpareStorage(static_cast<unsigned>(iCount));
 }
 
 MVRMesh* PLXPointsNonInstancedMesh::MeshWithRawData(unsigned char* pBytes, int iBytes) {
@@ -294,9 +297,13 @@ void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int 
         m_pMesh->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
         return;
     }
-    // Sprites without instancing: six corners a point.
+    // Sprites without instancing: six corners a point, written straight into
+    // the recycled buffer's CPU copy when it can take them (then uploaded
+    // from there without a further copy), else into a new array.
     const size_t uiCorners = static_cast<size_t>(iCount) * 6;
-    sIMVertex* pCorners = iCount > 0 ? new (std::nothrow) sIMVertex[uiCorners] : nullptr;
+    sIMVertex* pSpare = iCount > 0 ? SpareStorage(static_cast<unsigned>(uiCorners)) : nullptr;
+    sIMVertex* pCorners = pSpare;
+    if (iCount > 0 && pCorners == nullptr) pCorners = new (std::nothrow) sIMVertex[uiCorners];
     if (iCount > 0 && pCorners == nullptr) {
         MVRPrintln("PLXPointsNonInstancedMesh::SetVertices: out of memory for %d points, the mesh stays empty",
                    iCount);
@@ -311,7 +318,7 @@ void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int 
     }
     m_pMesh = MeshWithRawData(reinterpret_cast<unsigned char*>(pCorners), iCount * 6 * static_cast<int>(sizeof(sIMVertex)));
     m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-    delete[] pCorners;
+    if (pCorners != pSpare) delete[] pCorners;
 }
 
 void PLXPointsNonInstancedMesh::Freeze() {

@@ -154,6 +154,10 @@ private:
     // The frozen test and the byte limit; the count of points to read.
     int CheckedPointCount(const sIMVertex* pVertices, int iCount) const;
     MVRMesh* m_pSpareMesh;               // owned; a recycled mesh not yet filled
+    // The recycled mesh's CPU copy, locked for writing, when the frozen mesh
+    // of that many vertices will be built in it without growing it; null
+    // otherwise.
+    sIMVertex* SpareStorage(unsigned uiVertices);
     void CheckNotFrozen() const;
     // A GPU mesh of the default declaration holding the bytes: the recycled
     // one when there is one, else a new one.

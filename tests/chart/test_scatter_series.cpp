@@ -191,9 +191,10 @@ TEST_P(ScatterData, ALargerUpdateGetsALargerRangeAndTheArrayIsKeptForTheSameCoun
 
 TEST_P(ScatterData, EveryUpdateUploadsTheVerticesOfThatUpdate) {
     // Updates of the same count build the GPU mesh in the previous one's
-    // buffer (written there in the same pass as the vertex array and
-    // uploaded into the same GL store); a smaller one, too, while the buffer
-    // is not more than twice its size. After each update the GPU mesh's CPU
+    // buffer (the vertices written there in the same pass as the vertex
+    // array, or the ES 2 sprite corners written there from it, and uploaded
+    // into the same GL store); a smaller one, too, while the buffer is not
+    // more than twice its size. After each update the GPU mesh's CPU
     // copy and its GL buffer hold the series' vertices: one vertex a point,
     // or six corners a sprite on ES 2.
     constexpr int kPoints = 9;
