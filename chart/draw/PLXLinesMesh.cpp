@@ -42,33 +42,6 @@ bool Has32BitIndices() {
 // fit is refused rather than wrapped.
 bool FitsInt(uint64_t uiBytes) { return uiBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()); }
 
-// The corners of a segment's quad: across-line coordinate, end selector, sign.
-struct Corner {
-    float a;
-    int b;
-    float s;
-};
-constexpr Corner kCorners[4] = {{0.0f, 0, +1.0f}, {0.0f, 1, -1.0f}, {1.0f, 0, -1.0f}, {1.0f, 1, +1.0f}};
-
-void WriteCorner(const sIMLineVertex& record, const Corner& corner, sIMLineVertex& out) {
-    const float* pHere = corner.b == 0 ? record.m_ThisEnd : record.m_OtherEnd;
-    const float* pThere = corner.b == 0 ? record.m_OtherEnd : record.m_ThisEnd;
-    out.m_ThisEnd[0] = pHere[0];
-    out.m_ThisEnd[1] = pHere[1];
-    out.m_ThisEnd[2] = pHere[2];
-    out.m_ThisEnd[3] = 0.0f;
-    out.m_OtherEnd[0] = pThere[0];
-    out.m_OtherEnd[1] = pThere[1];
-    out.m_OtherEnd[2] = pThere[2];
-    out.m_Params[0] = corner.s * record.m_Params[0];
-    out.m_Params[1] = corner.a;
-    out.m_Params[2] = record.m_Params[2];
-    out.m_uiColor = corner.b == 0 ? record.m_uiColor : record.m_uiOtherColor;
-    out.m_uiOtherColor = corner.b == 0 ? record.m_uiOtherColor : record.m_uiColor;
-    out.m_uiSelectionColorA = record.m_uiSelectionColorA;
-    out.m_uiSelectionColorB = record.m_uiSelectionColorB;
-}
-
 // A record is stored as three 16-byte lanes and one 8-byte tail (in memory
 // order: this end and w; the other end and the side offset; the across-line
 // coordinate, width and both colours; the selection colours): four stores
@@ -79,6 +52,12 @@ static_assert(offsetof(sIMLineVertex, m_OtherEnd) == 16 && offsetof(sIMLineVerte
                   offsetof(sIMLineVertex, m_uiSelectionColorA) == 48,
               "the lanes follow the record's layout");
 
+inline uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
 inline void StoreRecord(sIMLineVertex* pRecord, const LineLane& thisEnd, const LineLane& otherEnd,
                         const LineWords& params, const uint32_t (&tail)[2]) {
     unsigned char* p = reinterpret_cast<unsigned char*>(pRecord);
@@ -86,6 +65,31 @@ inline void StoreRecord(sIMLineVertex* pRecord, const LineLane& thisEnd, const L
     std::memcpy(p + 16, &otherEnd, 16);
     std::memcpy(p + 32, &params, 16);
     std::memcpy(p + 48, tail, 8);
+}
+
+// The four corners of a segment's quad without instancing, in order:
+//   corner  end it sits at  across-line coordinate  sign of the side offset
+//     0        this end              0                        +
+//     1        other end             0                        -
+//     2        this end              1                        -
+//     3        other end             1                        +
+// Each corner is the record with its ends (and their colours) exchanged
+// when it sits at the other end, w 0, the side offset times the sign and
+// the across-line coordinate set. The 224 bytes are fourteen 16-byte lanes
+// (stored whole, as the records above).
+void WriteCorners(const sIMLineVertex& record, sIMLineVertex* pOut) {
+    uint32_t w[14];
+    std::memcpy(w, &record, sizeof w);
+    const uint32_t x0 = w[0], y0 = w[1], z0 = w[2], x1 = w[4], y1 = w[5], z1 = w[6];
+    const uint32_t uiPlus = Bits(+1.0f * record.m_Params[0]), uiMinus = Bits(-1.0f * record.m_Params[0]);
+    const uint32_t uiOne = Bits(1.0f), uiWidth = w[9], c0 = w[10], c1 = w[11], uiSelA = w[12], uiSelB = w[13];
+    const LineWords lanes[14] = {
+        {x0, y0, z0, 0u},         {x1, y1, z1, uiPlus},     {0u, uiWidth, c0, c1},    {uiSelA, uiSelB, x1, y1},
+        {z1, 0u, x0, y0},         {z0, uiMinus, 0u, uiWidth}, {c1, c0, uiSelA, uiSelB}, {x0, y0, z0, 0u},
+        {x1, y1, z1, uiMinus},    {uiOne, uiWidth, c0, c1}, {uiSelA, uiSelB, x1, y1}, {z1, 0u, x0, y0},
+        {z0, uiPlus, uiOne, uiWidth}, {c1, c0, uiSelA, uiSelB}};
+    unsigned char* p = reinterpret_cast<unsigned char*>(pOut);
+    for (int i = 0; i < 14; ++i) std::memcpy(p + 16 * i, &lanes[i], 16);
 }
 
 // The records of the n segments between neighbouring points (into pOut, and
@@ -202,10 +206,8 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
         } else if (Instancing()) {
             for (unsigned k = 0; k < uiSegments; ++k) pOut[k] = pRecords[static_cast<size_t>(k) * uiStep];
         } else {
-            for (unsigned k = 0; k < uiSegments; ++k) {
-                const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
-                for (unsigned c = 0; c < 4; ++c) WriteCorner(record, kCorners[c], pOut[static_cast<size_t>(k) * 4 + c]);
-            }
+            for (unsigned k = 0; k < uiSegments; ++k)
+                WriteCorners(pRecords[static_cast<size_t>(k) * uiStep], pOut + static_cast<size_t>(k) * 4);
         }
         m_pMesh->GetVertexBuffer()->Unlock();
         if (bTransparent) m_bTransparent = true;
@@ -255,7 +257,7 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
         uint32_t* p32 = reinterpret_cast<uint32_t*>(pIndices);
         for (unsigned k = 0; k < uiSegments; ++k) {
             const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
-            for (unsigned c = 0; c < 4; ++c) WriteCorner(record, kCorners[c], pCorners[static_cast<size_t>(k) * 4 + c]);
+            WriteCorners(record, pCorners + static_cast<size_t>(k) * 4);
             // 16-bit indices count from the start of their piece.
             const uint32_t v = b32 ? k * 4u : (k % kSegmentsPer16BitPiece) * 4u;
             const uint32_t aIndex[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
