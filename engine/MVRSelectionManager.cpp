@@ -6,6 +6,11 @@
 #include "engine/MVREngine.h"
 #include "foundation/MVRLog.h"
 
+bool MVRSelectionHelper::EncodesIDsInOrder() const {
+    const MVREngine* pEngine = MVREngine::ms_Singleton;
+    return !(pEngine && pEngine->m_RendererType == MVR_RENDERER_TYPE_D3D9);
+}
+
 int MVRSelectionHelper::EncodeSelectionIDAsVertexColor(int iIndex) const {
     const unsigned uiID = static_cast<unsigned>(m_iFirstID) + static_cast<unsigned>(iIndex);
     const MVREngine* pEngine = MVREngine::ms_Singleton;

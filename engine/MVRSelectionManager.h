@@ -19,6 +19,10 @@ public:
     // 2 are exchanged for it and byte 3 is dropped; any other renderer gets
     // the id unchanged.
     int EncodeSelectionIDAsVertexColor(int iIndex) const;
+    // True when EncodeSelectionIDAsVertexColor(i) is the first id plus i for
+    // every i (every renderer but D3D9), so that a loop over many elements
+    // can add instead of calling it per element.
+    bool EncodesIDsInOrder() const;
 
     MVRSceneEntity* m_pEntity;   // not owned
     int m_iFirstID;

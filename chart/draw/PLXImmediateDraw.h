@@ -450,5 +450,9 @@ void AssignColorsFromUint(unsigned uiValue, MVRVector4& out);
 // Packed chart colours: R in the low byte, then G, B, A; float components
 // times 255 truncated toward zero, without clamping.
 uint32_t PLXPackColor(float r, float g, float b, float a);
-// An Android colour 0xAARRGGBB with bytes 0 and 2 exchanged.
-uint32_t PLXPackColorARGB(int iArgb);
+// An Android colour 0xAARRGGBB with bytes 0 and 2 exchanged (inline: the
+// series convert whole colour arrays with it).
+inline uint32_t PLXPackColorARGB(int iArgb) {
+    const uint32_t u = static_cast<uint32_t>(iArgb);
+    return (u & 0xFF00FF00u) | ((u & 0xFFu) << 16) | ((u >> 16) & 0xFFu);
+}

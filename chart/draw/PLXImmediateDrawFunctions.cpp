@@ -34,11 +34,6 @@ uint32_t PLXPackColor(float r, float g, float b, float a) {
     return ComponentBits(r) | ComponentBits(g) << 8 | ComponentBits(b) << 16 | ComponentBits(a) << 24;
 }
 
-uint32_t PLXPackColorARGB(int iArgb) {
-    const uint32_t u = static_cast<uint32_t>(iArgb);
-    return (u & 0xFF00FF00u) | ((u & 0xFFu) << 16) | ((u >> 16) & 0xFFu);
-}
-
 // --- Plain batch ----------------------------------------------------------------
 
 void PLXImmediateDraw::Begin(eMVRRenderMode mode) {

@@ -1,6 +1,7 @@
 #include "chart/draw/PLXLinesMesh.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -41,31 +42,80 @@ bool Has32BitIndices() {
 // fit is refused rather than wrapped.
 bool FitsInt(uint64_t uiBytes) { return uiBytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()); }
 
-// The corners of a segment's quad: across-line coordinate, end selector, sign.
-struct Corner {
-    float a;
-    int b;
-    float s;
-};
-constexpr Corner kCorners[4] = {{0.0f, 0, +1.0f}, {0.0f, 1, -1.0f}, {1.0f, 0, -1.0f}, {1.0f, 1, +1.0f}};
+// A record is stored as three 16-byte lanes and one 8-byte tail (in memory
+// order: this end and w; the other end and the side offset; the across-line
+// coordinate, width and both colours; the selection colours): four stores
+// where field by field the compiler emits about ten.
+typedef float LineLane __attribute__((vector_size(16)));
+typedef uint32_t LineWords __attribute__((vector_size(16)));
+static_assert(offsetof(sIMLineVertex, m_OtherEnd) == 16 && offsetof(sIMLineVertex, m_Params) == 28 &&
+                  offsetof(sIMLineVertex, m_uiSelectionColorA) == 48,
+              "the lanes follow the record's layout");
 
-void WriteCorner(const sIMLineVertex& record, const Corner& corner, sIMLineVertex& out) {
-    const float* pHere = corner.b == 0 ? record.m_ThisEnd : record.m_OtherEnd;
-    const float* pThere = corner.b == 0 ? record.m_OtherEnd : record.m_ThisEnd;
-    out.m_ThisEnd[0] = pHere[0];
-    out.m_ThisEnd[1] = pHere[1];
-    out.m_ThisEnd[2] = pHere[2];
-    out.m_ThisEnd[3] = 0.0f;
-    out.m_OtherEnd[0] = pThere[0];
-    out.m_OtherEnd[1] = pThere[1];
-    out.m_OtherEnd[2] = pThere[2];
-    out.m_Params[0] = corner.s * record.m_Params[0];
-    out.m_Params[1] = corner.a;
-    out.m_Params[2] = record.m_Params[2];
-    out.m_uiColor = corner.b == 0 ? record.m_uiColor : record.m_uiOtherColor;
-    out.m_uiOtherColor = corner.b == 0 ? record.m_uiOtherColor : record.m_uiColor;
-    out.m_uiSelectionColorA = record.m_uiSelectionColorA;
-    out.m_uiSelectionColorB = record.m_uiSelectionColorB;
+inline uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+inline void StoreRecord(sIMLineVertex* pRecord, const LineLane& thisEnd, const LineLane& otherEnd,
+                        const LineWords& params, const uint32_t (&tail)[2]) {
+    unsigned char* p = reinterpret_cast<unsigned char*>(pRecord);
+    std::memcpy(p, &thisEnd, 16);
+    std::memcpy(p + 16, &otherEnd, 16);
+    std::memcpy(p + 32, &params, 16);
+    std::memcpy(p + 48, tail, 8);
+}
+
+// The four corners of a segment's quad without instancing, in order:
+//   corner  end it sits at  across-line coordinate  sign of the side offset
+//     0        this end              0                        +
+//     1        other end             0                        -
+//     2        this end              1                        -
+//     3        other end             1                        +
+// Each corner is the record with its ends (and their colours) exchanged
+// when it sits at the other end, w 0, the side offset times the sign and
+// the across-line coordinate set. The 224 bytes are fourteen 16-byte lanes
+// (stored whole, as the records above).
+void WriteCorners(const sIMLineVertex& record, sIMLineVertex* pOut) {
+    uint32_t w[14];
+    std::memcpy(w, &record, sizeof w);
+    const uint32_t x0 = w[0], y0 = w[1], z0 = w[2], x1 = w[4], y1 = w[5], z1 = w[6];
+    const uint32_t uiPlus = Bits(+1.0f * record.m_Params[0]), uiMinus = Bits(-1.0f * record.m_Params[0]);
+    const uint32_t uiOne = Bits(1.0f), uiWidth = w[9], c0 = w[10], c1 = w[11], uiSelA = w[12], uiSelB = w[13];
+    const LineWords lanes[14] = {
+        {x0, y0, z0, 0u},         {x1, y1, z1, uiPlus},     {0u, uiWidth, c0, c1},    {uiSelA, uiSelB, x1, y1},
+        {z1, 0u, x0, y0},         {z0, uiMinus, 0u, uiWidth}, {c1, c0, uiSelA, uiSelB}, {x0, y0, z0, 0u},
+        {x1, y1, z1, uiMinus},    {uiOne, uiWidth, c0, c1}, {uiSelA, uiSelB, x1, y1}, {z1, 0u, x0, y0},
+        {z0, uiPlus, uiOne, uiWidth}, {c1, c0, uiSelA, uiSelB}};
+    unsigned char* p = reinterpret_cast<unsigned char*>(pOut);
+    for (int i = 0; i < 14; ++i) std::memcpy(p + 16 * i, &lanes[i], 16);
+}
+
+// The records of the n segments between neighbouring points (into pOut, and
+// the same into pCopy when bCopy). Everything is held in locals, so that the
+// stores cannot be taken to change the arrays' next values, and each point is
+// converted once and carried to the next segment.
+template <bool bCopy, class Coord, class ColorOf>
+void WriteSegments(const Coord* pX, const Coord* pY, const Coord* pZ, ColorOf colorOf, int n, float fSide,
+                   float fWidth, uint32_t uiSelection, sIMLineVertex* pOut, sIMLineVertex* pCopy) {
+    uint32_t uiWidthBits;
+    std::memcpy(&uiWidthBits, &fWidth, 4);
+    // The across-line coordinate 0.0f is the word 0.
+    LineLane thisEnd = {static_cast<float>(pX[0]), static_cast<float>(pY[0]), static_cast<float>(pZ[0]), 0.0f};
+    uint32_t uiThis = PLXPackColorARGB(colorOf(0));
+    for (int k = 0; k < n; ++k) {
+        const LineLane otherEnd = {static_cast<float>(pX[k + 1]), static_cast<float>(pY[k + 1]),
+                                   static_cast<float>(pZ[k + 1]), fSide};
+        const uint32_t uiOther = PLXPackColorARGB(colorOf(k + 1));
+        const LineWords params = {0u, uiWidthBits, uiThis, uiOther};
+        const uint32_t tail[2] = {uiSelection, static_cast<uint32_t>(k + 1)};
+        StoreRecord(pOut + k, thisEnd, otherEnd, params, tail);
+        if constexpr (bCopy) StoreRecord(pCopy + k, thisEnd, otherEnd, params, tail);
+        thisEnd = otherEnd;
+        thisEnd[3] = 0.0f;
+        uiThis = uiOther;
+    }
 }
 
 }  // namespace
@@ -123,6 +173,20 @@ void PLXLinesMesh::Freeze() {
     m_pMesh = PLXImmediateDraw::CreateLinesMesh();
 }
 
+sIMLineVertex* PLXLinesMesh::LockForRefill(unsigned uiSegments) {
+    if (m_pMesh == nullptr || uiSegments == 0) return nullptr;
+    MVRPlatformVertexBuffer* pBuffer = m_pMesh->GetVertexBuffer();
+    const MVRVertexDeclaration* pDeclaration = m_pMesh->m_pVertexDeclaration;
+    MVRIndexedMesh* pIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
+    const unsigned uiRecords = Instancing() ? uiSegments : uiSegments * 4u;
+    const bool bSameShape = Instancing() ? pIndexed == nullptr && m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST
+                                         : pIndexed != nullptr && pIndexed->GetIndexCount() == uiSegments * 6u;
+    if (!bSameShape || pBuffer->m_uiVertexCount != uiRecords || pBuffer->m_uiCapacity < uiRecords ||
+        pDeclaration->m_uiVertexStride != sizeof(sIMLineVertex) || pDeclaration->m_uiInstanceStride != 0)
+        return nullptr;
+    return static_cast<sIMLineVertex*>(pBuffer->Lock(MVR_LOCK_WRITE));
+}
+
 void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool bTransparent) {
     if (iCount < 0) throw std::invalid_argument(kNegativeCount);
     const unsigned uiCount = pRecords != nullptr ? static_cast<unsigned>(iCount) : 0u;
@@ -130,16 +194,25 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
     const unsigned uiStep = m_bStrips ? 1u : 2u;
     MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetLinesVertexDeclaration();
 
-    // A mesh of the same segment count is refilled in place (its indices, if
-    // any, stay as they are): a series that updates every frame allocates
-    // no GPU mesh. Otherwise the new mesh is built completely before the old
-    // one goes, so that a refusal leaves the mesh as it was.
-    MVRIndexedMesh* pOldIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
-    const bool bRefill = m_pMesh != nullptr && uiSegments > 0 &&
-                         (Instancing() ? pOldIndexed == nullptr && m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST &&
-                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments
-                                       : pOldIndexed != nullptr && pOldIndexed->GetIndexCount() == uiSegments * 6u &&
-                                             m_pMesh->GetVertexBuffer()->m_uiVertexCount == uiSegments * 4u);
+    // A mesh of the same segment count is refilled in place: the records (or
+    // corners) are written straight into its CPU copy, which is uploaded into
+    // the same GL buffer, and its indices, if any, stay as they are. A series
+    // that updates every frame allocates nothing. Otherwise the new mesh is
+    // built completely before the old one goes, so that a refusal leaves the
+    // mesh as it was.
+    if (sIMLineVertex* pOut = LockForRefill(uiSegments)) {
+        if (Instancing() && uiStep == 1) {
+            std::memcpy(pOut, pRecords, static_cast<size_t>(uiSegments) * sizeof(sIMLineVertex));
+        } else if (Instancing()) {
+            for (unsigned k = 0; k < uiSegments; ++k) pOut[k] = pRecords[static_cast<size_t>(k) * uiStep];
+        } else {
+            for (unsigned k = 0; k < uiSegments; ++k)
+                WriteCorners(pRecords[static_cast<size_t>(k) * uiStep], pOut + static_cast<size_t>(k) * 4);
+        }
+        m_pMesh->GetVertexBuffer()->Unlock();
+        if (bTransparent) m_bTransparent = true;
+        return;
+    }
     MVRMesh* pNew = nullptr;
     if (Instancing()) {
         const uint64_t uiBytes = static_cast<uint64_t>(uiSegments) * sizeof(sIMLineVertex);
@@ -159,12 +232,6 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             pUsed = pCompact;
         }
         unsigned char* pBytes = reinterpret_cast<unsigned char*>(const_cast<sIMLineVertex*>(pUsed));
-        if (bRefill) {
-            m_pMesh->FillRaw(pBytes, static_cast<unsigned>(uiBytes));
-            delete[] pCompact;
-            if (bTransparent) m_bTransparent = true;
-            return;
-        }
         pNew = PLXMeshFactory::CreateMeshWithRawData(pDeclaration, pBytes, static_cast<int>(uiBytes));
         pNew->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
         delete[] pCompact;
@@ -179,17 +246,6 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             return;
         }
         sIMLineVertex* pCorners = new (std::nothrow) sIMLineVertex[static_cast<size_t>(uiVertices)];
-        if (bRefill && pCorners != nullptr) {
-            for (unsigned k = 0; k < uiSegments; ++k) {
-                const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
-                for (unsigned c = 0; c < 4; ++c)
-                    WriteCorner(record, kCorners[c], pCorners[static_cast<size_t>(k) * 4 + c]);
-            }
-            m_pMesh->MVRMesh::FillRaw(reinterpret_cast<unsigned char*>(pCorners), static_cast<unsigned>(uiVertexBytes));
-            delete[] pCorners;
-            if (bTransparent) m_bTransparent = true;
-            return;
-        }
         unsigned char* pIndices = new (std::nothrow) unsigned char[static_cast<size_t>(uiIndexBytes)];
         if ((uiVertices != 0 && pCorners == nullptr) || (uiIndexBytes != 0 && pIndices == nullptr)) {
             delete[] pCorners;
@@ -197,12 +253,11 @@ void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool b
             MVRPrint("PLXLinesMesh: no memory for %u segments", uiSegments);
             return;
         }
-        std::memset(pCorners, 0, static_cast<size_t>(uiVertexBytes));
         uint16_t* p16 = reinterpret_cast<uint16_t*>(pIndices);
         uint32_t* p32 = reinterpret_cast<uint32_t*>(pIndices);
         for (unsigned k = 0; k < uiSegments; ++k) {
             const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
-            for (unsigned c = 0; c < 4; ++c) WriteCorner(record, kCorners[c], pCorners[static_cast<size_t>(k) * 4 + c]);
+            WriteCorners(record, pCorners + static_cast<size_t>(k) * 4);
             // 16-bit indices count from the start of their piece.
             const uint32_t v = b32 ? k * 4u : (k % kSegmentsPer16BitPiece) * 4u;
             const uint32_t aIndex[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
@@ -241,35 +296,24 @@ void PLXLinesMesh::FillSegments(int iSelection, const Coord* pX, const Coord* pY
             MVRPrint("PLXLinesMesh: no memory for %d segments", n);
             return;
         }
-        for (int k = 0; k < n; ++k) {
-            pSegments[k].m_uiColor = pSegments[k].m_uiOtherColor = 0;
-            pSegments[k].m_uiSelectionColorA = pSegments[k].m_uiSelectionColorB = 0;
-        }
         delete[] m_pSegments;
         m_pSegments = pSegments;
         m_iSegmentCount = n;
     }
     const float fWidth = m_bAntiAliased ? m_fThickness + 2.0f : m_fThickness;
-    uint32_t uiThis = PLXPackColorARGB(colorOf(0));
-    for (int k = 0; k < n; ++k) {
-        sIMLineVertex& r = m_pSegments[k];
-        const uint32_t uiOther = PLXPackColorARGB(colorOf(k + 1));
-        r.m_ThisEnd[0] = static_cast<float>(pX[k]);
-        r.m_ThisEnd[1] = static_cast<float>(pY[k]);
-        r.m_ThisEnd[2] = static_cast<float>(pZ[k]);
-        r.m_ThisEnd[3] = 0.0f;
-        r.m_OtherEnd[0] = static_cast<float>(pX[k + 1]);
-        r.m_OtherEnd[1] = static_cast<float>(pY[k + 1]);
-        r.m_OtherEnd[2] = static_cast<float>(pZ[k + 1]);
-        r.m_Params[0] = -m_fThickness;
-        r.m_Params[1] = 0.0f;
-        r.m_Params[2] = fWidth;
-        r.m_uiColor = uiThis;
-        r.m_uiOtherColor = uiOther;
-        r.m_uiSelectionColorA = static_cast<uint32_t>(iSelection);
-        r.m_uiSelectionColorB = static_cast<uint32_t>(k + 1);
-        uiThis = uiOther;
+    // Strips on the instanced path: when the GPU mesh is refilled in place,
+    // each record is written into its CPU copy in the same pass as into the
+    // scratch records, and the copy is uploaded as it is.
+    sIMLineVertex* pCopy = m_bStrips && Instancing() ? LockForRefill(static_cast<unsigned>(n)) : nullptr;
+    if (pCopy != nullptr) {
+        WriteSegments<true>(pX, pY, pZ, colorOf, n, -m_fThickness, fWidth, static_cast<uint32_t>(iSelection),
+                            m_pSegments, pCopy);
+        m_pMesh->GetVertexBuffer()->Unlock();
+        if (bTransparent) m_bTransparent = true;
+        return;
     }
+    WriteSegments<false>(pX, pY, pZ, colorOf, n, -m_fThickness, fWidth, static_cast<uint32_t>(iSelection), m_pSegments,
+                         nullptr);
     SetVertices(m_pSegments, n, bTransparent);
 }
 

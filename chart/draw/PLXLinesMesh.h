@@ -80,6 +80,10 @@ public:
 
 private:
     void ThrowIfFrozen() const;
+    // The CPU copy of the GPU mesh, locked for writing, when the mesh can be
+    // refilled in place with this many segments (same kind and counts);
+    // null otherwise. Unlock uploads it.
+    sIMLineVertex* LockForRefill(unsigned uiSegments);
     template <class Coord, class ColorOf>
     void FillSegments(int iSelection, const Coord* pX, const Coord* pY, const Coord* pZ, ColorOf colorOf, int iCount,
                       bool bTransparent);

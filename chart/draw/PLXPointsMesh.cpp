@@ -250,16 +250,39 @@ void PLXPointsNonInstancedMesh::SetPackedVertices(const sIMVertex* pVertices, in
     m_bTransparent = m_bTransparent || bTransparent;
 }
 
+namespace {
+
+// A recycled mesh is reused when its CPU copy holds the vertices without
+// being more than twice their size.
+bool Reusable(MVRMesh* pSpare, unsigned uiVertices) {
+    const MVRPlatformVertexBuffer* pSpareBuffer = pSpare != nullptr ? pSpare->GetVertexBuffer() : nullptr;
+    return pSpareBuffer != nullptr && pSpare->m_pVertexDeclaration == PLXImmediateDraw::GetDefaultVertexDeclaration() &&
+           pSpareBuffer->m_uiCapacity / 2 <= uiVertices;
+}
+
+}  // namespace
+
+sIMVertex* PLXPointsNonInstancedMesh::SpareStorage(unsigned uiVertices) {
+    if (IsFrozen() || uiVertices == 0 || !Reusable(m_pSpareMesh, uiVertices)) return nullptr;
+    // The upload must not grow the buffer (growing discards the CPU copy).
+    MVRPlatformVertexBuffer* pBuffer = m_pSpareMesh->GetVertexBuffer();
+    if (pBuffer->m_uiCapacity < uiVertices || m_pSpareMesh->m_pVertexDeclaration->m_uiVertexStride != sizeof(sIMVertex) ||
+        m_pSpareMesh->m_pVertexDeclaration->m_uiInstanceStride != 0)
+        return nullptr;
+    return static_cast<sIMVertex*>(pBuffer->Lock(MVR_LOCK_WRITE));
+}
+
+sIMVertex* PLXPointsNonInstancedMesh::RecycledVertexStorage(int iCount) {
+    if (iCount <= 0 || !(DeviceHasInstancing() || m_fPointSize <= 0.0f)) return nullptr;
+    return SpareStorage(static_cast<unsigned>(iCount));
+}
+
 MVRMesh* PLXPointsNonInstancedMesh::MeshWithRawData(unsigned char* pBytes, int iBytes) {
     MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetDefaultVertexDeclaration();
     MVRMesh* pSpare = m_pSpareMesh;
     m_pSpareMesh = nullptr;
-    // Reused when its CPU copy holds the vertices without being more than
-    // twice their size.
     const unsigned uiVertices = iBytes > 0 ? static_cast<unsigned>(iBytes) / sizeof(sIMVertex) : 0u;
-    const MVRPlatformVertexBuffer* pSpareBuffer = pSpare != nullptr ? pSpare->GetVertexBuffer() : nullptr;
-    if (pSpareBuffer != nullptr && pSpare->m_pVertexDeclaration == pDeclaration &&
-        pSpareBuffer->m_uiCapacity / 2 <= uiVertices) {
+    if (Reusable(pSpare, uiVertices)) {
         pSpare->FillRaw(pBytes != nullptr && iBytes > 0 ? pBytes : nullptr, iBytes > 0 ? static_cast<unsigned>(iBytes) : 0u);
         return pSpare;
     }
@@ -274,9 +297,13 @@ void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int 
         m_pMesh->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
         return;
     }
-    // Sprites without instancing: six corners a point.
+    // Sprites without instancing: six corners a point, written straight into
+    // the recycled buffer's CPU copy when it can take them (then uploaded
+    // from there without a further copy), else into a new array.
     const size_t uiCorners = static_cast<size_t>(iCount) * 6;
-    sIMVertex* pCorners = iCount > 0 ? new (std::nothrow) sIMVertex[uiCorners] : nullptr;
+    sIMVertex* pSpare = iCount > 0 ? SpareStorage(static_cast<unsigned>(uiCorners)) : nullptr;
+    sIMVertex* pCorners = pSpare;
+    if (iCount > 0 && pCorners == nullptr) pCorners = new (std::nothrow) sIMVertex[uiCorners];
     if (iCount > 0 && pCorners == nullptr) {
         MVRPrintln("PLXPointsNonInstancedMesh::SetVertices: out of memory for %d points, the mesh stays empty",
                    iCount);
@@ -291,7 +318,7 @@ void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int 
     }
     m_pMesh = MeshWithRawData(reinterpret_cast<unsigned char*>(pCorners), iCount * 6 * static_cast<int>(sizeof(sIMVertex)));
     m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-    delete[] pCorners;
+    if (pCorners != pSpare) delete[] pCorners;
 }
 
 void PLXPointsNonInstancedMesh::Freeze() {

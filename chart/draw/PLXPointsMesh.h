@@ -138,6 +138,12 @@ public:
     // the same size reuses the buffer's CPU copy instead of allocating and
     // clearing a new one. Nothing when this mesh is frozen or the other not.
     void RecycleStorage(PLXPointsNonInstancedMesh& previous);
+    // The recycled mesh's CPU copy, when SetPackedVertices of iCount points
+    // will build the frozen mesh in it with one vertex a point; null
+    // otherwise. A caller may write the packed vertices there and hand that
+    // storage itself to SetPackedVertices, which then uploads it without
+    // copying it.
+    sIMVertex* RecycledVertexStorage(int iCount);
 
     MVRTexture* m_pTexture;              // borrowed, may be null
     MVRMesh* m_pMesh;                    // owned; null until frozen
@@ -148,6 +154,10 @@ private:
     // The frozen test and the byte limit; the count of points to read.
     int CheckedPointCount(const sIMVertex* pVertices, int iCount) const;
     MVRMesh* m_pSpareMesh;               // owned; a recycled mesh not yet filled
+    // The recycled mesh's CPU copy, locked for writing, when the frozen mesh
+    // of that many vertices will be built in it without growing it; null
+    // otherwise.
+    sIMVertex* SpareStorage(unsigned uiVertices);
     void CheckNotFrozen() const;
     // A GPU mesh of the default declaration holding the bytes: the recycled
     // one when there is one, else a new one.

@@ -44,11 +44,17 @@ struct VertexSource {
 // The vertex of each point: (x - W/2, y, z - D/2, 1) in the input's
 // precision, (0, size), the colour as given, selection colours 0 and the
 // helper's encoding of the index.
+// When pCopy is given, each vertex is written there as well, in the same pass.
 template <class T, bool bColors, bool bSizes, bool bConvert>
-void WriteVertices(const VertexSource<T>& s, sIMVertex* pVertices, int iCount) {
+void WriteVertices(const VertexSource<T>& s, sIMVertex* pVertices, sIMVertex* pCopy, int iCount) {
     // Colours given ARGB, or packed (bytes 0 and 2 exchanged) for a sprite
     // mesh, which would convert them in the array itself.
     const bool bPack = s.bPack;
+    // The selection colours count up from the first one unless the renderer
+    // encodes them otherwise (then the helper encodes each).
+    const MVRSelectionHelper* pHelper = s.pHelper;
+    const bool bInOrder = pHelper != nullptr && pHelper->EncodesIDsInOrder();
+    const uint32_t uiFirstID = pHelper != nullptr ? static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(0)) : 0u;
     for (int i = 0; i < iCount; ++i) {
         T x = s.pX[i], y = s.pY[i], z = s.pZ[i];
         if constexpr (bConvert) {
@@ -73,9 +79,11 @@ void WriteVertices(const VertexSource<T>& s, sIMVertex* pVertices, int iCount) {
             uiColor = s.uiPointColor;
         v.m_uiColor = bPack ? (uiColor & 0xFF00FF00u) | ((uiColor & 0xFFu) << 16) | ((uiColor >> 16) & 0xFFu) : uiColor;
         v.m_uiSelectionColorA = 0;
-        v.m_uiSelectionColorB =
-            s.pHelper != nullptr ? static_cast<uint32_t>(s.pHelper->EncodeSelectionIDAsVertexColor(i)) : 0u;
+        v.m_uiSelectionColorB = pHelper == nullptr ? 0u
+                                : bInOrder        ? uiFirstID + static_cast<uint32_t>(i)
+                                                  : static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i));
         pVertices[i] = v;
+        if (pCopy != nullptr) pCopy[i] = v;
     }
 }
 
@@ -193,21 +201,25 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
     // which leaves the array and the mesh as the conversion would.
     auto* pSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(m_pMarker->GetMesh());
     source.bPack = pSprites != nullptr;
-    // One loop without tests per point for each combination of inputs.
+    // When the sprite mesh builds its GPU mesh in the old one's buffer, the
+    // vertices are written into that buffer's CPU copy in the same pass and
+    // handed over from there: the upload copies them no further.
+    sIMVertex* pStorage = pSprites != nullptr ? pSprites->RecycledVertexStorage(iCount) : nullptr;
+    // One loop for each combination of inputs, which are not tested per point.
     const int iForm = (pColors != nullptr ? 1 : 0) | (pSizes != nullptr ? 2 : 0) | (bConvert ? 4 : 0);
     switch (iForm) {
-        case 0: WriteVertices<T, false, false, false>(source, pVertices, iCount); break;
-        case 1: WriteVertices<T, true, false, false>(source, pVertices, iCount); break;
-        case 2: WriteVertices<T, false, true, false>(source, pVertices, iCount); break;
-        case 3: WriteVertices<T, true, true, false>(source, pVertices, iCount); break;
-        case 4: WriteVertices<T, false, false, true>(source, pVertices, iCount); break;
-        case 5: WriteVertices<T, true, false, true>(source, pVertices, iCount); break;
-        case 6: WriteVertices<T, false, true, true>(source, pVertices, iCount); break;
-        default: WriteVertices<T, true, true, true>(source, pVertices, iCount); break;
+        case 0: WriteVertices<T, false, false, false>(source, pVertices, pStorage, iCount); break;
+        case 1: WriteVertices<T, true, false, false>(source, pVertices, pStorage, iCount); break;
+        case 2: WriteVertices<T, false, true, false>(source, pVertices, pStorage, iCount); break;
+        case 3: WriteVertices<T, true, true, false>(source, pVertices, pStorage, iCount); break;
+        case 4: WriteVertices<T, false, false, true>(source, pVertices, pStorage, iCount); break;
+        case 5: WriteVertices<T, true, false, true>(source, pVertices, pStorage, iCount); break;
+        case 6: WriteVertices<T, false, true, true>(source, pVertices, pStorage, iCount); break;
+        default: WriteVertices<T, true, true, true>(source, pVertices, pStorage, iCount); break;
     }
 
     if (pSprites != nullptr)
-        pSprites->SetPackedVertices(pVertices, iCount, m_bSupportTransparency);
+        pSprites->SetPackedVertices(pStorage != nullptr ? pStorage : pVertices, iCount, m_bSupportTransparency);
     else
         m_pMarker->SetVertices(pVertices, iCount, m_bSupportTransparency);
     m_pMarker->GetMesh()->Freeze();

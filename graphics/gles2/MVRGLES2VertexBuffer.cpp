@@ -70,7 +70,9 @@ MVRGLES2VertexBuffer::MVRGLES2VertexBuffer(MVRPlatformVertexDeclaration* pDeclar
       m_pDeclaration(pDeclaration),
       m_pShadowData(nullptr),
       m_uiBufferName(0),
-      m_LockMode(MVR_LOCK_WRITE) {}
+      m_LockMode(MVR_LOCK_WRITE),
+      m_iStoreBytes(0),
+      m_StoreUsage(0) {}
 
 MVRGLES2VertexBuffer::~MVRGLES2VertexBuffer() {
     delete[] m_pShadowData;
@@ -168,17 +170,31 @@ void* MVRGLES2VertexBuffer::Lock(eMVRLockMode mode) {
     return m_pShadowData;
 }
 
+void MVRGLES2VertexBuffer::Upload(const void* pData, GLsizeiptr iBytes, GLenum usage) {
+    // Replacing the whole store in place spares the driver allocating (and
+    // the system faulting in) a fresh one at every upload; what the buffer
+    // holds afterwards is the same either way.
+    if (pData != nullptr && iBytes > 0 && iBytes == m_iStoreBytes && usage == m_StoreUsage) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, iBytes, pData);
+        return;
+    }
+    glBufferData(GL_ARRAY_BUFFER, iBytes, pData, usage);
+    m_iStoreBytes = iBytes;
+    m_StoreUsage = usage;
+}
+
 void MVRGLES2VertexBuffer::Unlock() {
     if (m_LockMode == MVR_LOCK_READ_ONLY) return;
     if (m_uiBufferName == 0) {
         glGenBuffers(1, &m_uiBufferName);
         if (m_uiBufferName == 0) return;
+        m_iStoreBytes = 0;
+        m_StoreUsage = 0;
     }
     // Never more than the CPU copy holds.
     const uint32_t uiVertices = std::min(m_uiVertexCount, m_pShadowData ? m_uiCapacity : 0u);
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices) * m_uiStride, m_pShadowData,
-                 GL_DYNAMIC_DRAW);
+    Upload(m_pShadowData, static_cast<GLsizeiptr>(uiVertices) * m_uiStride, GL_DYNAMIC_DRAW);
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -190,16 +206,22 @@ void MVRGLES2VertexBuffer::Reserve(int iMoreVertices) {
 }
 
 void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
-    // A buffer that already has a GL buffer keeps it and gets a new store:
-    // deleting it and making another would have the driver allocate, fault
-    // in and clear a fresh store on every upload. Only the name differs from
-    // making a new one, and nothing reads the name but the draws.
-    if (m_uiBufferName == 0) glGenBuffers(1, &m_uiBufferName);
+    // A buffer that already has a GL buffer keeps it and gets the bytes
+    // (into its store when the size is unchanged): deleting it and making
+    // another would have the driver allocate, fault in and clear a fresh
+    // store on every upload. Only the name differs from making a new one,
+    // and nothing reads the name but the draws.
+    if (m_uiBufferName == 0) {
+        glGenBuffers(1, &m_uiBufferName);
+        m_iStoreBytes = 0;
+        m_StoreUsage = 0;
+    }
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
-    glBufferData(GL_ARRAY_BUFFER, std::max(iBytes, 0), pData, GL_STATIC_DRAW);
+    Upload(pData, std::max(iBytes, 0), GL_STATIC_DRAW);
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, 0);
-    // The CPU copy keeps what fits into the room reserved for it.
-    if (pData && m_pShadowData && iBytes > 0) {
+    // The CPU copy keeps what fits into the room reserved for it. A caller
+    // that wrote the vertices into the CPU copy itself has nothing to copy.
+    if (pData && m_pShadowData && iBytes > 0 && pData != m_pShadowData) {
         const size_t uiRoom = static_cast<size_t>(m_uiCapacity) * m_uiStride;
         std::memcpy(m_pShadowData, pData, std::min(uiRoom, static_cast<size_t>(iBytes)));
     }
@@ -209,6 +231,8 @@ void MVRGLES2VertexBuffer::CreateAsStreamOutput(int iBytes) {
     Reserve(m_uiStride != 0 ? iBytes / static_cast<int>(m_uiStride) : 0);
     MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
+    m_iStoreBytes = 0;
+    m_StoreUsage = 0;
 }
 
 // ---------------------------------------------------------------------------

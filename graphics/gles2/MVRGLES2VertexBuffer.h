@@ -62,8 +62,8 @@ public:
     void Unlock() override;
     // Discards the CPU copy and makes room for that many more vertices.
     void Reserve(int iMoreVertices) override;
-    // Uploads the bytes into a new static GL buffer and copies them into the
-    // CPU copy (as far as it has room).
+    // Uploads the bytes into a static GL buffer and copies them into the CPU
+    // copy (as far as it has room; the CPU copy itself is uploaded as it is).
     void CreateOnVRAM(void* pData, int iBytes) override;
     void CreateAsStreamOutput(int iBytes) override;
 
@@ -75,6 +75,12 @@ public:
 
 private:
     void SetupAttributes(int iBaseVertex);
+    // Gives the bound GL buffer these bytes: into its present store when it
+    // has that size and usage, else a new store.
+    void Upload(const void* pData, GLsizeiptr iBytes, GLenum usage);
+
+    GLsizeiptr m_iStoreBytes;  // size of the GL buffer's store
+    GLenum m_StoreUsage;       // its usage; 0 without a store
 };
 
 // Indices in a CPU copy (drawn from client memory) or in a GL buffer.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -47,6 +48,35 @@ protected:
         return n;
     }
 };
+
+// What a GPU mesh holds: its CPU copy, the bytes of its GL buffer (read back
+// mapped; the context is ES 3 even when the device reports ES 2), its GL
+// buffer's name and its indices.
+struct HeldBytes {
+    std::vector<uint8_t> cpu, gl, indices;
+    GLuint name = 0;
+};
+HeldBytes Held(MVRMesh& mesh) {
+    HeldBytes out;
+    const auto& buffer = *static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer());
+    out.name = buffer.m_uiBufferName;
+    out.cpu.assign(buffer.m_pShadowData, buffer.m_pShadowData + static_cast<size_t>(buffer.m_uiVertexCount) * buffer.m_uiStride);
+    GLint size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.m_uiBufferName);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    out.gl.resize(static_cast<size_t>(size));
+    if (size > 0) {
+        if (const void* p = glMapBufferRange(GL_ARRAY_BUFFER, 0, size, GL_MAP_READ_BIT)) std::memcpy(out.gl.data(), p, out.gl.size());
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (auto* pIndexed = dynamic_cast<MVRIndexedMesh*>(&mesh)) {
+        const auto& indices = *static_cast<MVRGLES2IndexBuffer*>(pIndexed->m_pIndexBuffer);
+        out.indices.assign(indices.m_pShadowIndices,
+                           indices.m_pShadowIndices + static_cast<size_t>(indices.m_uiIndexCount) * indices.IndexSize());
+    }
+    return out;
+}
 
 constexpr int kRed = static_cast<int>(0xFFFF0000u);
 constexpr int kGreen = static_cast<int>(0xFF00FF00u);
@@ -174,6 +204,87 @@ TEST_P(LinesMesh, ScratchRecordsKeptWhileTheCountStays) {
     mesh.SetData(0, x, y, z, kGreen, 3, false);
     EXPECT_EQ(mesh.m_iSegmentCount, 2);
     EXPECT_EQ(Segments(mesh), 2u);
+}
+
+TEST_P(LinesMesh, RefilledMeshHoldsWhatANewOneWould) {
+    // Each form fills a mesh from data set 0, then from sets 1 and 0 with the
+    // same count (refilled in place: records or corners written into the CPU
+    // copy and uploaded into the same GL buffer, the second time into its
+    // present store), then from set 1 with one point less (a new mesh).
+    // After each, the CPU copy, the GL buffer, the indices and the scratch
+    // records equal those of a mesh filled from that data alone.
+    constexpr int kPoints = 7;
+    double x[2][kPoints], y[2][kPoints], z[2][kPoints];
+    float fx[2][kPoints], fy[2][kPoints], fz[2][kPoints];
+    int colours[2][kPoints];
+    sIMLineVertex records[2][kPoints];
+    for (int d = 0; d < 2; ++d) {
+        for (int i = 0; i < kPoints; ++i) {
+            x[d][i] = 0.25 * i - 0.8 + d * 0.1;
+            y[d][i] = 0.1 * (i % 3) - d * 0.2;
+            z[d][i] = 0.01 * i;
+            fx[d][i] = static_cast<float>(x[d][i]) + 0.5f;
+            fy[d][i] = static_cast<float>(y[d][i]);
+            fz[d][i] = static_cast<float>(z[d][i]);
+            colours[d][i] = static_cast<int>(0xFF000000u | (0x10305u * (i + 1) << d));
+            sIMLineVertex& r = records[d][i];
+            for (int c = 0; c < 4; ++c) r.m_ThisEnd[c] = static_cast<float>(x[d][i] + c);
+            for (int c = 0; c < 3; ++c) r.m_OtherEnd[c] = static_cast<float>(y[d][i] - c);
+            for (int c = 0; c < 3; ++c) r.m_Params[c] = static_cast<float>(c + d + i);
+            r.m_uiColor = static_cast<uint32_t>(colours[d][i]);
+            r.m_uiOtherColor = ~r.m_uiColor;
+            r.m_uiSelectionColorA = static_cast<uint32_t>(d);
+            r.m_uiSelectionColorB = static_cast<uint32_t>(i + 1);
+        }
+    }
+    struct Case {
+        const char* pName;
+        bool bStrips, bAntiAliased;
+        std::function<void(PLXLinesMesh&, int, int)> fill;   // mesh, data set, count
+    };
+    const Case cases[] = {
+        {"doubles, colour array", true, false,
+         [&](PLXLinesMesh& m, int d, int n) { m.SetData(4, x[d], y[d], z[d], colours[d], n, false); }},
+        {"doubles, one colour, anti-aliased", true, true,
+         [&](PLXLinesMesh& m, int d, int n) { m.SetData(5, x[d], y[d], z[d], colours[d][2], n, false); }},
+        {"floats, lists", false, false,
+         [&](PLXLinesMesh& m, int d, int n) { m.SetData(6, fx[d], fy[d], fz[d], colours[d], n, false); }},
+        {"records, strips", true, false, [&](PLXLinesMesh& m, int d, int n) { m.SetVertices(records[d], n, false); }},
+        {"records, lists", false, true, [&](PLXLinesMesh& m, int d, int n) { m.SetVertices(records[d], n, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        PLXLinesMesh refilled(3.0f, c.bStrips, c.bAntiAliased);
+        c.fill(refilled, 0, kPoints);
+        ASSERT_TRUE(refilled.IsFrozen());
+        MVRMesh* pFirst = refilled.m_pMesh;
+        const GLuint name = Held(*pFirst).name;
+        const int steps[3][2] = {{1, kPoints}, {0, kPoints}, {1, kPoints - 1}};
+        for (const auto& step : steps) {
+            const int d = step[0], n = step[1];
+            SCOPED_TRACE(testing::Message() << "set " << d << ", " << n << " points");
+            c.fill(refilled, d, n);
+            PLXLinesMesh fresh(3.0f, c.bStrips, c.bAntiAliased);
+            c.fill(fresh, d, n);
+            if (n == kPoints) {
+                EXPECT_EQ(refilled.m_pMesh, pFirst);
+                EXPECT_EQ(Held(*refilled.m_pMesh).name, name);
+            }
+            const HeldBytes a = Held(*refilled.m_pMesh), b = Held(*fresh.m_pMesh);
+            EXPECT_FALSE(a.cpu.empty());
+            EXPECT_EQ(a.cpu, b.cpu);
+            EXPECT_EQ(a.gl, b.gl);
+            EXPECT_EQ(a.gl, a.cpu);
+            EXPECT_EQ(a.indices, b.indices);
+            ASSERT_EQ(refilled.m_iSegmentCount, fresh.m_iSegmentCount);
+            ASSERT_EQ(refilled.m_pSegments == nullptr, fresh.m_pSegments == nullptr);
+            if (fresh.m_pSegments != nullptr) {
+                EXPECT_EQ(std::memcmp(refilled.m_pSegments, fresh.m_pSegments,
+                                      static_cast<size_t>(fresh.m_iSegmentCount) * sizeof(sIMLineVertex)),
+                          0);
+            }
+        }
+    }
 }
 
 TEST_P(LinesMesh, ErrorsHaveTheirTextsAndChangeNothing) {

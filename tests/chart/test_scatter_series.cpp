@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -186,6 +187,63 @@ TEST_P(ScatterData, ALargerUpdateGetsALargerRangeAndTheArrayIsKeptForTheSameCoun
     // A smaller update keeps the range it has.
     m_Series.UpdateMeshes(x.data(), y.data(), z.data(), nullptr, nullptr, 3);
     EXPECT_EQ(m_Series.GetSelectionHelper(), pHelper);
+}
+
+TEST_P(ScatterData, EveryUpdateUploadsTheVerticesOfThatUpdate) {
+    // Updates of the same count build the GPU mesh in the previous one's
+    // buffer (the vertices written there in the same pass as the vertex
+    // array, or the ES 2 sprite corners written there from it, and uploaded
+    // into the same GL store); a smaller one, too, while the buffer is not
+    // more than twice its size. After each update the GPU mesh's CPU
+    // copy and its GL buffer hold the series' vertices: one vertex a point,
+    // or six corners a sprite on ES 2.
+    constexpr int kPoints = 9;
+    float x[2][kPoints], y[2][kPoints], z[2][kPoints], sizes[2][kPoints];
+    int colours[2][kPoints];
+    for (int d = 0; d < 2; ++d) {
+        for (int i = 0; i < kPoints; ++i) {
+            x[d][i] = 10.0f * i + d;
+            y[d][i] = 3.0f * (i % 4) - d;
+            z[d][i] = 20.0f * d + i;
+            sizes[d][i] = 1.0f + 0.5f * static_cast<float>((i + d) % 3);
+            colours[d][i] = static_cast<int>(0xFF000000u | (0x102030u * static_cast<unsigned>(i + 1 + d)));
+        }
+    }
+    const float kSpriteCorners[6] = {0, 1, 2, 0, 2, 3};
+    for (float fPointSize : {6.0f, 0.0f}) {
+        SCOPED_TRACE(fPointSize);
+        m_Series.SetPointSize(fPointSize);
+        const int steps[4][2] = {{0, kPoints}, {1, kPoints}, {0, kPoints}, {1, kPoints - 2}};
+        GLuint firstName = 0;
+        for (const auto& step : steps) {
+            const int d = step[0], n = step[1];
+            SCOPED_TRACE(testing::Message() << "set " << d << ", " << n << " points");
+            m_Series.UpdateMeshes(x[d], y[d], z[d], colours[d], sizes[d], n);
+            auto* pSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(m_Series.GetMesh());
+            ASSERT_NE(pSprites, nullptr);
+            ASSERT_NE(pSprites->m_pMesh, nullptr);
+            const auto& buffer = *static_cast<MVRGLES2VertexBuffer*>(pSprites->m_pMesh->GetVertexBuffer());
+            const unsigned uiPerPoint = !Instancing() && fPointSize > 0.0f ? 6u : 1u;
+            ASSERT_EQ(buffer.m_uiVertexCount, uiPerPoint * static_cast<unsigned>(n));
+            if (firstName == 0) firstName = buffer.m_uiBufferName;
+            EXPECT_EQ(buffer.m_uiBufferName, firstName);   // the same buffer throughout
+            std::vector<sIMVertex> expected;
+            for (unsigned j = 0; j < buffer.m_uiVertexCount; ++j) {
+                sIMVertex v = Vertex(static_cast<int>(j / uiPerPoint));
+                if (uiPerPoint == 6) v.m_TexCoord[0] = kSpriteCorners[j % 6];
+                expected.push_back(v);
+            }
+            const size_t uiBytes = expected.size() * sizeof(sIMVertex);
+            EXPECT_EQ(std::memcmp(buffer.m_pShadowData, expected.data(), uiBytes), 0);
+            std::vector<uint8_t> gl(uiBytes);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer.m_uiBufferName);
+            if (const void* p = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(uiBytes), GL_MAP_READ_BIT))
+                std::memcpy(gl.data(), p, uiBytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            EXPECT_EQ(std::memcmp(gl.data(), expected.data(), uiBytes), 0);
+        }
+    }
 }
 
 TEST_P(ScatterData, SettingsTakeEffectWhereTheyShould) {

@@ -122,6 +122,7 @@ TEST_F(SelectionManager, IdsAsVertexColoursPerRenderer) {
     // First id with the bytes 3, 2, 1: element 5 is the bytes 8, 2, 1.
     MVRSelectionHelper helper{Entity(1), 0x010203, 0x010203 + 10, 10};
     EXPECT_EQ(helper.EncodeSelectionIDAsVertexColor(5), 0x010208);   // no engine
+    EXPECT_TRUE(helper.EncodesIDsInOrder());
     HostEngine engine;
     struct Case {
         eMVRRendererType renderer;
@@ -133,6 +134,10 @@ TEST_F(SelectionManager, IdsAsVertexColoursPerRenderer) {
         SCOPED_TRACE(c.renderer);
         engine.m_RendererType = c.renderer;
         EXPECT_EQ(helper.EncodeSelectionIDAsVertexColor(5), c.iColor);
+        // In order exactly when every element's colour is the first id plus its index.
+        bool bSums = true;
+        for (int i = 0; i < 10; ++i) bSums = bSums && helper.EncodeSelectionIDAsVertexColor(i) == 0x010203 + i;
+        EXPECT_EQ(helper.EncodesIDsInOrder(), bSums);
     }
     // D3D9 drops byte 3.
     engine.m_RendererType = MVR_RENDERER_TYPE_D3D9;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,69 @@ TEST_F(GPUMesh, LockFillRawCopiesNoMoreThanTheReservedVertices) {
     EXPECT_EQ(Buffer(mesh).m_uiVertexCount, 2u);
     EXPECT_EQ(Buffer(mesh).m_uiCapacity, 2u);
     EXPECT_EQ(GLContents(mesh), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 24));
+}
+
+TEST_F(GPUMesh, ReuploadsKeepTheBufferAndHoldTheNewBytes) {
+    // Stride 12 (position only). A same-size upload of the same usage goes
+    // into the buffer's present store, any other into a new one: after each
+    // step the GL buffer holds exactly the bytes of that step, under the same
+    // name, with the usage of its kind of upload (static for CreateOnVRAM,
+    // dynamic for Lock/Unlock), and the CPU copy holds them too.
+    OwnedLayout layout(Layout({}));
+    MVRMesh mesh(&layout.d);
+    auto usage = [&]() {
+        GLint value = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, Buffer(mesh).m_uiBufferName);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_USAGE, &value);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return value;
+    };
+    auto cpuCopy = [&](size_t n) {
+        return std::vector<uint8_t>(Buffer(mesh).m_pShadowData, Buffer(mesh).m_pShadowData + n);
+    };
+    auto pattern = [](size_t n, uint8_t seed) {
+        std::vector<uint8_t> v(n);
+        for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 13 + seed);
+        return v;
+    };
+    mesh.FillRaw(pattern(96, 1).data(), 96);
+    const GLuint name = Buffer(mesh).m_uiBufferName;
+    ASSERT_NE(name, 0u);
+    auto fillRaw = [&](const std::vector<uint8_t>& bytes) {
+        mesh.FillRaw(const_cast<uint8_t*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+    };
+    auto unlocked = [&](const std::vector<uint8_t>& bytes) {
+        std::memcpy(mesh.GetVertexBuffer()->Lock(MVR_LOCK_WRITE), bytes.data(), bytes.size());
+        mesh.GetVertexBuffer()->Unlock();
+    };
+    auto copyItself = [&](const std::vector<uint8_t>& bytes) {
+        std::memcpy(mesh.GetVertexBuffer()->Lock(MVR_LOCK_WRITE), bytes.data(), bytes.size());
+        mesh.GetVertexBuffer()->CreateOnVRAM(Buffer(mesh).m_pShadowData, static_cast<int>(bytes.size()));
+    };
+    struct Step {
+        const char* pName;
+        std::function<void(const std::vector<uint8_t>&)> run;
+        std::vector<uint8_t> bytes;
+        GLint usage;
+    };
+    const Step steps[] = {
+        {"same size", fillRaw, pattern(96, 2), GL_STATIC_DRAW},
+        {"smaller", fillRaw, pattern(48, 3), GL_STATIC_DRAW},
+        {"larger (the CPU copy grows)", fillRaw, pattern(120, 4), GL_STATIC_DRAW},
+        {"same size again", fillRaw, pattern(120, 5), GL_STATIC_DRAW},
+        {"written into the CPU copy, unlocked", unlocked, pattern(120, 6), GL_DYNAMIC_DRAW},
+        {"unlocked again", unlocked, pattern(120, 7), GL_DYNAMIC_DRAW},
+        {"the CPU copy itself, static", copyItself, pattern(120, 8), GL_STATIC_DRAW},
+        {"the CPU copy itself again", copyItself, pattern(120, 9), GL_STATIC_DRAW},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pName);
+        step.run(step.bytes);
+        EXPECT_EQ(Buffer(mesh).m_uiBufferName, name);
+        EXPECT_EQ(GLContents(mesh), step.bytes);
+        EXPECT_EQ(cpuCopy(step.bytes.size()), step.bytes);
+        EXPECT_EQ(usage(), step.usage);
+    }
 }
 
 TEST_F(GPUMesh, BufferStrideFollowsTheDeclaration) {
