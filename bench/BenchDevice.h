@@ -71,19 +71,15 @@ private:
     MVRGraphicsSubSystem* m_pDevice = nullptr;
 };
 
-// A raw reference program: a shader-cache file's sources compiled and linked
-// by plain GL calls with the engine's fixed attribute locations, made
-// current. 0 when the file is missing or the program does not link.
-inline GLuint RawProgramFromCache(const char* pCacheFile) {
-    MVRPreCompiledShader shader;
-    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, pCacheFile)) return 0;
+// A program linked by plain GL calls from a vertex and a fragment source,
+// with the engine's fixed attribute locations. 0 when it does not link.
+inline GLuint LinkRawProgram(const char* pVertexSource, const char* pFragmentSource) {
     const GLenum kTypes[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    const int kSlots[2] = {MVR_SHADER_PROGRAM_SLOT_VERTEX, MVR_SHADER_PROGRAM_SLOT_FRAGMENT};
+    const char* const apSources[2] = {pVertexSource, pFragmentSource};
     GLuint program = glCreateProgram();
     for (int i = 0; i < 2; ++i) {
-        const char* pSource = reinterpret_cast<const char*>(shader.GetProgram(kSlots[i]));
         GLuint uiShader = glCreateShader(kTypes[i]);
-        glShaderSource(uiShader, 1, &pSource, nullptr);
+        glShaderSource(uiShader, 1, &apSources[i], nullptr);
         glCompileShader(uiShader);
         glAttachShader(program, uiShader);
         glDeleteShader(uiShader);   // freed with the program
@@ -96,7 +92,19 @@ inline GLuint RawProgramFromCache(const char* pCacheFile) {
         glDeleteProgram(program);
         return 0;
     }
-    glUseProgram(program);
+    return program;
+}
+
+// A raw reference program: a shader-cache file's sources compiled and linked
+// by plain GL calls with the engine's fixed attribute locations, made
+// current. 0 when the file is missing or the program does not link.
+inline GLuint RawProgramFromCache(const char* pCacheFile) {
+    MVRPreCompiledShader shader;
+    if (!MVRShaderUtils::LoadPrecompiledShaderEffect(shader, pCacheFile)) return 0;
+    const GLuint program =
+        LinkRawProgram(reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_VERTEX)),
+                       reinterpret_cast<const char*>(shader.GetProgram(MVR_SHADER_PROGRAM_SLOT_FRAGMENT)));
+    if (program) glUseProgram(program);
     return program;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,20 @@ inline int Main(int argc, char** argv) {
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
+}
+
+// The usual reference of a data update: memcpy of uiBytes between two blocks
+// that are already mapped (both written once before timing).
+inline void MemcpyWarmBlocks(benchmark::State& state, size_t uiBytes) {
+    std::unique_ptr<uint8_t[]> src(new uint8_t[uiBytes]), dst(new uint8_t[uiBytes]);
+    std::memset(src.get(), 1, uiBytes);
+    std::memset(dst.get(), 0, uiBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.get(), src.get(), uiBytes);
+        benchmark::DoNotOptimize(dst.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(uiBytes));
 }
 
 }  // namespace mvrbench

@@ -27,6 +27,7 @@
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "BenchDevice.h"
+#include "BenchRatio.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -80,15 +81,7 @@ void BM_PointVertex3fv(benchmark::State& state) {
 BENCHMARK(BM_PointVertex3fv)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyPointBytes(benchmark::State& state) {
-    std::unique_ptr<uint8_t[]> src(new uint8_t[kPointBytes]), dst(new uint8_t[kPointBytes]);
-    std::memset(src.get(), 1, kPointBytes);
-    std::memset(dst.get(), 0, kPointBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.get(), kPointBytes);
-        benchmark::DoNotOptimize(dst.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPointBytes));
+    mvrbench::MemcpyWarmBlocks(state, kPointBytes);
 }
 BENCHMARK(BM_MemcpyPointBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

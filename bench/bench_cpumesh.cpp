@@ -54,16 +54,7 @@ BENCHMARK(BM_MemcpyGridBytesFreshBlock)->Unit(benchmark::kMillisecond);
 
 // The same bytes copied into a block that is already mapped: the bare copy.
 void BM_MemcpyGridBytesWarmBlock(benchmark::State& state) {
-    const size_t bytes = kVertices * 24;
-    std::unique_ptr<uint8_t[]> src(new uint8_t[bytes]), dst(new uint8_t[bytes]);
-    std::memset(src.get(), 1, bytes);
-    std::memset(dst.get(), 0, bytes);
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.get(), bytes);
-        benchmark::DoNotOptimize(dst.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    mvrbench::MemcpyWarmBlocks(state, kVertices * 24);
 }
 BENCHMARK(BM_MemcpyGridBytesWarmBlock)->Unit(benchmark::kMillisecond);
 

@@ -107,15 +107,7 @@ BENCHMARK(BM_UploadCPUGrid1000x1000)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // The same 144 MB written with memcpy into a block already mapped.
 void BM_MemcpyGridBytes(benchmark::State& state) {
-    std::unique_ptr<uint8_t[]> src(new uint8_t[kBytes]), dst(new uint8_t[kBytes]);
-    std::memset(src.get(), 1, kBytes);
-    std::memset(dst.get(), 0, kBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.get(), kBytes);
-        benchmark::DoNotOptimize(dst.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+    mvrbench::MemcpyWarmBlocks(state, kBytes);
 }
 BENCHMARK(BM_MemcpyGridBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

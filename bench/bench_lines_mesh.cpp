@@ -78,15 +78,7 @@ BENCHMARK(BM_LinesSetDataES3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LinesSetDataES2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyLineRecords(benchmark::State& state) {
-    std::unique_ptr<uint8_t[]> src(new uint8_t[kRecordBytes]), dst(new uint8_t[kRecordBytes]);
-    std::memset(src.get(), 1, kRecordBytes);
-    std::memset(dst.get(), 0, kRecordBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.get(), kRecordBytes);
-        benchmark::DoNotOptimize(dst.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kRecordBytes));
+    mvrbench::MemcpyWarmBlocks(state, kRecordBytes);
 }
 BENCHMARK(BM_MemcpyLineRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 

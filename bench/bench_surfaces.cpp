@@ -88,16 +88,7 @@ BENCHMARK(BM_GridUpdate256)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_GridUpdate1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void MemcpyHeights(benchmark::State& state, size_t n) {
-    const size_t uiBytes = n * n * 4;
-    std::unique_ptr<uint8_t[]> src(new uint8_t[uiBytes]), dst(new uint8_t[uiBytes]);
-    std::memset(src.get(), 1, uiBytes);
-    std::memset(dst.get(), 0, uiBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.get(), uiBytes);
-        benchmark::DoNotOptimize(dst.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(uiBytes));
+    mvrbench::MemcpyWarmBlocks(state, n * n * 4);
 }
 void BM_MemcpyHeights256(benchmark::State& state) { MemcpyHeights(state, 256); }
 void BM_MemcpyHeights1024(benchmark::State& state) { MemcpyHeights(state, 1024); }
@@ -135,15 +126,7 @@ void BM_FreeSurfaceFill255(benchmark::State& state) {
 BENCHMARK(BM_FreeSurfaceFill255)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_MemcpyFreeSurfaceBytes(benchmark::State& state) {
-    std::unique_ptr<uint8_t[]> src(new uint8_t[kFreeBytes]), dst(new uint8_t[kFreeBytes]);
-    std::memset(src.get(), 1, kFreeBytes);
-    std::memset(dst.get(), 0, kFreeBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.get(), kFreeBytes);
-        benchmark::DoNotOptimize(dst.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFreeBytes));
+    mvrbench::MemcpyWarmBlocks(state, kFreeBytes);
 }
 BENCHMARK(BM_MemcpyFreeSurfaceBytes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -142,15 +142,7 @@ void BM_WaterfallHeightCoordinates(benchmark::State& state) {
 BENCHMARK(BM_WaterfallHeightCoordinates)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_MemcpyWaterfallHeights(benchmark::State& state) {
-    std::unique_ptr<uint8_t[]> src(new uint8_t[kHeightBytes]), dst(new uint8_t[kHeightBytes]);
-    std::memset(src.get(), 1, kHeightBytes);
-    std::memset(dst.get(), 0, kHeightBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.get(), kHeightBytes);
-        benchmark::DoNotOptimize(dst.get());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kHeightBytes));
+    mvrbench::MemcpyWarmBlocks(state, kHeightBytes);
 }
 BENCHMARK(BM_MemcpyWaterfallHeights)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -176,35 +168,22 @@ BENCHMARK(BM_WaterfallFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // --- the raw reference -----------------------------------------------------------
 
 // A new program from the sources of the series' linked program, with the
-// engine's attribute locations, made current. 0 when it does not link.
+// engine's attribute locations. 0 when it does not link.
 GLuint CopyProgram(GLuint source) {
     GLuint shaders[2] = {0, 0};
     GLsizei iCount = 0;
     glGetAttachedShaders(source, 2, &iCount, shaders);
     if (iCount != 2) return 0;
-    GLuint program = glCreateProgram();
+    std::string sources[2];   // vertex, fragment
     for (GLuint uiShader : shaders) {
         GLint iType = 0, iLength = 0;
         glGetShaderiv(uiShader, GL_SHADER_TYPE, &iType);
         glGetShaderiv(uiShader, GL_SHADER_SOURCE_LENGTH, &iLength);
-        std::string strSource(static_cast<size_t>(iLength > 0 ? iLength : 1), '\0');
+        std::string& strSource = sources[iType == GL_VERTEX_SHADER ? 0 : 1];
+        strSource.assign(static_cast<size_t>(iLength > 0 ? iLength : 1), '\0');
         glGetShaderSource(uiShader, iLength, nullptr, &strSource[0]);
-        const char* pSource = strSource.c_str();
-        GLuint uiCopy = glCreateShader(static_cast<GLenum>(iType));
-        glShaderSource(uiCopy, 1, &pSource, nullptr);
-        glCompileShader(uiCopy);
-        glAttachShader(program, uiCopy);
-        glDeleteShader(uiCopy);
     }
-    for (GLuint i = 0; i < 16; ++i) glBindAttribLocation(program, i, MVRGLES2Effect::s_apAttributeNames[i]);
-    glLinkProgram(program);
-    GLint iLinked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &iLinked);
-    if (!iLinked) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    return mvrbench::LinkRawProgram(sources[0].c_str(), sources[1].c_str());
 }
 
 // Every active uniform of the copy gets the value the source program holds
