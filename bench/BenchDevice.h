@@ -17,6 +17,7 @@
 #include "graphics/gles2/MVRGLES2Effect.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "support/EGLContext.h"
+#include "support/GraphicsDevice.h"
 #include "support/Packages.h"
 
 namespace mvrbench {
@@ -29,21 +30,10 @@ public:
         es2.iMajorVersion = 0;
         es2.pExtensions = "";
         es2.iMaxVertexTextureUnits = 0;
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(bES2 ? &es2 : nullptr);
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = iWidth;
-        m_Target.m_iHeight = iHeight;
-        m_pDevice->SetPrimaryTarget(&m_Target);
+        m_pDevice = mvrtest::StartGraphicsDevice(m_Target, iWidth, iHeight, bES2 ? &es2 : nullptr);
     }
     virtual ~Graphics() {
-        if (m_pDevice) {
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-        }
+        mvrtest::StopGraphicsDevice(m_pDevice);
         MVRFileSystem::ShutdownFileSystem();
         m_Context.Destroy();
     }
@@ -56,11 +46,8 @@ public:
     // and world, and "ScreenSize" of the target.
     void SetUnitCamera() {
         MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-1, 1, -1, 1, -10, 10);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
         g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
-        m_pDevice->RefreshCommonShaderConstants();
+        mvrtest::SetOrthogonalCamera(*m_pDevice, -1, 1, -1, 1);
         const float fWidth = static_cast<float>(m_Target.m_iWidth), fHeight = static_cast<float>(m_Target.m_iHeight);
         g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(fWidth, fHeight, 1.0f / fWidth, 1.0f / fHeight));
     }

@@ -23,6 +23,7 @@
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -122,32 +123,14 @@ MVR_BENCH_RATIO(BM_Generator<64>, BM_Oracle<64>, 0, "");
 MVR_BENCH_RATIO(BM_Generator<64>, BM_Generator<16>, 1.25, "flat across spreads");
 
 // The graphics device and the text system on the packages the build made.
-class Graphics {
-public:
-    Graphics() {
-        if (!m_Context.Create(64, 64) || !mvrtest::MountBuiltPackages()) return;
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = 64;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-        MVRText::Initialize();
+struct Graphics : mvrbench::Graphics {
+    Graphics() : mvrbench::Graphics(64, 64) {
+        if (Device()) MVRText::Initialize();
     }
-    ~Graphics() {
-        if (m_pDevice) {
-            MVRText::Shutdown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            delete m_pDevice;
-        }
-        m_Context.Destroy();
+    ~Graphics() override {
+        if (Device()) MVRText::Shutdown();
     }
-    bool Ready() const { return m_pDevice != nullptr; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
+    bool Ready() const { return Device() != nullptr; }
 };
 
 void BM_PlainPageAtSize32(benchmark::State& state) {

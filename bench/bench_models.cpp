@@ -23,6 +23,7 @@
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
+#include "BenchDevice.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 #include "tools/modelwriter/MVRModelWriter.h"
@@ -41,31 +42,9 @@ constexpr uint32_t kIndices = 300000;
 const char* const kWuson = "/usr/share/assimp/models/OBJ/WusonOBJ.obj";
 
 // The graphics start-up on a headless context, the built packages mounted.
-class Graphics {
-public:
-    Graphics() {
-        if (!m_Context.Create(64, 64) || !mvrtest::MountBuiltPackages()) return;
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = 64;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-    }
-    ~Graphics() {
-        if (m_pDevice) {
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-        }
-        MVRFileSystem::ShutdownFileSystem();
-        m_Context.Destroy();
-    }
-    bool Ok() const { return m_pDevice != nullptr; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVRPrimaryTarget m_Target;
-    MVRGraphicsSubSystem* m_pDevice = nullptr;
+struct Graphics : mvrbench::Graphics {
+    Graphics() : mvrbench::Graphics(64, 64) {}
+    bool Ok() const { return Device() != nullptr; }
 };
 
 std::string BigModelBytes() {

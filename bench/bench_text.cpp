@@ -26,6 +26,7 @@
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2Texture.h"
 #include "support/EGLContext.h"
+#include "support/GraphicsDevice.h"
 #include "support/Packages.h"
 
 namespace {
@@ -41,12 +42,7 @@ public:
         MVRGLES2ProbeOverride es2;
         es2.iMajorVersion = 2;
         es2.pExtensions = "";
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(bInstanced ? nullptr : &es2);
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = m_Target.m_iHeight = kSize;
-        m_pDevice->SetPrimaryTarget(&m_Target);
+        m_pDevice = mvrtest::StartGraphicsDevice(m_Target, kSize, kSize, bInstanced ? nullptr : &es2);
         MVRText::Initialize();
         m_pDevice->SetBlendState(m_pDevice->m_BlendStates[2], nullptr, -1);
         m_pDevice->SetRasterizerState(m_pDevice->m_RasterizerStates[2]);
@@ -59,10 +55,7 @@ public:
         if (m_pDevice) {
             m_pDevice->End2DMode();
             MVRText::Shutdown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            delete m_pDevice;
+            mvrtest::StopGraphicsDevice(m_pDevice);
         }
         MVRFileSystem::ShutdownFileSystem();
         m_Context.Destroy();

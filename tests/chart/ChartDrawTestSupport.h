@@ -25,6 +25,7 @@
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
 #include "support/EGLContext.h"
+#include "support/GraphicsDevice.h"
 #include "support/Packages.h"
 
 namespace mvrtest {
@@ -103,21 +104,10 @@ protected:
     void StartGraphics(Caps caps, bool bWithPrimaryTarget = true) {
         ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
         ASSERT_TRUE(MountBuiltPackages());
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(OverrideFor(caps));
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = kWidth;
-        m_Target.m_iHeight = kHeight;
-        if (bWithPrimaryTarget) m_pDevice->SetPrimaryTarget(&m_Target);
-
+        m_pDevice = StartGraphicsDevice(m_Target, kWidth, kHeight, OverrideFor(caps), bWithPrimaryTarget);
         MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
         g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-2.0f, 2.0f, -1.5f, 1.5f,
-                                                                                     -10.0f, 10.0f);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
-        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
-        m_pDevice->RefreshCommonShaderConstants();
+        SetOrthogonalCamera(*m_pDevice, -2.0f, 2.0f, -1.5f, 1.5f);
         g.m_Constants[MVR_GSC_SCREEN_SIZE].Set(MVRVector4(static_cast<float>(kWidth), static_cast<float>(kHeight),
                                                           1.0f / kWidth, 1.0f / kHeight));
         glDisable(GL_DITHER);
@@ -126,13 +116,7 @@ protected:
     }
 
     void StopGraphics() {
-        if (m_pDevice) {
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-            m_pDevice = nullptr;
-        }
+        StopGraphicsDevice(m_pDevice);
         MVRFileSystem::ShutdownFileSystem();
         m_Context.Destroy();
     }

@@ -25,6 +25,7 @@
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/MVRVertexDeclaration.h"
 #include "support/EGLContext.h"
+#include "support/GraphicsDevice.h"
 #include "support/Packages.h"
 
 namespace passtest {
@@ -108,11 +109,7 @@ protected:
         m_iHeight = iHeight;
         ASSERT_TRUE(m_Context.Create(iWidth, iHeight));
         ASSERT_TRUE(mvrtest::MountBuiltPackages());
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = iWidth;
-        m_Target.m_iHeight = iHeight;
-        m_pDevice->SetPrimaryTarget(&m_Target);
+        m_pDevice = mvrtest::StartGraphicsDevice(m_Target, iWidth, iHeight);
         // Quads are seen from either side.
         m_pDevice->SetRasterizerState(m_pDevice->m_RasterizerStates[2]);
         glClearDepthf(1.0f);
@@ -126,13 +123,7 @@ protected:
 
     void Stop() {
         m_World.ClearEntities();
-        if (m_pDevice) {
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-            m_pDevice = nullptr;
-        }
+        mvrtest::StopGraphicsDevice(m_pDevice);
         MVRFileSystem::ShutdownFileSystem();
         m_Context.Destroy();
     }

@@ -19,6 +19,7 @@
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
 #include "support/EGLContext.h"
+#include "support/GraphicsDevice.h"
 #include "support/Packages.h"
 
 namespace mvrtest {
@@ -44,31 +45,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_Context.Create(kWidth, kHeight));
         ASSERT_TRUE(MountBuiltPackages());
-        m_pDevice = NewGraphicsSubSystemGLES2();
-        m_pDevice->PostConstruct();
-        m_Target.m_iWidth = kWidth;
-        m_Target.m_iHeight = kHeight;
-        m_pDevice->SetPrimaryTarget(&m_Target);
-
-        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        g.SetMatrixMode(MVR_MATRIX_MODE_WORLD);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].Top().SetOrthogonalProjection(-2.0f, 2.0f, -1.5f, 1.5f,
-                                                                                     -10.0f, 10.0f);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_VIEW].Top() = MVRMatrix4::Identity;
-        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = MVRMatrix4::Identity;
-        m_pDevice->RefreshCommonShaderConstants();
+        m_pDevice = StartGraphicsDevice(m_Target, kWidth, kHeight);
+        MVRGlobalShaderConstants::ms_Singleton->SetMatrixMode(MVR_MATRIX_MODE_WORLD);
+        SetOrthogonalCamera(*m_pDevice, -2.0f, 2.0f, -1.5f, 1.5f);
         glClearDepthf(1.0f);
         ClearTo(0.0f, 0.0f, 0.25f);
     }
 
     void TearDown() override {
-        if (m_pDevice) {
-            m_pDevice->PreDestruct();
-            m_pDevice->ShutDown();
-            m_pDevice->SetPrimaryTarget(nullptr);
-            delete m_pDevice;
-            m_pDevice = nullptr;
-        }
+        StopGraphicsDevice(m_pDevice);
         MVRFileSystem::ShutdownFileSystem();
         m_Context.Destroy();
     }
