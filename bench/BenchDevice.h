@@ -122,6 +122,39 @@ inline void BindInstancedLineAttributes(GLuint recordBuffer, GLuint cornerBuffer
     glVertexAttribDivisor(4, 0);
 }
 
+// The toolkit's instanced thick-lines program as a raw program, made
+// current, with an identity-like view (depth squeezed into [0.45, 0.55]),
+// "screenSize" of a square target of iSize pixels and a white material. 0
+// when it is missing or does not link.
+inline GLuint RawInstancedLinesProgram(int iSize) {
+    const GLuint program = RawProgramFromCache("cache/shaders/plx_lines.fx.10000000.gles2.shader");
+    if (program == 0) return 0;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0.5f, 1};
+    const float fSize = static_cast<float>(iSize);
+    glUniformMatrix4fv(glGetUniformLocation(program, "matWorldViewProj"), 1, GL_FALSE, identity);
+    glUniform4f(glGetUniformLocation(program, "screenSize"), fSize, fSize, 1.0f / fSize, 1.0f / fSize);
+    glUniform4f(glGetUniformLocation(program, "Material.m_DiffuseColor"), 1, 1, 1, 1);
+    return program;
+}
+
+// The line quad of instanced thick lines: its four corners (end, across,
+// side, 0) in cornerBuffer and the strip's indices in indexBuffer, both new.
+inline void MakeLineQuadBuffers(GLuint& cornerBuffer, GLuint& indexBuffer) {
+    const float corners[16] = {0, 0, 1, 0, 0, 1, -1, 0, 1, 0, -1, 0, 1, 1, 1, 0};
+    const unsigned short indices[4] = {0, 1, 2, 3};
+    glGenBuffers(1, &cornerBuffer);
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+}
+
+// Back to per-vertex attributes after BindInstancedLineAttributes.
+inline void ResetInstancedLineAttributes() {
+    for (GLuint location : {0u, 1u, 3u, 4u, 11u, 12u}) glVertexAttribDivisor(location, 0);
+}
+
 class Toolkit : public Graphics {
 public:
     explicit Toolkit(int iSize, bool bES2 = false) : Graphics(iSize, iSize, bES2) {

@@ -113,15 +113,11 @@ void BM_RawInstancedQuads(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES context or packages");
         return;
     }
-    const GLuint program = mvrbench::RawProgramFromCache("cache/shaders/plx_lines.fx.10000000.gles2.shader");
+    const GLuint program = mvrbench::RawInstancedLinesProgram(kSize);
     if (program == 0) {
         state.SkipWithError("no instanced lines program");
         return;
     }
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0.5f, 1};
-    glUniformMatrix4fv(glGetUniformLocation(program, "matWorldViewProj"), 1, GL_FALSE, identity);
-    glUniform4f(glGetUniformLocation(program, "screenSize"), kSize, kSize, 1.0f / kSize, 1.0f / kSize);
-    glUniform4f(glGetUniformLocation(program, "Material.m_DiffuseColor"), 1, 1, 1, 1);
 
     Points points;
     std::vector<sIMLineVertex> records(kPoints - 1);
@@ -136,14 +132,9 @@ void BM_RawInstancedQuads(benchmark::State& state) {
         r.m_Params[2] = 3;
         r.m_uiColor = r.m_uiOtherColor = 0xFFFFFFFFu;
     }
-    const float corners[16] = {0, 0, 1, 0, 0, 1, -1, 0, 1, 0, -1, 0, 1, 1, 1, 0};
-    const unsigned short indices[4] = {0, 1, 2, 3};
-    GLuint buffers[3];
-    glGenBuffers(3, buffers);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    GLuint buffers[3];   // corners, records, indices
+    mvrbench::MakeLineQuadBuffers(buffers[0], buffers[2]);
+    glGenBuffers(1, &buffers[1]);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(records.size() * sizeof(sIMLineVertex)), records.data(),
                  GL_STATIC_DRAW);
@@ -160,7 +151,7 @@ void BM_RawInstancedQuads(benchmark::State& state) {
     };
     frame();
     for (auto _ : state) frame();
-    for (GLuint location : {0u, 1u, 3u, 4u, 11u, 12u}) glVertexAttribDivisor(location, 0);
+    mvrbench::ResetInstancedLineAttributes();
     glDeleteBuffers(3, buffers);
     glUseProgram(0);
     glDeleteProgram(program);

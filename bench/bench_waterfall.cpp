@@ -300,14 +300,8 @@ void BM_RawWaterfallFrame(benchmark::State& state) {
         return;
     }
 
-    const float corners[16] = {0, 0, 1, 0, 0, 1, -1, 0, 1, 0, -1, 0, 1, 1, 1, 0};
-    const unsigned short indices[4] = {0, 1, 2, 3};
-    GLuint quad[2];
-    glGenBuffers(2, quad);
-    glBindBuffer(GL_ARRAY_BUFFER, quad[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    GLuint quad[2];   // corners, indices
+    mvrbench::MakeLineQuadBuffers(quad[0], quad[1]);
 
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     const float fStep = 300.0f / static_cast<float>(kSlices - 1);
@@ -387,7 +381,8 @@ void BM_RawWaterfallFrame(benchmark::State& state) {
         return;
     }
     for (auto _ : state) frame();
-    for (GLuint location : {0u, 1u, 3u, 4u, 11u, 12u, 13u, 14u}) glVertexAttribDivisor(location, 0);
+    mvrbench::ResetInstancedLineAttributes();
+    for (GLuint location : {13u, 14u}) glVertexAttribDivisor(location, 0);
     glDeleteBuffers(2, quad);
     glUseProgram(0);
     glDeleteProgram(fillProgram);
