@@ -31,6 +31,7 @@
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
 #include "BenchDevice.h"
+#include "BenchLitScene.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -200,59 +201,8 @@ MVR_BENCH_RATIO(BM_SelectionPassPickingFrame, BM_RawGLESPickingFrame, 1.2,
 // A pipeline frame
 
 constexpr int kFrameSize = 256;
-const MVRVector4 kDiffuse(0.8f, 0.6f, 0.4f, 1.0f);
-
-// A 0.8 x 0.8 lit quad of a 10 x 10 x 10 block, drawn through the base effect.
-class LitQuad : public MVRSceneEntity {
-public:
-    LitQuad(int i, MVREffect* pEffect, MVRVertexDeclaration* pLayout)
-        : m_pEffect(pEffect), m_pLayout(pLayout), m_Mesh(pLayout) {
-        const float v[6][6] = {{-0.4f, -0.4f, 0, 0, 0, 1}, {0.4f, -0.4f, 0, 0, 0, 1}, {0.4f, 0.4f, 0, 0, 0, 1},
-                               {-0.4f, -0.4f, 0, 0, 0, 1}, {0.4f, 0.4f, 0, 0, 0, 1},   {-0.4f, 0.4f, 0, 0, 0, 1}};
-        m_Mesh.FillRaw(reinterpret_cast<unsigned char*>(const_cast<float*>(&v[0][0])), sizeof v);
-        SetPosition(MVRVector3(static_cast<float>(i % 10) - 4.5f, static_cast<float>(i / 10 % 10) - 4.5f,
-                               static_cast<float>(i / 100) - 4.5f));
-    }
-    void Update(float) override {}
-    void Draw(eMVRRenderPassType pass) override {
-        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = m_Transform;
-        g.RefreshCommonShaderConstants();
-        g.SetMaterial(MVRMaterial{kDiffuse, MVRVector4(0, 0, 0, 1), MVRVector2(1, 0)});
-        m_Mesh.Enable();
-        m_Mesh.GetVertexBuffer()->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
-    }
-    void DrawRaw(eMVRRenderPassType) override {}
-    void DebugRender() override {}
-    void UpdateVisibility(MVRCamera*, unsigned int) override {}
-
-    MVREffect* m_pEffect;
-    MVRVertexDeclaration* m_pLayout;
-    MVRMesh m_Mesh;
-};
-
-struct LitScene {
-    LitScene() {
-        pLayout = MVREffectManager::ms_Singleton->GetDeclaration(MVR_SHADER_FLAG_NORMAL);
-        pEffect = MVREffectManager::ms_Singleton->Aquire("supershader.fx");
-        for (int i = 0; i < kEntities; ++i) entities.push_back(new LitQuad(i, pEffect, pLayout));
-        for (LitQuad* p : entities) world.AddEntity(p);
-        world.m_CameraController.m_fDistance = 25.0f;
-        world.Update(0.033f);
-        world.GetMainCamera()->SetAspectRatio(1.0f);
-        world.GetMainCamera()->Activate();
-        MVRLightingManager::ms_Singleton->AddDirectionalLight(MVRVector3(0, -0.6f, -0.8f), MVRColor4(0.5f, 0.7f, 0.9f, 1));
-    }
-    ~LitScene() {
-        world.ClearEntities();
-        for (LitQuad* p : entities) delete p;
-        MVREffectManager::ms_Singleton->Release("supershader.fx");
-    }
-    MVRVertexDeclaration* pLayout;
-    MVREffect* pEffect;
-    std::vector<LitQuad*> entities;
-    MVRSceneWorld world;
+struct LitScene : mvrbench::LitScene {
+    LitScene() : mvrbench::LitScene(kEntities, 0) {}
 };
 
 void BM_PipelineForwardAndGuiFrame(benchmark::State& state) {

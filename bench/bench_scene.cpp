@@ -36,6 +36,7 @@
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
 #include "BenchDevice.h"
+#include "BenchLitScene.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
 
@@ -49,62 +50,11 @@ struct Graphics : mvrbench::Graphics {
     Graphics() : mvrbench::Graphics(kSize, kSize) {}
 };
 
-const MVRVector4 kDiffuse(0.8f, 0.6f, 0.4f, 1.0f);
-
-// A 0.8 x 0.8 quad facing +Z with normals, at its place in a 10 x 10 x 10
-// block: drawn as an engine entity draws, through the base effect.
-class QuadEntity : public MVRSceneEntity {
-public:
-    QuadEntity(int i, MVREffect* pEffect, MVRVertexDeclaration* pLayout)
-        : m_pEffect(pEffect), m_pLayout(pLayout), m_Mesh(pLayout) {
-        const float v[6][6] = {{-0.4f, -0.4f, 0, 0, 0, 1}, {0.4f, -0.4f, 0, 0, 0, 1}, {0.4f, 0.4f, 0, 0, 0, 1},
-                               {-0.4f, -0.4f, 0, 0, 0, 1}, {0.4f, 0.4f, 0, 0, 0, 1},   {-0.4f, 0.4f, 0, 0, 0, 1}};
-        m_Mesh.FillRaw(reinterpret_cast<unsigned char*>(const_cast<float*>(&v[0][0])), sizeof v);
-        SetPosition(MVRVector3(static_cast<float>(i % 10) - 4.5f, static_cast<float>(i / 10 % 10) - 4.5f,
-                               static_cast<float>(i / 100) - 4.5f));
-    }
-    void Update(float) override {}
-    void Draw(eMVRRenderPassType pass) override {
-        MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
-        m_pEffect->Activate(pass, m_pLayout->m_uiShaderFlags | MVR_SHADER_FLAG_AMBIENT);
-        g.m_MatrixStacks[MVR_MATRIX_MODE_WORLD].Top() = m_Transform;
-        g.RefreshCommonShaderConstants();
-        g.SetMaterial(MVRMaterial{kDiffuse, MVRVector4(0, 0, 0, 1), MVRVector2(1, 0)});
-        m_Mesh.Enable();
-        m_Mesh.GetVertexBuffer()->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
-    }
-    void DrawRaw(eMVRRenderPassType) override {}
-    void DebugRender() override {}
-    void UpdateVisibility(MVRCamera*, unsigned int) override {}
-
-    MVREffect* m_pEffect;
-    MVRVertexDeclaration* m_pLayout;
-    MVRMesh m_Mesh;
-};
-
-// The world, its camera looking at the block and one directional light.
-struct LitScene {
-    explicit LitScene(MVRGraphicsSubSystem* pDevice) {
-        pLayout = MVREffectManager::ms_Singleton->GetDeclaration(MVR_SHADER_FLAG_NORMAL);
-        pEffect = MVREffectManager::ms_Singleton->Aquire("supershader.fx");
-        for (int i = 0; i < kEntities; ++i) entities.push_back(new QuadEntity(i, pEffect, pLayout));
-        for (QuadEntity* p : entities) world.AddEntity(p);
-        world.m_CameraController.m_fDistance = 25.0f;
-        world.Update(0.033f);
-        world.GetMainCamera()->SetAspectRatio(1.0f);
-        world.GetMainCamera()->Activate();
-        MVRLightingManager::ms_Singleton->AddDirectionalLight(MVRVector3(0, -0.6f, -0.8f), MVRColor4(0.5f, 0.7f, 0.9f, 1));
+// The lit block with ambient light, both sides of every quad drawn.
+struct LitScene : mvrbench::LitScene {
+    explicit LitScene(MVRGraphicsSubSystem* pDevice) : mvrbench::LitScene(kEntities, MVR_SHADER_FLAG_AMBIENT) {
         pDevice->SetRasterizerState(pDevice->m_RasterizerStates[2]);
     }
-    ~LitScene() {
-        world.ClearEntities();
-        for (QuadEntity* p : entities) delete p;
-        MVREffectManager::ms_Singleton->Release("supershader.fx");
-    }
-    MVRVertexDeclaration* pLayout;
-    MVREffect* pEffect;
-    std::vector<QuadEntity*> entities;
-    MVRSceneWorld world;
 };
 
 void BM_ForwardFrameOf1000LitEntities(benchmark::State& state) {
@@ -162,7 +112,7 @@ void BM_RawGLESFrameOf1000LitQuads(benchmark::State& state) {
         const MVRMatrix4 viewProj = camera.GetViewMatrix() * camera.GetProjectionMatrix();
         std::vector<GLuint> buffers;
         std::vector<MVRMatrix4> worlds, worldViewProjs;
-        for (QuadEntity* p : scene.entities) {
+        for (mvrbench::LitQuad* p : scene.entities) {
             buffers.push_back(static_cast<MVRGLES2VertexBuffer*>(p->m_Mesh.GetVertexBuffer())->m_uiBufferName);
             worlds.push_back(p->m_Transform);
             worldViewProjs.push_back(p->m_Transform * viewProj);
@@ -178,7 +128,7 @@ void BM_RawGLESFrameOf1000LitQuads(benchmark::State& state) {
             for (size_t i = 0; i < buffers.size(); ++i) {
                 glUniformMatrix4fv(iWorld, 1, GL_TRUE, worlds[i].d);
                 glUniformMatrix4fv(iWorldViewProj, 1, GL_TRUE, worldViewProjs[i].d);
-                glUniform4fv(iDiffuse, 1, kDiffuse.v);
+                glUniform4fv(iDiffuse, 1, mvrbench::kLitQuadDiffuse.v);
                 glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
                 glVertexAttribPointer(static_cast<GLuint>(iPosition), 3, GL_FLOAT, GL_FALSE, 24, nullptr);
                 glVertexAttribPointer(static_cast<GLuint>(iNormal), 3, GL_FLOAT, GL_FALSE, 24,
