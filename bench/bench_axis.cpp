@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchChart.h"
 #include "BenchRatio.h"
 #include "chart/scene/PLXCallbacks.h"
 #include "chart/scene/PLXSceneWorld.h"
@@ -35,36 +36,20 @@ std::vector<std::wstring> Labels() {
     return labels;
 }
 
-class Chart {
+class Chart : public mvrbench::ChartEngine {
 public:
-    Chart() {
-        if (!m_Context.Create(kWidth, kHeight)) return;
-        for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
-            if (!mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName))) return;
-        MVRSetLoggingEnabled(false);
-        m_pEngine = new MVREngineAndroid(nullptr, kWidth, kHeight, "PLXCallbacks");
-        m_pCallbacks = PLXCallbacks::GetCallBacks();
-        if (!m_pCallbacks) return;
-        m_pWorld = new PLXSceneWorld();
-        m_pWorld->Init();
-        MVRCamera& camera = *m_pWorld->GetMainCamera();
+    Chart() : mvrbench::ChartEngine(kWidth, kHeight) {
+        if (!Ready()) return;
+        MVRCamera& camera = Camera();
         camera.m_Loc = MVRVector3(330.0f, 330.0f, -700.0f);
         camera.m_At = MVRVector3(0.0f, 110.0f, 0.0f);
         camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
         camera.SetAspectRatio(static_cast<float>(kWidth) / kHeight);
-        m_pCallbacks->SetActiveWorld(m_pWorld);
-        glDisable(GL_DITHER);
     }
-    ~Chart() {
-        if (m_pCallbacks) m_pCallbacks->SetActiveWorld(nullptr);
-        if (m_pWorld) m_pWorld->ClearEntities();
+    ~Chart() override {
+        if (World()) World()->ClearEntities();
         delete m_pCube;
-        delete m_pEngine;
-        delete m_pWorld;
-        MVRSetLoggingEnabled(true);
-        m_Context.Destroy();
     }
-    bool Ready() const { return m_pCallbacks != nullptr; }
     void AddBox() {
         m_pCube = new PLXAxisCubeEntity();
         PLXAxisCubeDescriptor& d = m_pCube->GetDescriptor();
@@ -74,18 +59,10 @@ public:
             a->SetMajors(majors);
             a->SetMajorLabels(Labels());
         }
-        m_pWorld->AddEntity(m_pCube);
-    }
-    void Step() {
-        m_pCallbacks->OnUpdate(0.033f);
-        m_pCallbacks->OnDrawFrame();
+        World()->AddEntity(m_pCube);
     }
 
 private:
-    mvrtest::EGLTestContext m_Context;
-    MVREngineAndroid* m_pEngine = nullptr;
-    PLXCallbacks* m_pCallbacks = nullptr;
-    PLXSceneWorld* m_pWorld = nullptr;
     PLXAxisCubeEntity* m_pCube = nullptr;
 };
 

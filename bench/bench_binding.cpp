@@ -239,8 +239,7 @@ struct ScatterUpdate {
 
     ScatterUpdate() : x(kPoints), y(kPoints), z(kPoints), sizes(kPoints, 1.0f), colours(kPoints) {
         if (!context.Create(64, 64)) return;
-        for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
-            if (!mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName))) return;
+        if (!mvrtest::RegisterBuiltPackages()) return;
         JNIEnv* pEnv = Env();
         {
             mvrtest::LogCapture quiet;

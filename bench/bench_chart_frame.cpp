@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "BenchChart.h"
 #include "BenchRatio.h"
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXCallbacks.h"
@@ -59,47 +60,18 @@ public:
 };
 
 // The engine on a 1080 x 1920 pbuffer with a chart world (one unit a pixel).
-class Chart {
+class Chart : public mvrbench::ChartEngine {
 public:
-    Chart() {
-        if (!m_Context.Create(kWidth, kHeight)) return;
-        for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
-            if (!mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName))) return;
-        MVRSetLoggingEnabled(false);
-        m_pEngine = new MVREngineAndroid(nullptr, kWidth, kHeight, "PLXCallbacks");
-        m_pCallbacks = PLXCallbacks::GetCallBacks();
-        if (!m_pCallbacks) return;
-        m_pWorld = new PLXSceneWorld();
-        m_pWorld->Init();
-        MVRCamera& camera = *m_pWorld->GetMainCamera();
+    Chart() : mvrbench::ChartEngine(kWidth, kHeight) {
+        if (!Ready()) return;
+        MVRCamera& camera = Camera();
         camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_ORTHOGONAL;
         camera.m_fOrthoWidth = kWidth;
         camera.m_fOrthoHeight = kHeight;
         camera.m_Loc = MVRVector3(kWidth / 2.0f, kHeight / 2.0f, 0);
         camera.m_At = MVRVector3(kWidth / 2.0f, kHeight / 2.0f, 1);
         camera.m_Up = MVRVector3(0, 1, 0);
-        m_pCallbacks->SetActiveWorld(m_pWorld);
-        glDisable(GL_DITHER);
     }
-    ~Chart() {
-        delete m_pEngine;
-        delete m_pWorld;
-        MVRSetLoggingEnabled(true);
-        m_Context.Destroy();
-    }
-    bool Ready() const { return m_pCallbacks != nullptr; }
-    // What the step entry does.
-    void Step() {
-        m_pCallbacks->OnUpdate(0.033f);
-        m_pCallbacks->OnDrawFrame();
-    }
-    PLXSceneWorld* World() const { return m_pWorld; }
-
-private:
-    mvrtest::EGLTestContext m_Context;
-    MVREngineAndroid* m_pEngine = nullptr;
-    PLXCallbacks* m_pCallbacks = nullptr;
-    PLXSceneWorld* m_pWorld = nullptr;
 };
 
 void BM_EmptyChartFrame(benchmark::State& state) {

@@ -54,8 +54,7 @@ public:
         if (!m_Context.Create(kSize, kSize)) return;
         static bool s_bRegistered = false;
         if (!s_bRegistered) {
-            for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
-                if (!mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName))) return;
+            if (!mvrtest::RegisterBuiltPackages()) return;
             s_bRegistered = true;
         }
         m_pEnv = mvrtest::JVMEnv();

@@ -29,8 +29,7 @@ using mvrtest::Rgba;
 inline void RegisterPackagesOnce() {
     static bool s_bDone = false;
     if (s_bDone) return;
-    for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
-        ASSERT_TRUE(mvrtest::RegisterFileAsBuffer(pName, mvrtest::BuiltPackagePath(pName)));
+    ASSERT_TRUE(mvrtest::RegisterBuiltPackages());
     s_bDone = true;
 }
 

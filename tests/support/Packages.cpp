@@ -29,11 +29,20 @@ bool RegisterFileAsBuffer(const std::string& strName, const std::string& strPath
     return true;
 }
 
+namespace {
+const char* const kBuiltPackages[] = {"PLXAssets.android.pkg", "MVRAssets.android.pkg"};
+}
+
+bool RegisterBuiltPackages() {
+    for (const char* pName : kBuiltPackages)
+        if (!RegisterFileAsBuffer(pName, BuiltPackagePath(pName))) return false;
+    return true;
+}
+
 bool MountBuiltPackages() {
     if (!MVRFileSystem::GetFileSystemInterface()) MVRFileSystem::InitFileSystem();
-    bool bOk = true;
-    for (const char* pName : {"PLXAssets.android.pkg", "MVRAssets.android.pkg"})
-        bOk = RegisterFileAsBuffer(pName, BuiltPackagePath(pName)) && MVRFileSystem::MountFilePackage(pName) && bOk;
+    bool bOk = RegisterBuiltPackages();
+    for (const char* pName : kBuiltPackages) bOk = MVRFileSystem::MountFilePackage(pName) && bOk;
     return bOk;
 }
 

@@ -18,9 +18,13 @@ std::string BuiltPackagePath(const std::string& strName);
 // MVRFileSystem::RegisterBufferFileStream. False when it cannot be read.
 bool RegisterFileAsBuffer(const std::string& strName, const std::string& strPath);
 
-// Starts the file system when it is not running, registers
-// "PLXAssets.android.pkg" and "MVRAssets.android.pkg" from kPackageDir as
-// buffers and mounts them in the chart callbacks' order (PLXAssets first).
+// Registers "PLXAssets.android.pkg" and "MVRAssets.android.pkg" from
+// kPackageDir as buffers, as the application does before the engine asks
+// for them. False when one cannot be read.
+bool RegisterBuiltPackages();
+
+// Starts the file system when it is not running, registers the two built
+// packages (RegisterBuiltPackages) and mounts them in the chart callbacks' order (PLXAssets first).
 // True when both were read and mounted.
 bool MountBuiltPackages();
 
