@@ -161,13 +161,19 @@ void Bind(MVRVertexDeclaration* pDeclaration, MVRShaderEffect* pEffect) {
     pDeclaration->m_uiShaderFlags = pDeclaration->CalculateShaderFlags();
 }
 
+// One element of a record, per vertex or per instance.
+void AddRecordElement(MVRVertexDeclaration& d, bool bPerInstance, eMVRDataType type, char cCount, eMVRDataUsage usage,
+                      char cIndex) {
+    if (bPerInstance)
+        d.AddInstanceElement(type, cCount, usage, cIndex);
+    else
+        d.AddElement(type, cCount, usage, cIndex);
+}
+
 // The five elements of the 36-byte default record, per vertex or per instance.
 void AddDefaultElements(MVRVertexDeclaration& d, bool bPerInstance) {
     auto add = [&](eMVRDataType type, char cCount, eMVRDataUsage usage, char cIndex) {
-        if (bPerInstance)
-            d.AddInstanceElement(type, cCount, usage, cIndex);
-        else
-            d.AddElement(type, cCount, usage, cIndex);
+        AddRecordElement(d, bPerInstance, type, cCount, usage, cIndex);
     };
     add(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_POSITION, 0);
     add(MVR_DATA_TYPE_FLOAT, 2, MVR_DATA_USAGE_TEXCOORD, 0);
@@ -178,10 +184,7 @@ void AddDefaultElements(MVRVertexDeclaration& d, bool bPerInstance) {
 
 void AddLinesElements(MVRVertexDeclaration& d, bool bPerInstance) {
     auto add = [&](eMVRDataType type, char cCount, eMVRDataUsage usage, char cIndex) {
-        if (bPerInstance)
-            d.AddInstanceElement(type, cCount, usage, cIndex);
-        else
-            d.AddElement(type, cCount, usage, cIndex);
+        AddRecordElement(d, bPerInstance, type, cCount, usage, cIndex);
     };
     add(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_POSITION, 0);
     add(MVR_DATA_TYPE_FLOAT, 3, MVR_DATA_USAGE_NORMAL, 0);

@@ -1,5 +1,6 @@
 #include "chart/scene/PLXModelSceneEntity.h"
 
+#include "chart/scene/PLXTransformStack.h"
 #include "engine/MVRModelInstance.h"
 #include "engine/MVRModelManager.h"
 #include "foundation/MVRFileSystem.h"
@@ -157,23 +158,9 @@ void PLXModelSceneEntity::UpdateVisibility(MVRCamera* pCamera, unsigned int uiMa
     PLXSceneEntity::UpdateVisibility(pCamera, uiMask);
 }
 
-bool PLXModelSceneEntity::PushTransform() {
-    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
-    if (pGlobals == nullptr) return false;
-    MVRMatrixStack& stack = pGlobals->m_MatrixStacks[MVR_MATRIX_MODE_WORLD];
-    if (stack.m_iTop + 1 >= MVR_MATRIX_STACK_DEPTH) return false;
-    stack.m_Matrices[stack.m_iTop + 1] = m_Transform * stack.Top();
-    ++stack.m_iTop;
-    pGlobals->RefreshCommonShaderConstants();
-    return true;
-}
+bool PLXModelSceneEntity::PushTransform() { return PLXPushTransform(PLXWorldMatrixStack(), m_Transform); }
 
-void PLXModelSceneEntity::PopTransform() {
-    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
-    MVRMatrixStack& stack = pGlobals->m_MatrixStacks[MVR_MATRIX_MODE_WORLD];
-    if (stack.m_iTop > 0) --stack.m_iTop;
-    pGlobals->RefreshCommonShaderConstants();
-}
+void PLXModelSceneEntity::PopTransform() { PLXPopTransform(PLXWorldMatrixStack()); }
 
 void PLXModelSceneEntity::Render() {
     if (!PushTransform()) return;

@@ -1,5 +1,6 @@
 #include "chart/scene/PLXPieSceneEntity.h"
 
+#include "chart/scene/PLXTransformStack.h"
 #include "engine/MVRSelectionManager.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRRenderPassType.h"
@@ -32,23 +33,9 @@ void PLXPieSceneEntity::CreateSection(float fInnerRadiusX, float fOuterRadiusX, 
                             color);
 }
 
-bool PLXPieSceneEntity::PushTransform() {
-    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
-    if (pGlobals == nullptr || pGlobals->m_pCurrentMatrixStack == nullptr) return false;
-    MVRMatrixStack& stack = *pGlobals->m_pCurrentMatrixStack;
-    if (stack.m_iTop + 1 >= MVR_MATRIX_STACK_DEPTH) return false;
-    stack.m_Matrices[stack.m_iTop + 1] = m_Transform * stack.Top();
-    ++stack.m_iTop;
-    pGlobals->RefreshCommonShaderConstants();
-    return true;
-}
+bool PLXPieSceneEntity::PushTransform() { return PLXPushTransform(PLXCurrentMatrixStack(), m_Transform); }
 
-void PLXPieSceneEntity::PopTransform() {
-    MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
-    MVRMatrixStack& stack = *pGlobals->m_pCurrentMatrixStack;
-    if (stack.m_iTop > 0) --stack.m_iTop;
-    pGlobals->RefreshCommonShaderConstants();
-}
+void PLXPieSceneEntity::PopTransform() { PLXPopTransform(PLXCurrentMatrixStack()); }
 
 void PLXPieSceneEntity::Render() {
     if (!PushTransform()) return;

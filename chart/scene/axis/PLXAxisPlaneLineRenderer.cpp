@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "chart/draw/PLXImmediateDraw.h"
+#include "chart/scene/PLXTransformStack.h"
 #include "chart/scene/axis/PLXAxisDescriptors.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -38,24 +39,9 @@ void Refresh() {
 }
 
 // Pushes a copy of the world top, then top = pre x top; false on a full stack.
-bool PushWorld(const MVRMatrix4& pre) {
-    MVRGlobalShaderConstants* g = MVRGlobalShaderConstants::ms_Singleton;
-    if (!g) return false;
-    MVRMatrixStack& stack = g->m_MatrixStacks[MVR_MATRIX_MODE_WORLD];
-    if (stack.m_iTop + 1 >= MVR_MATRIX_STACK_DEPTH) return false;
-    stack.m_Matrices[stack.m_iTop + 1] = pre * stack.Top();
-    ++stack.m_iTop;
-    g->RefreshCommonShaderConstants();
-    return true;
-}
+bool PushWorld(const MVRMatrix4& pre) { return PLXPushTransform(PLXWorldMatrixStack(), pre); }
 
-void PopWorld() {
-    MVRGlobalShaderConstants* g = MVRGlobalShaderConstants::ms_Singleton;
-    if (!g) return;
-    MVRMatrixStack& stack = g->m_MatrixStacks[MVR_MATRIX_MODE_WORLD];
-    if (stack.m_iTop > 0) --stack.m_iTop;
-    g->RefreshCommonShaderConstants();
-}
+void PopWorld() { PLXPopTransform(PLXWorldMatrixStack()); }
 
 void ActivateAndRender(MVRShaderEffect* pEffect, MVRMesh* pMesh) {
     if (!pEffect || !pMesh) return;
