@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../engine/EngineTestSupport.h"
+#include "ChartDrawTestSupport.h"
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXCallbacks.h"
 #include "chart/scene/PLXRenderingPipeline.h"
@@ -162,12 +163,11 @@ protected:
 
 // A device that reports an ES 2 context: no instancing, no float or vertex
 // textures.
-inline const MVRGLES2ProbeOverride* Es2Override() {
-    static MVRGLES2ProbeOverride s_Es2;
-    s_Es2.iMajorVersion = 0;
-    s_Es2.pExtensions = "";
-    s_Es2.iMaxVertexTextureUnits = 0;
-    return &s_Es2;
+inline const MVRGLES2ProbeOverride* Es2Override() { return mvrtest::OverrideFor(mvrtest::Caps::ES2); }
+
+// The same with vertex textures (packed height maps).
+inline const MVRGLES2ProbeOverride* Es2VertexTexturesOverride() {
+    return mvrtest::OverrideFor(mvrtest::Caps::ES2_VERTEX_TEX);
 }
 
 // A chart started through the Java entries with a world whose perspective

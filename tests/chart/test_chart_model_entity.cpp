@@ -33,14 +33,6 @@ constexpr int kW = 160;
 constexpr int kH = 120;
 const char* const kCube = "models//UnitCube.dae.mvn";
 
-const MVRGLES2ProbeOverride* Es2Override() {
-    static MVRGLES2ProbeOverride es2;
-    es2.iMajorVersion = 0;
-    es2.pExtensions = "";
-    es2.iMaxVertexTextureUnits = 0;
-    return &es2;
-}
-
 std::vector<unsigned char> FileBytes(const char* pName) {
     std::vector<unsigned char> bytes;
     MVRFileStream* pStream = MVRFileSystem::OpenFileStream(pName, "rb");

@@ -33,15 +33,6 @@ constexpr int kRed = static_cast<int>(0xFFFF0000u);
 constexpr int kGreen = static_cast<int>(0xFF00FF00u);
 constexpr int kBlue = static_cast<int>(0xFF0000FFu);
 
-// An ES 2 device with vertex textures: packed height maps.
-const MVRGLES2ProbeOverride* Es2VertexTexturesOverride() {
-    static MVRGLES2ProbeOverride es2;
-    es2.iMajorVersion = 0;
-    es2.pExtensions = "";
-    es2.iMaxVertexTextureUnits = -1;
-    return &es2;
-}
-
 class SeriesChart : public ChartSeriesTest, public ::testing::WithParamInterface<bool> {
 protected:
     SeriesChart() : ChartSeriesTest(kW, kH) {}

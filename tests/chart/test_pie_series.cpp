@@ -32,14 +32,6 @@ constexpr int kW = 160;
 constexpr int kH = 120;
 constexpr float kPi = 3.14159265358979f;
 
-const MVRGLES2ProbeOverride* Es2Override() {
-    static MVRGLES2ProbeOverride es2;
-    es2.iMajorVersion = 0;
-    es2.pExtensions = "";
-    es2.iMaxVertexTextureUnits = 0;
-    return &es2;
-}
-
 TEST(PieMeshSegments, SweepsGiveTheirSegmentCounts) {
     const struct {
         float fSweep;

@@ -34,14 +34,6 @@ constexpr int kH = 120;
 constexpr int kPoints = 10;
 constexpr int kSlices = 5;
 
-const MVRGLES2ProbeOverride* Es2VertexTexturesOverride() {
-    static MVRGLES2ProbeOverride es2;
-    es2.iMajorVersion = 0;
-    es2.pExtensions = "";
-    es2.iMaxVertexTextureUnits = -1;
-    return &es2;
-}
-
 MVRTexture* SolidTexture(float r, float g, float b) {
     std::vector<MVRGradientStop> stops(2);
     stops[0].m_vColor = MVRVector4(r, g, b, 1.0f);
