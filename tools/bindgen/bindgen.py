@@ -68,6 +68,10 @@ RESULTS = {
     "wstr": ("jstring", "String", "std::wstring", "jresult = mvrbind::WStringOut(jenv, result);"),
 }
 
+# Enumerations whose values from Java are checked before the native does
+# anything: the runtime function refuses a value outside the enumeration.
+CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType"}
+
 OBJECT_KINDS = {"self", "cself", "cref", "ref", "out", "val", "ptr"}
 OPAQUE_KINDS = {"ocref", "oref", "oout", "oval", "optr"}
 
@@ -534,6 +538,8 @@ def generic_body(native, table):
         elif k == "enum":
             jni.append("jint %s" % j)
             java.append("int %s" % p.name)
+            if p.type in CHECKED_ENUMS:
+                out.append("    if (!%s(jenv, %s)) %s" % (CHECKED_ENUMS[p.type], j, fail))
             out.append("    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, j))
         elif k == "ull":
             jni.append("jobject %s" % j)
