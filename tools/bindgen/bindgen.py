@@ -170,7 +170,15 @@ class Table:
 
 def read_table(path):
     table = Table()
-    section = None
+    read_rows(table, path, [None])
+    check_section_counts(table)
+    number_overloads(table)
+    return table
+
+
+def read_rows(table, path, current):
+    """Reads the rows of one table file; a `table FILE` row reads another
+    file (relative to this one) in its place. current[0] is the open section."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     lineno = 0
@@ -188,63 +196,89 @@ def read_table(path):
         try:
             word, _, rest = line.partition(" ")
             rest = rest.strip()
-            if word == "section":
-                section = {"name": rest, "includes": [], "natives": [], "constants": []}
-                table.sections.append(section)
+            if word == "table":
+                # The included file opens sections of its own; the rows after
+                # it go on in the section that was open here.
+                here = current[0]
+                read_rows(table, os.path.join(os.path.dirname(path), rest), current)
+                current[0] = here
                 continue
+            if word == "section":
+                cols = columns(rest)
+                if len(cols) != 2 or not re.match(r"^\w+$", cols[0]) or not re.match(r"^\d+$", cols[1]):
+                    raise TableError("a section row is: section NAME | COUNT")
+                if any(s["name"] == cols[0] for s in table.sections):
+                    raise TableError("section %s twice" % cols[0])
+                current[0] = {"name": cols[0], "includes": [], "natives": [], "constants": [],
+                              "count": int(cols[1]), "where": "%s:%d" % (path, lineno)}
+                table.sections.append(current[0])
+                continue
+            section = current[0]
             if section is None:
                 raise TableError("a row before the first section")
-            if word == "include":
-                section["includes"].append(rest)
-            elif word == "proxy":
-                for item in split_top(rest, " "):
-                    if not item:
-                        continue
-                    java, _, cxx = item.partition("=")
-                    table.proxies[java] = cxx or java
-            elif word == "fn":
-                cols = columns(rest)
-                if len(cols) != 5:
-                    raise TableError("fn needs 5 columns: name | params | result | guard | action")
-                name, params, result, guard, action = cols
-                if guard not in ("guard", "none", "index"):
-                    raise TableError("guard must be guard, none or index")
-                plist = [Param(p, table) for p in split_top(params, ",")] if params else []
-                add_with_defaults(table, section, name, plist, result, guard, action)
-            elif word == "dtor":
-                for cls in rest.split():
-                    array = cls.endswith("[]")
-                    cls = cls[:-2] if array else cls
-                    add_dtor(table, section, cls, array)
-            elif word == "fields":
-                cls, kind, names = columns(rest)
-                for fname in names.split():
-                    add_field(table, section, cls, kind, fname)
-            elif word == "statics":
-                cls, names = columns(rest)
-                for sname in names.split():
-                    add_static(table, section, cls, sname)
-            elif word == "global":
-                gname, kind = columns(rest)
-                add_global(table, section, gname, kind)
-            elif word == "container":
-                cls, elem = columns(rest)
-                add_container(table, section, cls, elem)
-            elif word == "director":
-                for cls in rest.split():
-                    if cls not in DIRECTOR_JAVA:
-                        raise TableError("no director class %s" % cls)
-                    table.proxies.setdefault(cls, cls)
-                    table.directors.append(cls)
-            elif word == "upcast":
-                derived, base = columns(rest)
-                add_upcast(table, section, derived, base)
-            else:
-                raise TableError("unknown row %r" % word)
+            read_row(table, section, word, rest)
         except TableError as e:
             raise TableError("%s:%d: %s" % (path, lineno, e))
-    number_overloads(table)
-    return table
+
+
+def check_section_counts(table):
+    # Each section states how many natives it yields, so that a forgotten,
+    # doubled or stray row fails the build instead of passing unseen.
+    for section in table.sections:
+        n = len(section["natives"])
+        if n != section["count"]:
+            raise TableError("%s: section %s yields %d natives, its row says %d"
+                             % (section["where"], section["name"], n, section["count"]))
+
+
+def read_row(table, section, word, rest):
+    if word == "include":
+        section["includes"].append(rest)
+    elif word == "proxy":
+        for item in split_top(rest, " "):
+            if not item:
+                continue
+            java, _, cxx = item.partition("=")
+            table.proxies[java] = cxx or java
+    elif word == "fn":
+        cols = columns(rest)
+        if len(cols) != 5:
+            raise TableError("fn needs 5 columns: name | params | result | guard | action")
+        name, params, result, guard, action = cols
+        if guard not in ("guard", "none", "index"):
+            raise TableError("guard must be guard, none or index")
+        plist = [Param(p, table) for p in split_top(params, ",")] if params else []
+        add_with_defaults(table, section, name, plist, result, guard, action)
+    elif word == "dtor":
+        for cls in rest.split():
+            array = cls.endswith("[]")
+            cls = cls[:-2] if array else cls
+            add_dtor(table, section, cls, array)
+    elif word == "fields":
+        cls, kind, names = columns(rest)
+        for fname in names.split():
+            add_field(table, section, cls, kind, fname)
+    elif word == "statics":
+        cls, names = columns(rest)
+        for sname in names.split():
+            add_static(table, section, cls, sname)
+    elif word == "global":
+        gname, kind = columns(rest)
+        add_global(table, section, gname, kind)
+    elif word == "container":
+        cls, elem = columns(rest)
+        add_container(table, section, cls, elem)
+    elif word == "director":
+        for cls in rest.split():
+            if cls not in DIRECTOR_JAVA:
+                raise TableError("no director class %s" % cls)
+            table.proxies.setdefault(cls, cls)
+            table.directors.append(cls)
+    elif word == "upcast":
+        derived, base = columns(rest)
+        add_upcast(table, section, derived, base)
+    else:
+        raise TableError("unknown row %r" % word)
 
 
 def add(table, section, native):
@@ -263,22 +297,33 @@ def add_with_defaults(table, section, name, params, result, guard, action):
         add(table, section, shorter)
 
 
+SWIG_RE = re.compile(r"^(\w+?)__SWIG_(\d+)$")
+
+
 def number_overloads(table):
-    counts = {}
+    """Rows with one name are overloads numbered NAME__SWIG_0, _1, ... in
+    table order. A row written with its number (NAME__SWIG_k) keeps that
+    name and counts as one of NAME's overloads: its place among them must
+    give k, so that a number written out never disagrees with the order."""
+    family = {}
     for nat in table.order:
-        counts[nat.name] = counts.get(nat.name, 0) + 1
-    seen = {}
+        m = SWIG_RE.match(nat.name)
+        base = m.group(1) if m else nat.name
+        family.setdefault(base, []).append((nat, int(m.group(2)) if m else None))
     names = set()
-    for nat in table.order:
-        if counts[nat.name] > 1:
-            k = seen.get(nat.name, 0)
-            seen[nat.name] = k + 1
-            nat.java_name = "%s__SWIG_%d" % (nat.name, k)
-        else:
-            nat.java_name = nat.name
-        if nat.java_name in names:
-            raise TableError("native %s twice" % nat.java_name)
-        names.add(nat.java_name)
+    for base, members in family.items():
+        for k, (nat, written) in enumerate(members):
+            if written is not None:
+                if written != k:
+                    raise TableError("%s is overload %d of %s in table order" % (nat.name, k, base))
+                nat.java_name = nat.name
+            elif len(members) > 1:
+                nat.java_name = "%s__SWIG_%d" % (base, k)
+            else:
+                nat.java_name = base
+            if nat.java_name in names:
+                raise TableError("native %s twice" % nat.java_name)
+            names.add(nat.java_name)
 
 
 # --- families ---------------------------------------------------------------------
@@ -320,105 +365,154 @@ FIELD_PRIMS = {
 }
 
 
+class FieldContext:
+    """One field of one class: what every field emitter needs to write its
+    CLASS_NAME_set and CLASS_NAME_get natives."""
+
+    def __init__(self, table, section, cls, fname):
+        self.table, self.section, self.cls, self.fname = table, section, cls, fname
+        self.cxx = table.cxx_type(cls)
+        self.field = "p->" + fname
+
+    @staticmethod
+    def value_address(cxx, text):
+        """The setters' value address j_value taken as `v`; 0 raises the null
+        object text `text` before anything is written."""
+        return ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
+                "    if (!v) {\n"
+                "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
+                "        return;\n"
+                "    }\n") % (cxx, cxx, text)
+
+    def setter(self, jni, java, body, before=""):
+        """CLASS_NAME_set(self pair, value...): `before` runs first (value
+        conversions), then the owner is looked up and checked writable; `body`
+        runs with p (which may be null: a null owner changes nothing)."""
+        head = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
+                "    if (p && !mvrbind::CheckWritable(jenv, &p->%s, sizeof p->%s)) return;\n") % (
+            self.cxx, self.cxx, self.fname, self.fname)
+        custom(self.table, self.section, "%s_%s_set" % (self.cls, self.fname),
+               ["jlong j_self", "jobject"] + jni, ["long self", "%s self_" % self.cls] + java,
+               "void", "void", before + head + body)
+
+    def getter(self, jni_result, java_result, body):
+        """CLASS_NAME_get(self pair): a null owner raises its null object
+        text; `body` runs with a valid p and returns the value."""
+        zero = "0" if jni_result in ("jfloat", "jdouble", "jint", "jshort", "jlong", "jboolean") else "nullptr"
+        head = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
+                "    if (!p) {\n"
+                "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
+                "        return %s;\n"
+                "    }\n") % (self.cxx, self.cxx, self.cls, zero)
+        custom(self.table, self.section, "%s_%s_get" % (self.cls, self.fname),
+               ["jlong j_self", "jobject"], ["long self", "%s self_" % self.cls],
+               jni_result, java_result, head + body)
+
+
+def field_array(ctx, m):
+    # float[N], double[N], uint[N]: a Java array of exactly N elements both ways.
+    base, n = m.group(1), int(m.group(2))
+    jarr, jtype, fin, fout = {
+        "float": ("jfloatArray", "float[]", "FloatArrayIn", "FloatArrayOut"),
+        "double": ("jdoubleArray", "double[]", "DoubleArrayIn", "DoubleArrayOut"),
+        "uint": ("jlongArray", "long[]", "UIntArrayIn", "UIntArrayOut"),
+    }[base]
+    ctx.setter(["%s j_value" % jarr], ["%s value" % jtype],
+               "    mvrbind::%s(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (fin, ctx.fname, n))
+    ctx.getter(jarr, jtype, "    return mvrbind::%s(jenv, %s, %d);\n" % (fout, ctx.field, n))
+
+
+def field_prim(ctx, m):
+    # A primitive by value (FIELD_PRIMS).
+    jt, jv, get, setx = FIELD_PRIMS[m.group(0)]
+    ctx.setter(["%s j_value" % jt], ["%s value" % jv], "    if (p) %s = %s;\n" % (ctx.field, setx))
+    ctx.getter(jt, jv, "    return %s;\n" % get.format(f=ctx.field))
+
+
+def field_class(ctx, m):
+    # An embedded exposed class: borrowed on reading, copied on writing.
+    vcls = m.group(1)
+    vcxx = ctx.table.cxx_type(vcls)
+    ctx.setter(["jlong j_value", "jobject"], ["long value", "%s value_" % vcls],
+               "    if (p) %s = *v;\n" % ctx.field, before=ctx.value_address(vcxx, vcls))
+    ctx.getter("jlong", "long", "    return mvrbind::ToHandle(&%s);\n" % ctx.field)
+
+
+def field_enum(ctx, m):
+    # An enumeration as its int value; a checked one (CHECKED_ENUMS) refuses
+    # a value outside it before anything is written.
+    et = m.group(1)
+    check = ("    if (!%s(jenv, j_value)) return;\n" % CHECKED_ENUMS[et]) if et in CHECKED_ENUMS else ""
+    ctx.setter(["jint j_value"], ["int value"], "    if (p) %s = static_cast<%s>(j_value);\n" % (ctx.field, et),
+               before=check)
+    ctx.getter("jint", "int", "    return static_cast<jint>(%s);\n" % ctx.field)
+
+
+def field_optr(ctx, m):
+    # A pointer to a type without a proxy: the bare address both ways.
+    ot = m.group(1)
+    ctx.setter(["jlong j_value"], ["long value"],
+               "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, ot))
+    ctx.getter("jlong", "long", "    return mvrbind::ToHandle(%s);\n" % ctx.field)
+
+
+def field_ptr(ctx, m):
+    # A pointer to an exposed class, not owned: the getter gives the address
+    # it holds (borrowed), the setter stores the address of the given object
+    # pair; 0 stores null.
+    vcls = m.group(1)
+    vcxx = ctx.table.cxx_type(vcls)
+    ctx.setter(["jlong j_value", "jobject"], ["long value", "%s value_" % vcls],
+               "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, vcxx))
+    ctx.getter("jlong", "long", "    return mvrbind::ToHandle(%s);\n" % ctx.field)
+
+
+def field_opaque(ctx, m):
+    # A type without a proxy held by value: read as a heap copy owned by
+    # Java, written from an address that must not be 0.
+    ot = m.group(1)
+    ctx.setter(["jlong j_value"], ["long value"], "    if (p) %s = *v;\n" % ctx.field,
+               before=ctx.value_address(ot, ot))
+    ctx.getter("jlong", "long", "    return mvrbind::ToHandle(new %s(%s));\n" % (ot, ctx.field))
+
+
+def field_str(ctx, m):
+    # std::string, copied both ways.
+    ctx.setter(["jstring j_value"], ["String value"], "    if (p) %s = v;\n" % ctx.field,
+               before="    std::string v;\n    if (!mvrbind::StringIn(jenv, j_value, v)) return;\n")
+    ctx.getter("jstring", "String", "    return mvrbind::StringOut(jenv, %s);\n" % ctx.field)
+
+
+def field_chars(ctx, m):
+    # char[N]: copied in cut to N - 1 bytes and terminated, read up to the
+    # terminator.
+    n = int(m.group(1))
+    ctx.setter(["jstring j_value"], ["String value"],
+               "    mvrbind::CharArrayIn(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (ctx.fname, n))
+    ctx.getter("jstring", "String", "    return jenv->NewStringUTF(%s);\n" % ctx.field)
+
+
+# Field kinds: the first pattern that matches the whole KIND writes the pair.
+FIELD_KINDS = [
+    (ARRAY_FIELD_RE, field_array),
+    (re.compile(r"^(%s)$" % "|".join(FIELD_PRIMS)), field_prim),
+    (re.compile(r"^class\((\w+)\)$"), field_class),
+    (re.compile(r"^enum\(([\w:]+)\)$"), field_enum),
+    (re.compile(r"^ptr\((\w+)\)$"), field_ptr),
+    (re.compile(r"^optr\(([^)]+)\)$"), field_optr),
+    (re.compile(r"^opaque\(([^)]+)\)$"), field_opaque),
+    (re.compile(r"^str$"), field_str),
+    (re.compile(r"^char\[(\d+)\]$"), field_chars),
+]
+
+
 def add_field(table, section, cls, kind, fname):
-    cxx = table.cxx_type(cls)
-    obj_params = ["jlong j_self", "jobject"]
-    obj_java = ["long self", "%s self_" % cls]
-    getter_head = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
-                   "    if (!p) {\n"
-                   "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
-                   "        return {R};\n"
-                   "    }\n") % (cxx, cxx, cls)
-    setter_head = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
-                   "    if (p && !mvrbind::CheckWritable(jenv, &p->%s, sizeof p->%s)) return;\n") % (
-        cxx, cxx, fname, fname)
-    m = ARRAY_FIELD_RE.match(kind)
-    if m:
-        base, n = m.group(1), int(m.group(2))
-        jarr, jtype, fin, fout = {
-            "float": ("jfloatArray", "float[]", "FloatArrayIn", "FloatArrayOut"),
-            "double": ("jdoubleArray", "double[]", "DoubleArrayIn", "DoubleArrayOut"),
-            "uint": ("jlongArray", "long[]", "UIntArrayIn", "UIntArrayOut"),
-        }[base]
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["%s j_value" % jarr],
-               obj_java + ["%s value" % jtype], "void", "void",
-               setter_head + "    mvrbind::%s(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (fin, fname, n))
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, jarr, jtype,
-               getter_head.replace("{R}", "nullptr") + "    return mvrbind::%s(jenv, p->%s, %d);\n" % (fout, fname, n))
-        return
-    if kind in FIELD_PRIMS:
-        jt, jv, get, setx = FIELD_PRIMS[kind]
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["%s j_value" % jt],
-               obj_java + ["%s value" % jv], "void", "void",
-               setter_head + "    if (p) p->%s = %s;\n" % (fname, setx))
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, jt, jv,
-               getter_head.replace("{R}", "0") + "    return %s;\n" % get.format(f="p->" + fname))
-        return
-    m = re.match(r"^class\((\w+)\)$", kind)
-    if m:
-        vcls = m.group(1)
-        vcxx = table.cxx_type(vcls)
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jlong j_value", "jobject"],
-               obj_java + ["long value", "%s value_" % vcls], "void", "void",
-               ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
-                "    if (!v) {\n"
-                "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
-                "        return;\n"
-                "    }\n") % (vcxx, vcxx, vcls) + setter_head + "    if (p) p->%s = *v;\n" % fname)
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
-               getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(&p->%s);\n" % fname)
-        return
-    m = re.match(r"^enum\(([\w:]+)\)$", kind)
-    if m:
-        et = m.group(1)
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jint j_value"],
-               obj_java + ["int value"], "void", "void",
-               setter_head + "    if (p) p->%s = static_cast<%s>(j_value);\n" % (fname, et))
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jint", "int",
-               getter_head.replace("{R}", "0") + "    return static_cast<jint>(p->%s);\n" % fname)
-        return
-    m = re.match(r"^optr\(([^)]+)\)$", kind)
-    if m:
-        # A pointer to a type without a proxy: the bare address both ways.
-        ot = m.group(1)
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jlong j_value"],
-               obj_java + ["long value"], "void", "void",
-               setter_head + "    if (p) p->%s = mvrbind::FromHandle<%s>(j_value);\n" % (fname, ot))
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
-               getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(p->%s);\n" % fname)
-        return
-    m = re.match(r"^opaque\(([^)]+)\)$", kind)
-    if m:
-        # A type without a proxy: read as a heap copy owned by Java, written
-        # from an address that must not be 0.
-        ot = m.group(1)
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jlong j_value"],
-               obj_java + ["long value"], "void", "void",
-               ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
-                "    if (!v) {\n"
-                "        mvrbind::RaiseNullObject(jenv, \"%s\");\n"
-                "        return;\n"
-                "    }\n") % (ot, ot, ot) + setter_head + "    if (p) p->%s = *v;\n" % fname)
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jlong", "long",
-               getter_head.replace("{R}", "0") + "    return mvrbind::ToHandle(new %s(p->%s));\n" % (ot, fname))
-        return
-    if kind == "str":
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jstring j_value"],
-               obj_java + ["String value"], "void", "void",
-               "    std::string v;\n    if (!mvrbind::StringIn(jenv, j_value, v)) return;\n" + setter_head +
-               "    if (p) p->%s = v;\n" % fname)
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jstring", "String",
-               getter_head.replace("{R}", "nullptr") + "    return mvrbind::StringOut(jenv, p->%s);\n" % fname)
-        return
-    m = re.match(r"^char\[(\d+)\]$", kind)
-    if m:
-        n = int(m.group(1))
-        custom(table, section, "%s_%s_set" % (cls, fname), obj_params + ["jstring j_value"],
-               obj_java + ["String value"], "void", "void",
-               setter_head + "    mvrbind::CharArrayIn(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (fname, n))
-        custom(table, section, "%s_%s_get" % (cls, fname), obj_params, obj_java, "jstring", "String",
-               getter_head.replace("{R}", "nullptr") + "    return jenv->NewStringUTF(p->%s);\n" % fname)
-        return
+    ctx = FieldContext(table, section, cls, fname)
+    for pattern, emit in FIELD_KINDS:
+        m = pattern.match(kind)
+        if m:
+            emit(ctx, m)
+            return
     raise TableError("unknown field kind %r" % kind)
 
 
