@@ -38,9 +38,15 @@ void AddBaseEffect(VariantList& list) {
         list.Add(pBase, uiLayout);
         // Forward draws: the first context with the ambient light, the
         // additive ones without it (and a chart, which removes it for good).
+        // A material with a specular texture adds its bit (layouts with
+        // texture coordinates).
+        const bool bSpecular = (uiLayout & TC) != 0;
         for (uint32_t uiKey : keys) {
             list.Add(pBase, uiLayout | uiKey | MVR_SHADER_FLAG_AMBIENT);
             list.Add(pBase, uiLayout | uiKey);
+            if (!bSpecular) continue;
+            list.Add(pBase, uiLayout | uiKey | MVR_SHADER_FLAG_AMBIENT | MVR_SHADER_FLAG_SPECULAR_TEXTURE);
+            list.Add(pBase, uiLayout | uiKey | MVR_SHADER_FLAG_SPECULAR_TEXTURE);
         }
         // The depth pass of devices without derivatives, before and after
         // the chart's main light was set.

@@ -4,8 +4,9 @@
 // table per effect. The base effect ("supershader.fx") is asked for by the
 // device's built-in effects, by the effect manager's vertex declarations and
 // by every model draw, whose flags are its geometry's layout bits, the
-// ambient bit in the first lighting context, the lighting key of the context
-// (one to four lights, two bits a slot) and the bit of the pass. The build
+// ambient bit in the first lighting context, the specular-texture bit of its
+// material, the lighting key of the context (one to four lights, two bits a
+// slot) and the bit of the pass. The build
 // fails when assets/shaders/manifest.txt lacks one of these variants
 // (tools/variantcheck).
 
