@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chart/draw/PLXImmediateDraw.h"
+#include "engine/MVRLightingManager.h"
 #include "graphics/MVRVertexDeclaration.h"
 
 // Feature bits of the chart's effects (Plexaro3D.smr names them too), beside
@@ -28,8 +29,8 @@ enum : uint32_t {
     // The waterfall outline's palette texture (the macro file's tangent bit).
     PLX_FLAG_TEXTURED_STROKE = MVR_SHADER_FLAG_TANGENT,
     // The lighting key of the chart's one light: a directional light in
-    // slot 0 (the engine's lighting manager forms the same key).
-    PLX_FLAG_MAIN_LIGHT = 0x1,
+    // slot 0, as the engine's lighting manager forms it.
+    PLX_FLAG_MAIN_LIGHT = MVRLightKeyOf(MVR_LIGHT_KEY_DIRECTIONAL, 0),
 };
 
 // One effect the toolkit loads and the bits each device capability adds.
