@@ -77,6 +77,12 @@ unsigned ReadableVertices(const MVRPlatformVertexBuffer& buffer) {
 // ---------------------------------------------------------------------------
 // MVRMesh
 
+MVRMesh::MVRMesh()
+    : m_bOwnsDeclaration(false),
+      m_pVertexBuffer(nullptr),
+      m_RenderMode(MVR_RENDER_MODE_TRIANGLE_LIST),
+      m_pVertexDeclaration(nullptr) {}
+
 MVRMesh::MVRMesh(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect)
     : m_bOwnsDeclaration(true),
       m_pVertexBuffer(nullptr),
@@ -223,6 +229,8 @@ void MVRMesh::PerformMeshSkinning(MVRMesh* pDestination, unsigned, MVRMatrix4* p
 
 // ---------------------------------------------------------------------------
 // MVRIndexedMesh
+
+MVRIndexedMesh::MVRIndexedMesh() : MVRMesh(), m_pIndexBuffer(nullptr), m_IndexType(MVR_DATA_TYPE_UINT16) {}
 
 MVRIndexedMesh::MVRIndexedMesh(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect, eMVRDataType eIndexType)
     : MVRMesh(uiLegacyVertexFormat, pEffect),

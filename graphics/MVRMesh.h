@@ -24,6 +24,9 @@ typedef void (*MVRVertexCallback2)(float, float);
 
 class MVRMesh {
 public:
+    // A mesh without a vertex buffer or a declaration (nothing to draw or
+    // fill until one is given; the destructor frees nothing).
+    MVRMesh();
     // Builds (and owns) the declaration of the legacy vertex-format bits,
     // compiled against the effect.
     MVRMesh(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect);
@@ -101,6 +104,8 @@ protected:
 
 class MVRIndexedMesh : public MVRMesh {
 public:
+    // As MVRMesh(), with no index buffer.
+    MVRIndexedMesh();
     // eIndexType: MVR_DATA_TYPE_UINT16 for 16-bit indices, MVR_DATA_TYPE_UINT32
     // for 32-bit ones.
     MVRIndexedMesh(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect, eMVRDataType eIndexType);

@@ -203,6 +203,8 @@ class OutputArray {
 public:
     bool Check(JNIEnv* pEnv, JArray pArray);
     T& Value() { return m_Value; }
+    // For an array that is read as well: the temporary takes element 0.
+    void ReadIn(JNIEnv* pEnv);
     void WriteBack(JNIEnv* pEnv);
 
 private:
@@ -269,6 +271,12 @@ bool OutputArray<JArray, T>::Check(JNIEnv* pEnv, JArray pArray) {
     return true;
 }
 
+template <>
+inline void OutputArray<jintArray, int>::ReadIn(JNIEnv* pEnv) {
+    jint v = 0;
+    pEnv->GetIntArrayRegion(m_pArray, 0, 1, &v);
+    m_Value = v;
+}
 template <>
 inline void OutputArray<jintArray, int>::WriteBack(JNIEnv* pEnv) {
     const jint v = m_Value;

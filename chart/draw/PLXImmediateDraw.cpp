@@ -40,6 +40,7 @@ PLXRasterizerStateStack PLXImmediateDraw::m_pRasterizerStates;
 PLXDepthStencilStateStack PLXImmediateDraw::m_pDepthStencilStates;
 bool PLXImmediateDraw::m_bIsDefaultCullingBackFace = false;
 float PLXImmediateDraw::g_fPointsSize = 1.0f;
+unsigned PLXImmediateDraw::m_uiSceneSerial = 0;
 MVRShaderEffect* PLXImmediateDraw::m_pPointsShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pPointsClippedShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pPointsInstanceShader = nullptr;
@@ -273,6 +274,7 @@ void DeleteAndNull(T*& p) {
 }  // namespace
 
 void PLXImmediateDraw::Init(int /*iUnused*/) {
+    ++m_uiSceneSerial;
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     if (pDevice == nullptr) {
         MVRPrintln("PLXImmediateDraw::Init: no graphics device, nothing created");
@@ -536,6 +538,7 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
 // --- Shutdown -------------------------------------------------------------------
 
 void PLXImmediateDraw::Shutdown() {
+    ++m_uiSceneSerial;
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     // 1. Samplers.
     DeleteAndNull(m_pPointClampSampler);

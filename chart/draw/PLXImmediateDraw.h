@@ -175,6 +175,10 @@ public:
     static MVRDepthStencilState* GetDepthStencilState();
     static void BeginScene();
     static void EndScene();
+    // Counts the scenes ended and the toolkit's starts and shut-downs: a
+    // batch begun under one value and still open under another spans the
+    // end of a frame (the frame's own drawing has reused the builders since).
+    static unsigned GetSceneSerial() { return m_uiSceneSerial; }
 
     static void SetDefaultFaceCullingMode(bool bBackFaces) { m_bIsDefaultCullingBackFace = bBackFaces; }
     static MVRRasterizerState* GetDefaultRasterizerState() {
@@ -337,6 +341,7 @@ public:
     static PLXDepthStencilStateStack m_pDepthStencilStates;
     static bool m_bIsDefaultCullingBackFace;
     static float g_fPointsSize;
+    static unsigned m_uiSceneSerial;
 
     static MVRShaderEffect* m_pPointsShader;
     static MVRShaderEffect* m_pPointsClippedShader;

@@ -66,6 +66,7 @@ void PLXImmediateDraw::BeginScene() {
 }
 
 void PLXImmediateDraw::EndScene() {
+    ++m_uiSceneSerial;
     m_pBlendStates.clear();
     m_pRasterizerStates.clear();
     m_pDepthStencilStates.clear();

@@ -75,6 +75,7 @@ PLXImmediateMesh::~PLXImmediateMesh() {
 }
 
 void PLXImmediateMesh::Begin(eMVRRenderMode mode) {
+    ++m_uiBegins;
     m_pCPUMesh->Clear();
     m_Current.m_uiSelectionColorA = 0;
     m_Current.m_uiSelectionColorB = 0;
@@ -130,6 +131,7 @@ PLXImmediateLitMesh::~PLXImmediateLitMesh() {
 }
 
 void PLXImmediateLitMesh::Begin(eMVRRenderMode mode) {
+    ++m_uiBegins;
     m_pCPUMesh->Clear();
     m_Current.m_uiSelectionColorA = 0;
     m_Current.m_uiSelectionColorB = 0;
@@ -327,6 +329,7 @@ void PLXInstancesMesh::InitInstancesMesh(MVRIndexedMesh* pTemplate) {
 }
 
 void PLXInstancesMesh::BeginInstances() {
+    ++m_uiBegins;
     m_pCPUInstances->Clear();
     m_uiInstanceCount = 0;
 }

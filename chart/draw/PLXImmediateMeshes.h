@@ -67,6 +67,9 @@ public:
     MVRCPUMesh* m_pCPUMesh;    // owned
     sIMVertex m_Current;
     float m_afColor[4];
+    // Begins so far: whoever left a batch open can tell that the builder was
+    // started again since.
+    unsigned m_uiBegins = 0;
 };
 
 class PLXImmediateLitMesh {
@@ -89,6 +92,7 @@ public:
     MVRCPUMesh* m_pCPUMesh;    // owned
     sIMLitVertex m_Current;
     float m_afColor[4];
+    unsigned m_uiBegins = 0;   // as PLXImmediateMesh's
 };
 
 class PLXImmediateLinesMesh : public PLXMesh {
@@ -159,6 +163,7 @@ public:
     MVRVertexDeclaration* m_pInstanceDeclaration; // owned
     MVRVertexDeclaration* m_pCompoundDeclaration; // owned
     unsigned m_uiInstanceCount;
+    unsigned m_uiBegins = 0;   // BeginInstances calls so far
 };
 
 // Deletes a declaration with its platform declaration.

@@ -125,7 +125,7 @@ class Param:
         if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr", "jobj"):
             if self.type is None:
                 raise TableError("parameter %r needs a type" % text)
-        elif self.kind not in PRIMS and self.kind not in ("ull", "str", "cstr", "wstr", "intout", "shortout",
+        elif self.kind not in PRIMS and self.kind not in ("ull", "str", "cstr", "wstr", "intout", "shortout", "intinout",
                                                         "buffer", "enum"):
             raise TableError("unknown parameter kind %r" % self.kind)
         if self.kind in OBJECT_KINDS:
@@ -606,6 +606,11 @@ def generic_body(native, table):
             java.append("long %s" % p.name)
         if k in OBJECT_KINDS or k in OPAQUE_KINDS:
             t = p.cxx
+            if "(" in t:
+                # A function type (a callback such as void(float, float, float))
+                # is named through an alias, so that its pointer can be declared.
+                out.append("    using %s_type = %s;" % (p.name, t))
+                t = "%s_type" % p.name
             if k in ("ptr", "optr"):
                 out.append("    %s* %s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
                 continue
@@ -650,13 +655,16 @@ def generic_body(native, table):
             java.append("String %s" % p.name)
             out.append("    mvrbind::UTFChars h_%s;\n    if (!h_%s.Take(jenv, %s)) %s\n    const char* %s = h_%s.Get();"
                        % (p.name, p.name, j, fail, p.name, p.name))
-        elif k in ("intout", "shortout"):
-            jt, jv, holder, ct = (("jintArray", "int[]", "IntOutput", "int") if k == "intout"
-                                  else ("jshortArray", "short[]", "ShortOutput", "short"))
+        elif k in ("intout", "shortout", "intinout"):
+            jt, jv, holder, ct = (("jshortArray", "short[]", "ShortOutput", "short") if k == "shortout"
+                                  else ("jintArray", "int[]", "IntOutput", "int"))
             jni.append("%s %s" % (jt, j))
             java.append("%s %s" % (jv, p.name))
             out.append("    mvrbind::%s o_%s;\n    if (!o_%s.Check(jenv, %s)) %s\n    %s& %s = o_%s.Value();"
                        % (holder, p.name, p.name, j, fail, ct, p.name, p.name))
+            if k == "intinout":
+                # Read and written back: the action sees element 0 as it is.
+                out.append("    o_%s.ReadIn(jenv);" % p.name)
             outputs.append(p)
         elif k == "buffer":
             jni.append("jobject %s" % j)

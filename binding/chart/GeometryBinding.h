@@ -1,0 +1,93 @@
+#pragma once
+
+// What the natives of Java's own geometry (engine meshes, the chart
+// toolkit's immediate batches and state stacks, the retained chart meshes)
+// check before they call down:
+//
+// - Batches begun from Java. The toolkit keeps one plain, one lit, one lines
+//   and one instances builder, which its own drawing (series, axes,
+//   overlays) starts again whenever it needs one; the plain builder also
+//   carries the lines and points batches. A batch Java begins is open from
+//   that begin to its end and only while nobody has started its builder
+//   again and no frame has ended since. Vertices outside an open batch are
+//   dropped, an end without one draws nothing, a second begin drops the
+//   batch that was open; each with a log line, so that nothing is drawn from
+//   vertices another batch left behind and the next frame starts clean.
+// - State stacks. Java pops only what it pushed in the same frame.
+// - Meshes. A mesh made without a vertex buffer (the default constructors)
+//   draws and fills nothing; vertex, index and instance ranges from Java lie
+//   inside what the mesh holds.
+// - Vertex records. A count of sIMVertex records read from or written to an
+//   address lies within the array the address starts (its length when a
+//   new_sIMVertex_array native made it, else one record).
+//
+// Everything here runs on the engine's thread, as the natives do.
+
+#include <cstdint>
+
+class MVRIndexedMesh;
+class MVRMesh;
+class MVRTexture;
+struct sIMVertex;
+
+namespace mvrgeom {
+
+// The batches Java brackets with begin and end natives.
+enum class Batch { Plain, Lit, Lines, Points, Instances };
+
+// Java's begin of a batch, after the toolkit call: the batch is open. Any
+// batch that shares its builder and was still open is dropped with a line.
+void Open(Batch eBatch, const char* pNative);
+// True while the batch begun from Java is open; otherwise false (logged
+// once until the next begin or end) and the native adds nothing.
+bool InBatch(Batch eBatch, const char* pNative);
+// Java's end of a batch (or its freezing into a mesh): true when the batch
+// was open, which it no longer is; otherwise false after a log line, and the
+// native draws or makes nothing.
+bool Close(Batch eBatch, const char* pNative);
+
+// The chart toolkit is set up (its builders, declarations and effects
+// exist from the engine's start to its shut-down): std::logic_error
+// otherwise, for the natives that make meshes over them.
+void RequireToolkit(const char* pNative);
+
+// The toolkit's three state stacks.
+enum class Stack { Blend, Rasterizer, DepthStencil };
+// A push from Java (counted per frame).
+void Pushed(Stack eStack);
+// A pop from Java: true when Java pushed a state of this kind in this frame
+// that is still on the stack; otherwise false after a log line (nothing is
+// popped).
+bool Pop(Stack eStack, const char* pNative);
+// Java's beginScene pushed one state of each kind, its endScene emptied them.
+void SceneBegun();
+void SceneEnded();
+
+// The mesh's vertex buffer exists (std::logic_error otherwise: a default
+// constructed mesh has nothing to draw or fill).
+void RequireBuffer(const MVRMesh& mesh, const char* pNative);
+// As RequireBuffer, and the index buffer too.
+void RequireIndices(const MVRIndexedMesh& mesh, const char* pNative);
+// uiStart + uiCount vertices (or indices) lie within the mesh's
+// (std::out_of_range otherwise).
+void CheckVertexRange(const MVRMesh& mesh, unsigned uiStart, unsigned uiCount);
+void CheckIndexRange(const MVRIndexedMesh& mesh, unsigned uiStart, unsigned uiCount);
+// iCount instances lie within the instance mesh's vertices.
+void CheckInstanceCount(const MVRMesh& instances, int iCount);
+
+// The floats a texture of its own size takes, iPerTexel per texel (0 for
+// null or a handle without a platform texture).
+long long TextureFloats(const MVRTexture* pTexture, int iPerTexel);
+// The texture exists and holds a platform texture (std::invalid_argument
+// otherwise).
+void RequireTexture(const MVRTexture* pTexture, const char* pNative);
+// The unsigned width x height block as a count of floats, iPerTexel each.
+inline long long BlockFloats(unsigned uiWidth, unsigned uiHeight, int iPerTexel) {
+    return static_cast<long long>(uiWidth) * uiHeight * iPerTexel;
+}
+
+// iCount records from p lie within the array p starts (null or a count of
+// 0 or less reads nothing); std::out_of_range otherwise.
+void CheckVertexSpan(const sIMVertex* p, int iCount);
+
+}  // namespace mvrgeom

@@ -1,0 +1,164 @@
+package com.plexaro.quantoplot.test;
+
+import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+
+import com.plexaro.quantoplot.interop.PLXSceneEntity;
+
+// A chart entity of Java's own that draws its geometry with the chart
+// toolkit every time the library renders it; what it draws is the scene the
+// test program (GeometryTest) chose for the next frame.
+public class GeometryEntity extends PLXSceneEntity {
+  public static final int NOTHING = 0;
+  public static final int TRIANGLE = 1;
+  public static final int WIREFRAME = 2;
+  public static final int CULLING = 3;
+  public static final int BRACKET_FAULTS = 4;
+  public static final int AFTER_FAULTS = 5;
+  public static final int LINES = 6;
+  public static final int INSTANCES = 7;
+  public static final int POINTS = 8;
+  public static final int ENGINE_MESH = 9;
+
+  public int scene = NOTHING;
+  public int renders;
+  public boolean es2;
+  // Retained meshes the test program made (addresses).
+  public long lines, pickLines, points, engineMesh, pointsEffect;
+  public int engineMeshCount;
+
+  // Plain colours: the default material, a white diffuse texture, full
+  // ambient light.
+  private static void plainColours() {
+    setDefaultMaterial();
+    GeometryTest.whiteDiffuse();
+    long rgb = new_MVRVector3__SWIG_1(1, 1, 1);
+    setLitAmbientColorConstant(rgb, null);
+    delete_MVRVector3(rgb);
+  }
+
+  static void triangle(float x0, float y0, float x1, float y1, float x2, float y2) {
+    vertex3f(x0, y0, 100);
+    vertex3f(x1, y1, 100);
+    vertex3f(x2, y2, 100);
+  }
+
+  private static void push(long state) {
+    pushRasterizerState(state, null);
+  }
+
+  // Our triangle: green, counter-clockwise on the screen; the small one of
+  // the array forms: blue.
+  static void ourTriangles() {
+    begin(1);
+    color3f(0, 1, 0);
+    triangle(20, 20, 140, 20, 80, 100);
+    end__SWIG_1();
+    begin(1);
+    color4fv(new float[] {0, 0, 1, 1});
+    vertex3fv(new float[] {130, 100, 100});
+    vertex3fv(new float[] {155, 100, 100});
+    vertex3fv(new float[] {142, 115, 100});
+    end__SWIG_0(0, null);
+  }
+
+  @Override
+  public void render() {
+    ++renders;
+    if (scene == NOTHING) return;
+    plainColours();
+    long noCulling = PLXRasterizerStates_getFillDoubleSideState();
+    switch (scene) {
+      case TRIANGLE:
+        push(noCulling);
+        ourTriangles();
+        popRasterizerState();
+        break;
+      case WIREFRAME:
+        push(PLXRasterizerStates_getWireframeState());
+        ourTriangles();
+        popRasterizerState();
+        break;
+      case CULLING: {
+        // Under no culling: one triangle of each winding with back faces
+        // culled, the same two after the pop.
+        push(noCulling);
+        push(PLXRasterizerStates_getCullBackFacesState());
+        begin(1);
+        color3f(1, 0, 0);
+        triangle(10, 10, 40, 10, 25, 40);   // counter-clockwise
+        triangle(50, 10, 65, 40, 80, 10);   // clockwise
+        end__SWIG_1();
+        popRasterizerState();
+        begin(1);
+        color3f(1, 0, 0);
+        triangle(90, 10, 120, 10, 105, 40);
+        triangle(125, 10, 140, 40, 155, 10);
+        end__SWIG_1();
+        popRasterizerState();
+        break;
+      }
+      case BRACKET_FAULTS:
+        push(noCulling);
+        end__SWIG_1();                       // no batch: nothing drawn
+        color3f(1, 1, 0);
+        vertex3f(0, 0, 100);                 // outside a batch: dropped
+        begin(1);
+        triangle(10, 10, 50, 10, 30, 50);    // dropped by the second begin
+        begin(1);
+        triangle(60, 10, 100, 10, 80, 50);   // drawn
+        end__SWIG_1();
+        begin(1);
+        triangle(110, 10, 150, 10, 130, 50); // left open at the end of the frame
+        popRasterizerState();
+        popRasterizerState();                // nothing of Java's left to pop
+        break;
+      case AFTER_FAULTS:
+        // The batch left open in the last frame is gone: these vertices
+        // and this end draw nothing.
+        push(noCulling);
+        color3f(1, 1, 0);
+        triangle(110, 10, 150, 10, 130, 50);
+        end__SWIG_1();
+        popRasterizerState();
+        break;
+      case LINES:
+        PLXLinesMesh_draw__SWIG_0(lines, null);
+        break;
+      case INSTANCES: {
+        push(noCulling);
+        beginInstances();
+        instanceColorARGB(0xFFFF8000);
+        long p = new_MVRVector3__SWIG_1(40, 60, 100);
+        instancePositionSize(p, null, 12);
+        MVRVector3_assign__SWIG_0(p, null, 120, 60, 100);
+        instancePositionSize(p, null, 12);
+        delete_MVRVector3(p);
+        long cube = getTemplateMesh(0);
+        if (es2) endInstances(cube, null, getModelsLitShader(), null, true);
+        else endInstances(cube, null, getModelsInstanceShader(), null, false);
+        popRasterizerState();
+        break;
+      }
+      case POINTS:
+        PLXPointsNonInstancedMesh_draw__SWIG_0(points, null);
+        break;
+      case ENGINE_MESH: {
+        push(noCulling);
+        GeometryTest.activate(pointsEffect);
+        long quad = getPointsQuadMesh();
+        MVRIndexedMesh_renderInstances(quad, null, engineMesh, null, getCompoundPointsVertexDeclaration(),
+                                       engineMeshCount);
+        popRasterizerState();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // The selection pass: the pick lines, whose colours are the selection ids.
+  @Override
+  public void renderRaw() {
+    if (scene == LINES && pickLines != 0) PLXLinesMesh_draw__SWIG_0(pickLines, null);
+  }
+}

@@ -1,0 +1,129 @@
+// Java's own geometry: the Java program GeometryTest (tests/binding/geometry/)
+// drives the natives of the engine meshes, the chart toolkit's immediate
+// drawing and state stacks and the retained chart meshes itself, on the ES 3
+// path and on the ES 2 capability override, with a shut-down and a new
+// start in its order, and reports what failed. This program gives it the
+// EGL target, the pixels and the few helpers the binding does not reach
+// yet, and checks the log lines of the brackets Java misused.
+
+#include "BindingJava.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "chart/ChartEngineTestSupport.h"
+#include "chart/scene/PLXRenderingPipeline.h"
+#include "graphics/MVRGlobalShaderConstants.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRTextureManager.h"
+
+using namespace bindtest;
+
+namespace {
+
+JNIEnv* const s_pJvm = [] {
+    ExtraClassPath() = ":" MVR_BINDING_GEOMETRY_CLASSES;
+    return Env();
+}();
+
+const char* const kTestClass = "com/plexaro/quantoplot/test/GeometryTest";
+
+template <class T>
+T* At(jlong l) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(l));
+}
+
+jint JNICALL Pixel(JNIEnv*, jclass, jint x, jint y) {
+    uint8_t px[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return static_cast<jint>((uint32_t(px[0]) << 24) | (uint32_t(px[1]) << 16) | (uint32_t(px[2]) << 8) | px[3]);
+}
+
+void JNICALL WhiteDiffuse(JNIEnv*, jclass) {
+    if (MVRGlobalShaderConstants::ms_Singleton && MVRTextureManager::ms_Singleton)
+        MVRGlobalShaderConstants::ms_Singleton->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(
+            MVRTextureManager::ms_Singleton->GetWhite());
+}
+
+void JNICALL Activate(JNIEnv*, jclass, jlong lEffect) {
+    if (MVRShaderEffect* pEffect = At<MVRShaderEffect>(lEffect)) pEffect->Activate();
+}
+
+void JNICALL ClearColour(JNIEnv*, jclass, jfloat r, jfloat g, jfloat b) {
+    PLXCallbacks* pCallbacks = PLXCallbacks::GetCallBacks();
+    if (pCallbacks && pCallbacks->GetRenderingPipeline())
+        static_cast<PLXRenderingPipeline*>(pCallbacks->GetRenderingPipeline())->SetClearColor(r, g, b, 1.0f);
+    glDisable(GL_DITHER);
+}
+
+void JNICALL DeleteTexture(JNIEnv*, jclass, jlong lTexture) { delete At<MVRTexture>(lTexture); }
+
+void RegisterHelpers(JNIEnv* pEnv) {
+    jclass pClass = pEnv->FindClass(kTestClass);
+    ASSERT_NE(pClass, nullptr) << TakeException();
+    const JNINativeMethod kMethods[] = {
+        {const_cast<char*>("pixel"), const_cast<char*>("(II)I"), reinterpret_cast<void*>(Pixel)},
+        {const_cast<char*>("whiteDiffuse"), const_cast<char*>("()V"), reinterpret_cast<void*>(WhiteDiffuse)},
+        {const_cast<char*>("activate"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(Activate)},
+        {const_cast<char*>("clearColour"), const_cast<char*>("(FFF)V"), reinterpret_cast<void*>(ClearColour)},
+        {const_cast<char*>("deleteTexture"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(DeleteTexture)},
+    };
+    ASSERT_EQ(pEnv->RegisterNatives(pClass, kMethods, sizeof kMethods / sizeof kMethods[0]), 0) << TakeException();
+    pEnv->DeleteLocalRef(pClass);
+}
+
+class JavaGeometry : public charttest::ChartEngineTest, public ::testing::WithParamInterface<mvrtest::Caps> {
+protected:
+    JavaGeometry() : ChartEngineTest(160, 120) {}
+};
+
+TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
+    JNIEnv* pEnv = Env();
+    RegisterHelpers(pEnv);
+    jclass pClass = pEnv->FindClass(kTestClass);
+    ASSERT_NE(pClass, nullptr);
+    jmethodID pRun = pEnv->GetStaticMethodID(pClass, "run", "(Z)Ljava/lang/String;");
+    ASSERT_NE(pRun, nullptr) << TakeException();
+
+    mvrtest::StdoutCapture* pOut = new mvrtest::StdoutCapture();
+    std::string strFailures, strRaised, strLog;
+    {
+        mvrtest::LogCapture log;
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(mvrtest::OverrideFor(GetParam()));
+        jstring pResult = static_cast<jstring>(
+            pEnv->CallStaticObjectMethod(pClass, pRun, static_cast<jboolean>(GetParam() == mvrtest::Caps::ES2)));
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
+        strRaised = TakeException();
+        if (pResult) {
+            const char* p = pEnv->GetStringUTFChars(pResult, nullptr);
+            strFailures = p;
+            pEnv->ReleaseStringUTFChars(pResult, p);
+            pEnv->DeleteLocalRef(pResult);
+        }
+        strLog = log.Raw();
+    }
+    const std::string strOut = pOut->Stop();
+    delete pOut;
+    if (std::getenv("MVR_SHOW_LOG")) std::fputs(strLog.c_str(), stdout);
+    EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
+    EXPECT_EQ(strRaised, "");
+    EXPECT_EQ(strFailures, "");
+    // Each misused bracket left its line.
+    for (const char* pLine : {
+             "end: no plain batch begun from Java is open; nothing is drawn or made",
+             "vertex3f: no plain batch begun from Java is open; the vertex is dropped",
+             "begin: the plain batch begun from Java had not ended; it is dropped",
+             "popRasterizerState: no rasterizer state pushed from Java in this frame is on the stack; nothing is popped",
+             "vertex3f: the plain batch begun from Java was left open while a frame ended or other drawing began "
+             "again; it is dropped",
+             "instancePositionSize: no instances batch begun from Java is open; the vertex is dropped",
+         })
+        EXPECT_NE(strLog.find(pLine), std::string::npos) << pLine << "\n" << strLog;
+    pEnv->DeleteLocalRef(pClass);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, JavaGeometry, ::testing::Values(mvrtest::Caps::ES3, mvrtest::Caps::ES2),
+                         mvrtest::CapsParamName);
+
+}  // namespace
