@@ -148,6 +148,35 @@ TEST_F(BindingKinds, OutputArraysChangeElementZeroOnly) {
     EXPECT_EQ(ints[0], 41);
 }
 
+static float s_afCalled[3];
+static void Callback(float a, float b, float c) {
+    s_afCalled[0] = a;
+    s_afCalled[1] = b;
+    s_afCalled[2] = c;
+}
+
+TEST_F(BindingKinds, ReadAndWrittenArraysAndFunctionAddresses) {
+    // An int[] read and written: element 0 goes in and comes back changed.
+    jintArray a = Env()->NewIntArray(2);
+    const jint before[2] = {20, 3};
+    Env()->SetIntArrayRegion(a, 0, 2, before);
+    EXPECT_EQ(I("kindsInOut", {a}), 141);
+    jint ints[2];
+    Env()->GetIntArrayRegion(a, 0, 2, ints);
+    EXPECT_EQ(ints[0], 41);
+    EXPECT_EQ(ints[1], 3);
+    EXPECT_EQ(I("kindsInOut", {nullptr}), 0);
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: array null");
+    EXPECT_EQ(I("kindsInOut", {Env()->NewIntArray(0)}), 0);
+    EXPECT_EQ(Raised(), "java.lang.IndexOutOfBoundsException: Array must contain at least 1 element");
+    // A function type crosses as the function's address (0 is null).
+    EXPECT_TRUE(Z("kindsCallback", {static_cast<jlong>(reinterpret_cast<uintptr_t>(&Callback)), 2.0f}));
+    EXPECT_EQ(s_afCalled[0], 2.0f);
+    EXPECT_EQ(s_afCalled[2], 4.0f);
+    EXPECT_FALSE(Z("kindsCallback", {jlong{0}, 2.0f}));
+    EXPECT_EQ(Raised(), "");
+}
+
 TEST_F(BindingKinds, PinnedArraysCountsAndBuffers) {
     jfloatArray xs = FloatArray({1, 2, 3, 4});
     jintArray ns = Env()->NewIntArray(3);
