@@ -1,0 +1,293 @@
+// Java drawing its own geometry through the binding, against the same work
+// done in C++ in the same engine:
+// - one plain batch of 100,000 vertices (begin, the vertices, end and the
+//   draw finished) built from a Java loop of vertex3f natives, and of
+//   vertex3fv natives with a float[], against the batch built with the
+//   toolkit's Vertex3f and Vertex3fv in C++ (the difference over 100,000 is
+//   the cost of one native call);
+// - the same 100,000 vertices as one points batch handed over in one
+//   pointVertices native from a vertex array, against PointVertices in C++;
+// - a lines mesh's SetData of 100,000 points from Java float[] and int[]
+//   arrays through PLXLinesMesh_setData, against SetData on plain arrays.
+
+#include <benchmark/benchmark.h>
+#include <jni.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "binding/runtime/JavaBindingRuntime.h"
+#include "chart/draw/PLXImmediateDraw.h"
+#include "chart/draw/PLXLinesMesh.h"
+#include "chart/draw/PLXVertexTypes.h"
+#include "chart/scene/PLXCallbacks.h"
+#include "graphics/gles2/MVRGLES2.h"
+#include "support/EGLContext.h"
+#include "support/JVM.h"
+#include "support/LogCapture.h"
+#include "support/Packages.h"
+
+extern "C" {
+JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_init(JNIEnv*, jobject, jint, jint, jstring);
+JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_shutdown(JNIEnv*, jobject);
+}
+
+namespace {
+
+constexpr int kVertices = 100000;
+
+// A JVM of its own, without -Xcheck:jni (which copies every pinned array).
+JNIEnv* Env() {
+    static JNIEnv* s_pEnv = [] {
+        std::string strClassPath = std::string("-Djava.class.path=") + mvrtest::kJavaClassesApp +
+                                   ":" MVR_BINARY_DIR "/binding/java/classes:" MVR_BINARY_DIR "/bench/java";
+        std::string strLibrary = std::string("-Dmvr.library=") + MVR_LIBRARY_PATH;
+        JavaVMOption options[] = {{const_cast<char*>(strClassPath.c_str()), nullptr},
+                                  {const_cast<char*>(strLibrary.c_str()), nullptr},
+                                  {const_cast<char*>("-Xrs"), nullptr}};
+        JavaVMInitArgs args = {};
+        args.version = JNI_VERSION_1_8;
+        args.nOptions = 3;
+        args.options = options;
+        JavaVM* pVM = nullptr;
+        void* pEnv = nullptr;
+        if (JNI_CreateJavaVM(&pVM, &pEnv, &args) != JNI_OK) std::abort();
+        JNIEnv* p = static_cast<JNIEnv*>(pEnv);
+        if (jclass pClass = mvrtest::FindEngineClass(p)) p->DeleteLocalRef(pClass);
+        return p;
+    }();
+    return s_pEnv;
+}
+
+float X(int n) { return static_cast<float>(n & 63); }
+float Y(int n) { return static_cast<float>((n >> 6) & 63); }
+
+// The engine started the way Java starts it, the Java loop class, a vertex
+// array, a lines mesh and the lines' points as plain and as Java arrays.
+struct Geometry {
+    mvrtest::EGLTestContext context;
+    jclass loop = nullptr;
+    jmethodID vertex3f = nullptr, vertex3fv = nullptr, pointVertices = nullptr, setData = nullptr;
+    sIMVertex* pArray = nullptr;   // made by new_sIMVertex_array, so the binding knows its length
+    PLXLinesMesh* pLines = nullptr;
+    std::vector<float> x, y, z;
+    std::vector<int> colours;
+    jfloatArray jx = nullptr, jy = nullptr, jz = nullptr;
+    jintArray jcolours = nullptr;
+    bool bReady = false;
+
+    Geometry() : x(kVertices), y(kVertices), z(kVertices, 100.0f), colours(kVertices) {
+        if (!context.Create(64, 64)) return;
+        if (!mvrtest::RegisterBuiltPackages()) return;
+        JNIEnv* pEnv = Env();
+        {
+            mvrtest::LogCapture quiet;
+            jstring pName = pEnv->NewStringUTF("PLXCallbacks");
+            Java_com_android_malvorn_MalvornJNILIB_init(pEnv, nullptr, 64, 64, pName);
+            pEnv->DeleteLocalRef(pName);
+        }
+        if (!PLXCallbacks::GetCallBacks()) return;
+        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/bench/GeometryLoop");
+        if (!pLocal) {
+            pEnv->ExceptionDescribe();
+            return;
+        }
+        loop = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
+        pEnv->DeleteLocalRef(pLocal);
+        vertex3f = pEnv->GetStaticMethodID(loop, "batchVertex3f", "(I)V");
+        vertex3fv = pEnv->GetStaticMethodID(loop, "batchVertex3fv", "(I)V");
+        pointVertices = pEnv->GetStaticMethodID(loop, "batchPoints", "(JI)V");
+        setData = pEnv->GetStaticMethodID(loop, "linesSetData", "(J[F[F[F[II)V");
+        // The vertex array as Java makes it, through its native.
+        jclass pNatives = pEnv->FindClass("com/plexaro/quantoplot/interop/Plexaro3DNativeJNI");
+        jmethodID pNew = pNatives ? pEnv->GetStaticMethodID(pNatives, "new_sIMVertex_array", "(I)J") : nullptr;
+        if (!pNew) return;
+        pArray = mvrbind::FromHandle<sIMVertex>(pEnv->CallStaticLongMethod(pNatives, pNew, kVertices));
+        pEnv->DeleteLocalRef(pNatives);
+        if (!pArray) return;
+        for (int n = 0; n < kVertices; ++n) {
+            sIMVertex& v = pArray[n];
+            v.m_Position[0] = X(n);
+            v.m_Position[1] = Y(n);
+            v.m_Position[2] = 100.0f;
+            v.m_Position[3] = 1.0f;
+            v.m_uiColor = 0xFF00FF00u;
+        }
+        for (int n = 0; n < kVertices; ++n) {
+            x[n] = static_cast<float>(n % 300);
+            y[n] = static_cast<float>((n * 7) % 200);
+            colours[n] = static_cast<int>(0xFF000000u | static_cast<unsigned>(n * 2654435761u >> 8));
+        }
+        auto floats = [&](const std::vector<float>& v) {
+            jfloatArray l = pEnv->NewFloatArray(kVertices);
+            pEnv->SetFloatArrayRegion(l, 0, kVertices, v.data());
+            auto g = static_cast<jfloatArray>(pEnv->NewGlobalRef(l));
+            pEnv->DeleteLocalRef(l);
+            return g;
+        };
+        jx = floats(x);
+        jy = floats(y);
+        jz = floats(z);
+        jintArray l = pEnv->NewIntArray(kVertices);
+        pEnv->SetIntArrayRegion(l, 0, kVertices, colours.data());
+        jcolours = static_cast<jintArray>(pEnv->NewGlobalRef(l));
+        pEnv->DeleteLocalRef(l);
+        pLines = new PLXLinesMesh(2.0f, true, false);
+        pLines->Freeze();
+        bReady = vertex3f && vertex3fv && pointVertices && setData;
+    }
+    ~Geometry() {
+        delete pLines;
+        mvrtest::LogCapture quiet;
+        Java_com_android_malvorn_MalvornJNILIB_shutdown(Env(), nullptr);
+        context.Destroy();
+    }
+};
+
+Geometry& G() {
+    static Geometry s_G;
+    return s_G;
+}
+
+bool Ready(benchmark::State& state) {
+    if (G().bReady) return true;
+    state.SkipWithError("no engine");
+    return false;
+}
+
+bool CallLoop(benchmark::State& state, jmethodID pMethod, jlong lArg = 0) {
+    JNIEnv* pEnv = Env();
+    if (lArg != 0)
+        pEnv->CallStaticVoidMethod(G().loop, pMethod, lArg, kVertices);
+    else
+        pEnv->CallStaticVoidMethod(G().loop, pMethod, kVertices);
+    if (!pEnv->ExceptionCheck()) return true;
+    pEnv->ExceptionDescribe();
+    state.SkipWithError("Java raised");
+    return false;
+}
+
+// --- one plain batch of 100,000 vertices ---------------------------------------
+
+void BM_PlainBatch100kCpp(benchmark::State& state) {
+    if (!Ready(state)) return;
+    for (auto _ : state) {
+        PLXImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_LIST);
+        for (int n = 0; n < kVertices; ++n) PLXImmediateDraw::Vertex3f(X(n), Y(n), 100.0f);
+        PLXImmediateDraw::End();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_PlainBatch100kVertex3fFromJava(benchmark::State& state) {
+    if (!Ready(state)) return;
+    for (auto _ : state) {
+        if (!CallLoop(state, G().vertex3f)) break;
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_PlainBatch100kFvCpp(benchmark::State& state) {
+    if (!Ready(state)) return;
+    float v[3];
+    for (auto _ : state) {
+        PLXImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_LIST);
+        for (int n = 0; n < kVertices; ++n) {
+            v[0] = X(n);
+            v[1] = Y(n);
+            v[2] = 100.0f;
+            PLXImmediateDraw::Vertex3fv(v);
+        }
+        PLXImmediateDraw::End();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_PlainBatch100kVertex3fvFromJava(benchmark::State& state) {
+    if (!Ready(state)) return;
+    for (auto _ : state) {
+        if (!CallLoop(state, G().vertex3fv)) break;
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+// --- the same vertices as one array ----------------------------------------------
+
+void BM_PointsBatch100kCpp(benchmark::State& state) {
+    if (!Ready(state)) return;
+    for (auto _ : state) {
+        PLXImmediateDraw::BeginPoints(0.0f);
+        PLXImmediateDraw::PointVertices(G().pArray, kVertices);
+        PLXImmediateDraw::EndPoints();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_PointsBatch100kFromJava(benchmark::State& state) {
+    if (!Ready(state)) return;
+    for (auto _ : state) {
+        if (!CallLoop(state, G().pointVertices, mvrbind::ToHandle(G().pArray))) break;
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+// --- a lines mesh's data -------------------------------------------------------------
+
+void BM_LinesSetData100kCpp(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Geometry& g = G();
+    for (auto _ : state) {
+        g.pLines->SetData(1, g.x.data(), g.y.data(), g.z.data(), g.colours.data(), kVertices, false);
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+void BM_LinesSetData100kFromJava(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Geometry& g = G();
+    JNIEnv* pEnv = Env();
+    const jlong lines = mvrbind::ToHandle(g.pLines);
+    for (auto _ : state) {
+        pEnv->CallStaticVoidMethod(g.loop, g.setData, lines, g.jx, g.jy, g.jz, g.jcolours, kVertices);
+        if (pEnv->ExceptionCheck()) {
+            pEnv->ExceptionDescribe();
+            state.SkipWithError("Java raised");
+            break;
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+// Alternating the pairs keeps the machine's state (caches, clocks) alike
+// for subject and reference.
+BENCHMARK(BM_PlainBatch100kCpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBatch100kVertex3fFromJava)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBatch100kFvCpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBatch100kVertex3fvFromJava)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointsBatch100kCpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointsBatch100kFromJava)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesSetData100kCpp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesSetData100kFromJava)->Unit(benchmark::kMillisecond);
+
+MVR_BENCH_RATIO(BM_PlainBatch100kVertex3fFromJava, BM_PlainBatch100kCpp, 0,
+                "100,000 vertex3f natives in one batch (one JNI crossing each)");
+MVR_BENCH_RATIO(BM_PlainBatch100kVertex3fvFromJava, BM_PlainBatch100kFvCpp, 1.2,
+                "100,000 vertex3fv natives (float[] pinned each) in one batch");
+MVR_BENCH_RATIO(BM_PointsBatch100kFromJava, BM_PointsBatch100kCpp, 1.2,
+                "the batch's 100,000 vertices from a vertex array in one native");
+MVR_BENCH_RATIO(BM_LinesSetData100kFromJava, BM_LinesSetData100kCpp, 1.05,
+                "PLXLinesMesh_setData of 100,000 points from Java arrays");
+
+}  // namespace
+
+MVR_BENCHMARK_MAIN();
