@@ -83,7 +83,7 @@ TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
     RegisterHelpers(pEnv);
     jclass pClass = pEnv->FindClass(kTestClass);
     ASSERT_NE(pClass, nullptr);
-    jmethodID pRun = pEnv->GetStaticMethodID(pClass, "run", "(Z)Ljava/lang/String;");
+    jmethodID pRun = pEnv->GetStaticMethodID(pClass, "run", "(ZZ)Ljava/lang/String;");
     ASSERT_NE(pRun, nullptr) << TakeException();
 
     mvrtest::StdoutCapture* pOut = new mvrtest::StdoutCapture();
@@ -91,8 +91,10 @@ TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
     {
         mvrtest::LogCapture log;
         MVRGLES2GraphicsSubSystem::SetProbeOverride(mvrtest::OverrideFor(GetParam()));
-        jstring pResult = static_cast<jstring>(
-            pEnv->CallStaticObjectMethod(pClass, pRun, static_cast<jboolean>(GetParam() == mvrtest::Caps::ES2)));
+        const bool bEs2 = GetParam() != mvrtest::Caps::ES3;
+        const bool bVertexTextures = GetParam() != mvrtest::Caps::ES2;
+        jstring pResult = static_cast<jstring>(pEnv->CallStaticObjectMethod(
+            pClass, pRun, static_cast<jboolean>(bEs2), static_cast<jboolean>(bVertexTextures)));
         MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
         strRaised = TakeException();
         if (pResult) {
@@ -118,12 +120,16 @@ TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
              "vertex3f: the plain batch begun from Java was left open while a frame ended or other drawing began "
              "again; it is dropped",
              "instancePositionSize: no instances batch begun from Java is open; the vertex is dropped",
+             "init: the chart toolkit is already set up; nothing is done",
+             "shutdown: the chart toolkit is shut down with the engine; nothing is done",
          })
         EXPECT_NE(strLog.find(pLine), std::string::npos) << pLine << "\n" << strLog;
     pEnv->DeleteLocalRef(pClass);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JavaGeometry, ::testing::Values(mvrtest::Caps::ES3, mvrtest::Caps::ES2),
+// The ES 2 override with vertex textures reads packed heights.
+INSTANTIATE_TEST_SUITE_P(Paths, JavaGeometry,
+                         ::testing::Values(mvrtest::Caps::ES3, mvrtest::Caps::ES2, mvrtest::Caps::ES2_VERTEX_TEX),
                          mvrtest::CapsParamName);
 
 }  // namespace

@@ -18,6 +18,7 @@ public class GeometryEntity extends PLXSceneEntity {
   public static final int INSTANCES = 7;
   public static final int POINTS = 8;
   public static final int ENGINE_MESH = 9;
+  public static final int HEIGHT_MAP = 10;
 
   public int scene = NOTHING;
   public int renders;
@@ -25,6 +26,8 @@ public class GeometryEntity extends PLXSceneEntity {
   // Retained meshes the test program made (addresses).
   public long lines, pickLines, points, engineMesh, pointsEffect;
   public int engineMeshCount;
+  // The height map and its packing parameters.
+  public long heightMap, packing;
 
   // Plain colours: the default material, a white diffuse texture, full
   // ambient light.
@@ -151,9 +154,46 @@ public class GeometryEntity extends PLXSceneEntity {
         popRasterizerState();
         break;
       }
+      case HEIGHT_MAP:
+        heightMapGrid();
+        break;
       default:
         break;
     }
+  }
+
+  // A flat grid of 120 x 100 in the x-z plane (seen edge-on) drawn with
+  // the grid effect, which lifts each vertex by the height map.
+  private void heightMapGrid() {
+    push(PLXRasterizerStates_getFillDoubleSideState());
+    setHeightmapTexture(heightMap, null);
+    setHeightmapOffsetsTexture(0, null);
+    setTextureDimensions(2, 2);
+    setHeightmapMeshSize(120, 100);
+    long position = new_MVRVector4__SWIG_1(1, 1, 80, 100), texCoord = new_MVRVector4__SWIG_1(1, 1, 0, 0);
+    setHeightmapOffsetScale(position, null, texCoord, null);
+    delete_MVRVector4(position);
+    delete_MVRVector4(texCoord);
+    setHeightmapHeightsScaleAndOffset(1, 0);
+    setPackedFloatParams(packing, null);
+    setGradientYMinMax(0, 100);
+    long grid = new_PLXGridParams();
+    MVRVector4_y_set(PLXGridParams_m_vParams_get(grid, null), null, 1);   // filled
+    setGridParams(grid, null);
+    delete_PLXGridParams(grid);
+    begin(1);
+    color3f(1, 1, 1);
+    triangle3(-60, -50, 60, -50, -60, 50);
+    triangle3(60, -50, 60, 50, -60, 50);
+    end__SWIG_0(getGridMeshShader(false), null);
+    popRasterizerState();
+  }
+
+  // A triangle in the x-z plane at y 0 (mesh coordinates).
+  static void triangle3(float x0, float z0, float x1, float z1, float x2, float z2) {
+    vertex3f(x0, 0, z0);
+    vertex3f(x1, 0, z1);
+    vertex3f(x2, 0, z2);
   }
 
   // The selection pass: the pick lines, whose colours are the selection ids.

@@ -65,7 +65,12 @@ public final class GeometryTest {
 
   static final int GREEN = 0x00FF00FF, BLUE = 0x0000FFFF, RED = 0xFF0000FF, YELLOW = 0xFFFF00FF;
 
-  public static String run(boolean es2) {
+  private static boolean s_bVertexTextures;
+
+  // es2: the device has no instancing; vertexTextures: its vertex programs
+  // read textures (without, the toolkit's grid effects are the base effect).
+  public static String run(boolean es2, boolean vertexTextures) {
+    s_bVertexTextures = vertexTextures;
     s_Failures = new StringBuilder();
     s_Round = "records: ";
     records();
@@ -179,6 +184,12 @@ public final class GeometryTest {
     PLXSceneEntity_setEntityId(e.swigCPtr, e, 7);
     PLXSceneWorld_addEntity(world, null, e.swigCPtr, e);
 
+    // The chart callbacks own the toolkit's set-up: these change nothing
+    // (the frames below draw with it).
+    init__SWIG_0(5);
+    shutdown();
+    toolkitEdges();
+
     step(e, GeometryEntity.NOTHING);
     final int bg = pixel(2, 2);
     check(e.renders > 0, "the Java entity rendered");
@@ -234,12 +245,41 @@ public final class GeometryTest {
     instances(e, bg);
     points(e, bg);
     engineMesh(e, es2, bg);
+    heightMap(e, bg);
     meshes();
 
     PLXSceneWorld_removeEntity(world, null, e.swigCPtr, e);
     e.delete();
     PLXCallbacks_setActiveWorld(cb, null, 0, null);
     delete_PLXSceneWorld(world);
+  }
+
+  private static void toolkitEdges() {
+    checkEq(getTemplateTexture(4), getTemplateTexture(0), "template texture 4 is entry 0");
+    checkEq(getTemplateTexture(-1), getTemplateTexture(0), "a negative template texture is entry 0");
+    checkEq(getTemplateMesh(7), getTemplateMesh(0), "template mesh 7 is entry 0");
+    check(getTemplateTexture(1) != getTemplateTexture(0) && getTemplateTexture(1) != 0, "the circle sprite");
+    check(raised(() -> new_PLXPointMarker(3, 0, null, 0, null, 8))
+              .equals("java.lang.RuntimeException: Unexpected point marker type!"), "marker type 3");
+    long marker = new_PLXPointMarker(2, 0, null, getTemplateMesh(0), null, 8);
+    checkEq(PLXPointMarker_getType(marker, null), 2, "the marker's type");
+    long plane = new_MVRPlane__SWIG_5();
+    check(raised(() -> PLXPointMarker_setClipPlane(marker, null, plane, null, 6))
+              .equals("java.lang.IndexOutOfBoundsException: clip plane index out of range"), "clip plane 6");
+    PLXPointMarker_setClipPlane(marker, null, plane, null, 5);
+    delete_MVRPlane(plane);
+    check(raised(() -> PLXPointMarker_draw(marker, null))
+              .equals("java.lang.RuntimeException: Must call ImmediatePointsContext.Freeze() to complete the vertices "
+                      + "before calling Draw()"), "a marker drawn before its mesh is frozen");
+    delete_PLXPointMarker(marker);
+    long lines = new_PLXLinesMesh(2, true, false);
+    check(raised(() -> PLXLinesMesh_draw__SWIG_0(lines, null))
+              .equals("java.lang.RuntimeException: Must call PLXLinesMesh::Freeze() to complete the vertices before "
+                      + "calling Draw()"), "lines drawn before freeze");
+    check(raised(() -> PLXLinesMesh_setData__SWIG_1(lines, null, 1, 0, 0, 0, -1, 3, false))
+              .equals("java.lang.RuntimeException: PLXLinesMesh_setData: a coordinate array is null"),
+          "setData over null double arrays");
+    delete_PLXLinesMesh(lines);
   }
 
   private static void arrays() {
@@ -405,6 +445,38 @@ public final class GeometryTest {
     e.engineMesh = 0;
     delete_MVRMesh(mesh);
     delete_sIMVertex_array(a);
+  }
+
+  // A height map set through the shader-parameter natives lifts a grid:
+  // heights 10 along the near edge and 90 along the far one turn the flat
+  // grid, seen edge-on, into a surface from y 10 to 90.
+  private static void heightMap(GeometryEntity e, int bg) {
+    e.packing = new_MVRVector4__SWIG_0();
+    e.heightMap = createHeightmapTexture(2, 2, new float[] {10, 10, 90, 90}, e.packing, null);
+    step(e, GeometryEntity.HEIGHT_MAP);
+    if (!s_bVertexTextures) {
+      // The toolkit's grid effects are the device's base effect there: the
+      // grid is drawn flat, edge-on.
+      check(pixel(80, 50) == bg, "a grid without the grid effect stays flat: " + hex(pixel(80, 50)));
+    } else {
+      check(pixel(80, 50) != bg, "the grid lifted by the height map: " + hex(pixel(80, 50)));
+    }
+    check(pixel(80, 105) == bg, "above the highest height: " + hex(pixel(80, 105)));
+    check(pixel(10, 50) == bg, "beside the grid: " + hex(pixel(10, 50)));
+    // Without a height map the grid stays flat: seen edge-on, nothing.
+    long none = e.heightMap;
+    e.heightMap = 0;
+    float[] zeros = new float[4];
+    long flat = createHeightmapTexture(2, 2, zeros, e.packing, null);
+    e.heightMap = flat;
+    step(e, GeometryEntity.HEIGHT_MAP);
+    check(pixel(80, 50) == bg, "a grid of zero heights stays flat: " + hex(pixel(80, 50)));
+    e.scene = GeometryEntity.NOTHING;
+    e.heightMap = 0;
+    setHeightmapTexture(0, null);
+    deleteTexture(none);
+    deleteTexture(flat);
+    delete_MVRVector4(e.packing);
   }
 
   // Meshes without a vertex buffer, and ranges beyond a mesh.
