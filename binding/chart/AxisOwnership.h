@@ -1,0 +1,55 @@
+#pragma once
+
+// Who may delete the axis box's value records from Java.
+//
+// Java owns the descriptors and styles it makes with their new_ natives, but
+// the same proxy classes also stand for records Java only borrows: the axis
+// descriptors inside a cube descriptor, the styles inside an axis descriptor
+// and the cube entity's own descriptor. Deleting one of those from Java
+// would free memory that its owner goes on using, so the delete natives
+// delete only what a new_ native made and refuse anything else with a log
+// line.
+//
+// A plane entity Java makes keeps a reference to the cube descriptor it was
+// built on. When Java deletes that descriptor while such a plane lives, the
+// descriptor is kept until the last of those planes is deleted, so that no
+// plane reads freed memory.
+
+struct PLXAxisCubeDescriptor;
+class PLXAxisPlaneEntity;
+
+namespace mvrbind {
+
+// Marks p as made by a new_ native (Java's to delete); returns p.
+template <class T>
+T* AdoptAxisRecord(T* p);
+void AdoptAxisRecordAddress(const void* p);
+// True when p was made by a new_ native and has not been deleted; the mark
+// is dropped. Otherwise logs that pNative refused the address.
+bool DisownAxisRecord(const void* p, const char* pNative);
+
+// delete_ of a descriptor or style: deletes it when Java owns it.
+template <class T>
+void DeleteAxisRecord(T* p, const char* pNative) {
+    if (p && DisownAxisRecord(p, pNative)) delete p;
+}
+
+// delete_PLXAxisCubeDescriptor: as above, but a descriptor that planes made
+// from Java still borrow is freed only with the last of them.
+void DeleteAxisCubeDescriptor(PLXAxisCubeDescriptor* p);
+
+// new_PLXAxisPlaneEntity: the plane borrows the descriptor until it is deleted.
+PLXAxisPlaneEntity* BorrowAxisCubeDescriptor(PLXAxisPlaneEntity* pPlane, const PLXAxisCubeDescriptor* pDescriptor);
+// delete_PLXAxisPlaneEntity: deletes the plane and ends its borrow.
+void DeleteAxisPlane(PLXAxisPlaneEntity* pPlane);
+
+// The number of live planes made from Java that borrow the descriptor.
+int AxisCubeDescriptorBorrowers(const PLXAxisCubeDescriptor* pDescriptor);
+
+template <class T>
+T* AdoptAxisRecord(T* p) {
+    AdoptAxisRecordAddress(p);
+    return p;
+}
+
+}  // namespace mvrbind
