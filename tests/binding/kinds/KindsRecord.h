@@ -26,4 +26,5 @@ struct KindsRecord {
     eKindsMode m_eMode;
     MVRBBox m_Box;
     MVRVector3 m_vPos;
+    MVRVector3* m_pTarget;   // not owned; may be null
 };
