@@ -6,19 +6,15 @@
 // positions, the yellow labels beside the majors, the sizes and the wide
 // title come back, and the camera-facing flag of a wall follows the camera
 // round the box. Then the engine shuts down and starts again, and the
-// program builds the box anew.
-//
-// The camera is placed, and positions projected, through the world camera's
-// own matrices in this test (the camera has no natives yet).
+// program builds the box anew. The program places the camera and projects
+// the majors through the camera's natives.
 
 #include "BindingJava.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "binding/runtime/JavaBindingRuntime.h"
 #include "chart/ChartEngineTestSupport.h"
-#include "engine/MVRCamera.h"
 
 using namespace bindtest;
 using mvrtest::Rgba;
@@ -90,25 +86,25 @@ protected:
                                     static_cast<jint>(iWall), bVisible ? JNI_TRUE : JNI_FALSE);
         EXPECT_EQ(TakeException(), "");
     }
-    jlong Static(const char* pField) {
-        return Env()->GetStaticLongField(m_pProgram, Env()->GetStaticFieldID(m_pProgram, pField, "J"));
-    }
-    // The world's camera, reached through the address the binding hands out.
-    MVRCamera* Camera() { return mvrbind::FromHandle<MVRCamera>(J("PLXSceneWorld_getMainCamera", {Static("world"), nullptr})); }
+    // The Java program places the world's camera and projects points
+    // through the camera's natives.
     void Look(const MVRVector3& from) {
-        MVRCamera& c = *Camera();
-        c.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
-        c.m_Loc = from;
-        c.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
-        c.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
-        c.m_fFovAngle = 3.14159265f / 3.0f;
-        c.m_fNearClip = 10.0f;
-        c.m_fFarClip = 4000.0f;
+        Env()->CallStaticVoidMethod(m_pProgram, Env()->GetStaticMethodID(m_pProgram, "look", "(FFF)V"), from.x, from.y,
+                                    from.z);
+        EXPECT_EQ(TakeException(), "");
     }
     // The pixel of a point of the box frame (x from the left, y from the bottom).
     void Project(const MVRVector3& p, int& iX, int& iY) {
-        float fDepth = 0.0f;
-        Camera()->TransformIntoScreenCoords(p, iX, iY, fDepth);
+        jintArray a = static_cast<jintArray>(Env()->CallStaticObjectMethod(
+            m_pProgram, Env()->GetStaticMethodID(m_pProgram, "project", "(FFF)[I"), p.x, p.y, p.z));
+        EXPECT_EQ(TakeException(), "");
+        jint xy[2] = {-1, -1};
+        if (a) {
+            Env()->GetIntArrayRegion(a, 0, 2, xy);
+            Env()->DeleteLocalRef(a);
+        }
+        iX = xy[0];
+        iY = xy[1];
     }
     // Whether any pixel within the box around (x, y) passes the test.
     int Count(const std::vector<uint8_t>& f, int x, int y, int dx, int dy, const std::function<bool(const Rgba&)>& t) {

@@ -134,6 +134,36 @@ public final class AxisBoxProgram {
         return done();
     }
 
+    // The world's camera in perspective at (x, y, z), looking at the middle
+    // of the box's height.
+    public static void look(float x, float y, float z) {
+        long camera = PLXSceneWorld_getMainCamera(world, null);
+        MVRCamera_setProjectionMode(camera, null, 0);
+        long v = new_MVRVector3__SWIG_1(x, y, z);
+        MVRCamera_setLoc(camera, null, v, null);
+        MVRVector3_assign__SWIG_0(v, null, 0.0f, 100.0f, 0.0f);
+        MVRCamera_setAt(camera, null, v, null);
+        MVRVector3_assign__SWIG_0(v, null, 0.0f, 1.0f, 0.0f);
+        MVRCamera_setUp(camera, null, v, null);
+        delete_MVRVector3(v);
+        MVRCamera_setFovAngle(camera, null, (float) (Math.PI / 3.0));
+        MVRCamera_setClipPlanes(camera, null, 10.0f, 4000.0f);
+    }
+
+    // The pixel (x from the left, y from the bottom) of a point of the box
+    // frame, as the world's camera projects it.
+    public static int[] project(float x, float y, float z) {
+        long camera = PLXSceneWorld_getMainCamera(world, null);
+        long point = new_MVRVector3__SWIG_1(x, y, z);
+        // The depth goes into the first float of a scratch vector.
+        long depth = new_MVRVector3__SWIG_0();
+        int[] px = new int[1], py = new int[1];
+        MVRCamera_transformIntoScreenCoords(camera, null, point, null, px, py, depth);
+        delete_MVRVector3(depth);
+        delete_MVRVector3(point);
+        return new int[] {px[0], py[0]};
+    }
+
     public static boolean wallVisible(int wall) {
         return PLXAxisCubeEntity_isWallVisible(cube, null, wall);
     }
