@@ -58,19 +58,24 @@ void DeleteAxisCubeDescriptor(PLXAxisCubeDescriptor* p) {
 }
 
 PLXAxisPlaneEntity* BorrowAxisCubeDescriptor(PLXAxisPlaneEntity* pPlane, const PLXAxisCubeDescriptor* pDescriptor) {
-    if (!pPlane || !pDescriptor) return pPlane;
+    if (!pPlane) return pPlane;
     Planes()[pPlane] = pDescriptor;
-    ++Borrows()[pDescriptor].iPlanes;
+    if (pDescriptor) ++Borrows()[pDescriptor].iPlanes;
     return pPlane;
 }
 
 void DeleteAxisPlane(PLXAxisPlaneEntity* pPlane) {
     if (!pPlane) return;
-    delete pPlane;
     const auto it = Planes().find(pPlane);
-    if (it == Planes().end()) return;
+    if (it == Planes().end()) {
+        // A cube's own plane: the cube deletes it.
+        MVRPrintln("delete_PLXAxisPlaneEntity: the plane at that address was not made by new_PLXAxisPlaneEntity "
+                   "(an axis cube's own plane); not deleted");
+        return;
+    }
     const PLXAxisCubeDescriptor* pDescriptor = it->second;
     Planes().erase(it);
+    delete pPlane;
     const auto b = Borrows().find(pDescriptor);
     if (b == Borrows().end() || --b->second.iPlanes > 0) return;
     const bool bDelete = b->second.bDeletePending;

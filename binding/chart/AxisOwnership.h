@@ -10,6 +10,8 @@
 // delete only what a new_ native made and refuse anything else with a log
 // line.
 //
+// The same holds for the three planes of an axis cube, which the cube owns.
+//
 // A plane entity Java makes keeps a reference to the cube descriptor it was
 // built on. When Java deletes that descriptor while such a plane lives, the
 // descriptor is kept until the last of those planes is deleted, so that no
@@ -40,7 +42,8 @@ void DeleteAxisCubeDescriptor(PLXAxisCubeDescriptor* p);
 
 // new_PLXAxisPlaneEntity: the plane borrows the descriptor until it is deleted.
 PLXAxisPlaneEntity* BorrowAxisCubeDescriptor(PLXAxisPlaneEntity* pPlane, const PLXAxisCubeDescriptor* pDescriptor);
-// delete_PLXAxisPlaneEntity: deletes the plane and ends its borrow.
+// delete_PLXAxisPlaneEntity: deletes a plane new_PLXAxisPlaneEntity made and
+// ends its borrow; an axis cube's own plane is refused with a log line.
 void DeleteAxisPlane(PLXAxisPlaneEntity* pPlane);
 
 // The number of live planes made from Java that borrow the descriptor.

@@ -441,6 +441,12 @@ TEST_F(AxisNatives, DeletionOfBorrowedRecordsIsRefused) {
         V("delete_PLXAxisCubeDescriptor", {c});
         EXPECT_EQ(CountContaining(log, "not deleted"), 1u);
     }
+    // A cube's own plane is the cube's to delete.
+    {
+        mvrtest::LogCapture log;
+        V("delete_PLXAxisPlaneEntity", {J("PLXAxisCubeEntity_getPlaneXZEntity", {cube, nullptr})});
+        EXPECT_EQ(CountContaining(log, "an axis cube's own plane); not deleted"), 1u);
+    }
     V("delete_PLXAxisPlaneEntity", {p});   // frees the descriptor too (LeakSanitizer watches)
     EXPECT_EQ(mvrbind::AxisCubeDescriptorBorrowers(pDescriptor), 0);
     V("delete_PLXAxisCubeEntity", {cube});
