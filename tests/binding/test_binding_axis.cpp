@@ -352,6 +352,22 @@ TEST_F(AxisNatives, CubeCopiesItsDescriptorAndLendsItsOwn) {
     EXPECT_EQ(lines[5], "z offset = 7.000000");
     EXPECT_EQ(lines[12], "X MAJORS = 1");
     EXPECT_EQ(lines[13], "major = 5.000000");
+
+    // Titles beyond ASCII are written as UTF-8, a surrogate pair as one
+    // character, a lone surrogate as U+FFFD.
+    V("PLXAxisDescriptor_m_strTitle_set", {Field("PLXAxisCubeDescriptor", "m_xAxisDesc", own), nullptr,
+                                           Wide(u"Temperature (\u00B0C)")});
+    V("PLXAxisDescriptor_m_strTitle_set", {Field("PLXAxisCubeDescriptor", "m_yAxisDesc", own), nullptr,
+                                           Wide(u"clef \U0001D11E")});
+    V("PLXAxisDescriptor_m_strTitle_set", {Field("PLXAxisCubeDescriptor", "m_zAxisDesc", own), nullptr,
+                                           Wide(std::u16string(u"a") + char16_t(0xD800) + u"b")});
+    mvrtest::LogCapture wide;
+    V("PLXAxisCubeEntity_debugDescriptor", {cube, nullptr});
+    const std::vector<std::string> titles = wide.Lines();
+    ASSERT_GE(titles.size(), 3u);
+    EXPECT_EQ(titles[0], "x axis title = Temperature (\xC2\xB0" "C)");
+    EXPECT_EQ(titles[1], "y axis title = clef \xF0\x9D\x84\x9E");
+    EXPECT_EQ(titles[2], "z axis title = a\xEF\xBF\xBD" "b");
 }
 
 TEST_F(AxisNatives, PlaneCalculatorGeometry) {
