@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 
 #include "chart/scene/axis/PLXAxisDescriptors.h"
 #include "chart/scene/axis/PLXAxisPlaneEntity.h"
@@ -11,9 +10,10 @@
 namespace mvrbind {
 namespace {
 
-// Addresses of the records the new_ natives made and Java has not deleted.
-std::set<uintptr_t>& Owned() {
-    static std::set<uintptr_t> s_Owned;
+// The records the new_ natives made and Java has not deleted: address and
+// type tag.
+std::map<uintptr_t, const void*>& Owned() {
+    static std::map<uintptr_t, const void*> s_Owned;
     return s_Owned;
 }
 
@@ -34,12 +34,16 @@ std::map<const PLXAxisPlaneEntity*, const PLXAxisCubeDescriptor*>& Planes() {
 
 }  // namespace
 
-void AdoptAxisRecordAddress(const void* p) {
-    if (p) Owned().insert(reinterpret_cast<uintptr_t>(p));
+void AdoptAxisRecordAddress(const void* p, const void* pTag) {
+    if (p) Owned()[reinterpret_cast<uintptr_t>(p)] = pTag;
 }
 
-bool DisownAxisRecord(const void* p, const char* pNative) {
-    if (Owned().erase(reinterpret_cast<uintptr_t>(p)) != 0) return true;
+bool DisownAxisRecord(const void* p, const void* pTag, const char* pNative) {
+    const auto it = Owned().find(reinterpret_cast<uintptr_t>(p));
+    if (it != Owned().end() && it->second == pTag) {
+        Owned().erase(it);
+        return true;
+    }
     MVRPrintln("%s: the object at that address was not made by its new_ native (a borrowed field or an entity's "
                "own descriptor); not deleted",
                pNative);
@@ -47,7 +51,7 @@ bool DisownAxisRecord(const void* p, const char* pNative) {
 }
 
 void DeleteAxisCubeDescriptor(PLXAxisCubeDescriptor* p) {
-    if (!p || !DisownAxisRecord(p, "delete_PLXAxisCubeDescriptor")) return;
+    if (!p || !DisownAxisRecord(p, AxisRecordTag<PLXAxisCubeDescriptor>(), "delete_PLXAxisCubeDescriptor")) return;
     const auto it = Borrows().find(p);
     if (it != Borrows().end()) {
         // Freed with the last plane that borrows it.

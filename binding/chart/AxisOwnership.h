@@ -22,18 +22,26 @@ class PLXAxisPlaneEntity;
 
 namespace mvrbind {
 
+// One tag per record type, so that an address is deleted only as the type
+// it was made as.
+template <class T>
+inline const void* AxisRecordTag() {
+    static const char s_cTag = 0;
+    return &s_cTag;
+}
+
 // Marks p as made by a new_ native (Java's to delete); returns p.
 template <class T>
 T* AdoptAxisRecord(T* p);
-void AdoptAxisRecordAddress(const void* p);
-// True when p was made by a new_ native and has not been deleted; the mark
-// is dropped. Otherwise logs that pNative refused the address.
-bool DisownAxisRecord(const void* p, const char* pNative);
+void AdoptAxisRecordAddress(const void* p, const void* pTag);
+// True when p was made by the new_ native of the tag's type and has not been
+// deleted; the mark is dropped. Otherwise logs that pNative refused it.
+bool DisownAxisRecord(const void* p, const void* pTag, const char* pNative);
 
 // delete_ of a descriptor or style: deletes it when Java owns it.
 template <class T>
 void DeleteAxisRecord(T* p, const char* pNative) {
-    if (p && DisownAxisRecord(p, pNative)) delete p;
+    if (p && DisownAxisRecord(p, AxisRecordTag<T>(), pNative)) delete p;
 }
 
 // delete_PLXAxisCubeDescriptor: as above, but a descriptor that planes made
@@ -51,7 +59,7 @@ int AxisCubeDescriptorBorrowers(const PLXAxisCubeDescriptor* pDescriptor);
 
 template <class T>
 T* AdoptAxisRecord(T* p) {
-    AdoptAxisRecordAddress(p);
+    AdoptAxisRecordAddress(p, AxisRecordTag<T>());
     return p;
 }
 

@@ -427,6 +427,16 @@ TEST_F(AxisNatives, DeletionOfBorrowedRecordsIsRefused) {
     }
     V("PLXAxisDescriptor_m_fRangeSize_set", {x, nullptr, 12.0f});
     EXPECT_EQ(F("PLXAxisDescriptor_m_fRangeSize_get", {x, nullptr}), 12.0f);
+    // A record Java owns is deleted only by its own class's delete native.
+    const jlong style = J("new_PLXTickStyle");
+    {
+        mvrtest::LogCapture log;
+        V("delete_PLXTextStyle", {style});
+        EXPECT_EQ(CountContaining(log, "delete_PLXTextStyle: the object at that address was not made"), 1u);
+    }
+    V("PLXTickStyle_m_fEnd_set", {style, nullptr, 3.0f});
+    EXPECT_EQ(F("PLXTickStyle_m_fEnd_get", {style, nullptr}), 3.0f);
+    V("delete_PLXTickStyle", {style});
 
     const jlong cube = J("new_PLXAxisCubeEntity");
     {
