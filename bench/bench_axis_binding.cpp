@@ -12,13 +12,16 @@
 // time; every iteration of either benchmark draws a frame of the other box
 // and then the timed frame of its own.
 // The binding adds nothing per frame: target 1.02. Both draw the same work,
-// so the ratio is read from 15 repetitions of each in random interleaving
-// (the flags below, which the command line can override): on a loaded
-// machine the real time of one repetition drifts by far more than 2 %.
+// and a difference of 2 % must show through the load of a shared machine:
+// llvmpipe rasterises on the calling thread (LP_NUM_THREADS=0, unless the
+// environment sets it), each timed frame is measured in that thread's CPU
+// time, and the ratio is read from 15 repetitions of each in random
+// interleaving (flags the command line can override).
 #include <GLES2/gl2.h>
 #include <jni.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -129,6 +132,13 @@ std::unique_ptr<Chart>& TheChart() {
     return s_pChart;
 }
 
+// The CPU time of the calling thread, in seconds.
+double ThreadSeconds() {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Each iteration draws a frame of the other box first (not timed), then the
 // timed frame of its own, so that both benchmarks run the same alternation.
 void Frames(benchmark::State& state, bool bJava) {
@@ -143,9 +153,9 @@ void Frames(benchmark::State& state, bool bJava) {
         chart.Show(pOther);
         chart.Frame();
         chart.Show(pMine);
-        const auto start = std::chrono::steady_clock::now();
+        const double fStart = ThreadSeconds();
         chart.Frame();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(ThreadSeconds() - fStart);
     }
 }
 void BM_AxisBoxFrameJavaBuilt(benchmark::State& state) { Frames(state, true); }
@@ -158,6 +168,7 @@ BENCHMARK(BM_AxisBoxFrameCppBuilt)->Unit(benchmark::kMillisecond)->UseManualTime
 MVR_BENCH_RATIO(BM_AxisBoxFrameJavaBuilt, BM_AxisBoxFrameCppBuilt, 1.02,
                 "the box made through the binding draws as fast as the one made in C++");
 int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "0", 0);   // before the first EGL context
     static char s_acInterleave[] = "--benchmark_enable_random_interleaving=true";
     static char s_acRepetitions[] = "--benchmark_repetitions=15";
     std::vector<char*> args(argv, argv + argc);
