@@ -159,7 +159,34 @@ bool WStringIn(JNIEnv* pEnv, jstring pString, std::wstring& out);
 jstring WStringOut(JNIEnv* pEnv, const std::wstring& str);
 // A char[N] member: null stores an empty text, otherwise at most N - 1 bytes
 // and a terminating 0. False when the characters could not be taken.
+// A text that is cut is cut before a character, never inside one.
 bool CharArrayIn(JNIEnv* pEnv, jstring pString, char* pMember, size_t uiN);
+// The getter: the member's characters up to its first 0 byte, never past its
+// N bytes (a member filled without a terminator is read as N bytes).
+jstring CharArrayOut(JNIEnv* pEnv, const char* pMember, size_t uiN);
+
+// --- enumerations --------------------------------------------------------------
+
+// Whether an enumeration value from Java lies in the enumeration's range. An
+// enumeration whose natives must refuse other values declares an overload
+// (taking the enumeration itself) that the natives' sections include; every
+// other enumeration passes as is.
+template <class E>
+inline bool EnumValid(E) {
+    return true;
+}
+// Raises code 6 with "<type> value <value> is out of range".
+void RaiseEnumOutOfRange(JNIEnv* pEnv, const char* pType, jint iValue);
+
+// --- direct buffers ------------------------------------------------------------
+
+// The address of a direct java.nio buffer that holds at least llBytes bytes
+// (its capacity times its element size): null and a buffer that is not
+// direct raise code 7 "direct buffer is null or not direct"; a negative
+// llBytes (a size that overflows or makes no sense) raises code 4 "buffer
+// size out of range"; a shorter buffer raises code 4 "buffer holds fewer
+// bytes than the call reads". False after raising; nothing is read.
+bool DirectBufferIn(JNIEnv* pEnv, jobject pBuffer, long long llBytes, void*& pAddress);
 
 // --- unsigned 64-bit values as java.math.BigInteger --------------------------
 
