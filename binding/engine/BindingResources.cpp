@@ -5,7 +5,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "chart/draw/PLXPointsMesh.h"
 #include "chart/scene/PLXPoint3DSceneEntity.h"
+#include "chart/scene/PLXPointMarker.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -111,8 +113,14 @@ bool CheckOwned(const T* p, const char* pNative) {
 
 bool DrawsMarker(PLXSceneEntity* pEntity, const MVRTexture* pTexture, int iDepth) {
     if (!pEntity || iDepth > 64) return false;
-    if (auto* pPoints = dynamic_cast<PLXPoint3DSceneEntity*>(pEntity))
+    if (auto* pPoints = dynamic_cast<PLXPoint3DSceneEntity*>(pEntity)) {
+        // The texture set for the next update, and the one the current
+        // marker's sprites were built with.
         if (pPoints->GetPointMarkerTexture() == pTexture) return true;
+        PLXPointMarker* pMarker = pPoints->GetPointMarker();
+        auto* pSprites = pMarker ? dynamic_cast<PLXPointsNonInstancedMesh*>(pMarker->GetMesh()) : nullptr;
+        if (pSprites && pSprites->m_pTexture == pTexture) return true;
+    }
     const unsigned uiCount = pEntity->GetChildrenCountInternal();
     for (unsigned i = 0; i < uiCount; ++i)
         if (DrawsMarker(pEntity->GetChildInternal(i), pTexture, iDepth + 1)) return true;
