@@ -1,5 +1,7 @@
 #include "binding/engine/BindingResources.h"
 
+#include "binding/runtime/JavaBindingRuntime.h"
+
 #include <climits>
 #include <stdexcept>
 #include <string>
@@ -19,12 +21,23 @@
 
 namespace mvrbind {
 
-bool EnumValid(eMVRShaderConstantType type) {
-    return type >= MVR_SHADER_CONSTANT_UNKNOWN && type <= MVR_SHADER_CONSTANT_BUFFER;
+namespace {
+
+bool Refuse(JNIEnv* pEnv, const char* pWhat, jint iValue, const char* pType) {
+    const std::string strMessage = std::string(pWhat) + " " + std::to_string(iValue) + " is not an " + pType;
+    RaiseJavaException(pEnv, JavaRuntimeException, strMessage.c_str());
+    return false;
 }
 
-bool EnumValid(eMVRTextureFormat format) {
-    switch (format) {
+}  // namespace
+
+bool CheckShaderConstantType(JNIEnv* pEnv, jint iType) {
+    if (iType >= MVR_SHADER_CONSTANT_UNKNOWN && iType <= MVR_SHADER_CONSTANT_BUFFER) return true;
+    return Refuse(pEnv, "shader constant type", iType, "eMVRShaderConstantType");
+}
+
+bool CheckTextureFormat(JNIEnv* pEnv, jint iFormat) {
+    switch (iFormat) {
         case MVR_TEXTURE_FORMAT_UNKNOWN:
         case MVR_TEXTURE_FORMAT_RGB8:
         case MVR_TEXTURE_FORMAT_RGBA8:
@@ -40,11 +53,14 @@ bool EnumValid(eMVRTextureFormat format) {
         case MVR_TEXTURE_FORMAT_PVRTC4_RGBA:
         case MVR_TEXTURE_FORMAT_PVRTC2_RGB:
         case MVR_TEXTURE_FORMAT_PVRTC2_RGBA: return true;
+        default: return Refuse(pEnv, "texture format", iFormat, "eMVRTextureFormat");
     }
-    return false;
 }
 
-bool EnumValid(eMVRFontStyle style) { return style == MVR_FONT_STYLE_REGULAR; }
+bool CheckFontStyle(JNIEnv* pEnv, jint iStyle) {
+    if (iStyle == MVR_FONT_STYLE_REGULAR) return true;
+    return Refuse(pEnv, "font style", iStyle, "eMVRFontStyle");
+}
 
 long long TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format) {
     if (iWidth <= 0 || iHeight <= 0 || iMipCount < 0) return -1;

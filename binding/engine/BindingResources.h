@@ -30,12 +30,9 @@ struct MVRRenderTargetBlendDescriptor;
 
 namespace mvrbind {
 
-// The enumerations whose values from Java are refused outside their range:
-// the shader-constant types 0 to 25 (values between the named ones are
-// "Unknown"), the texture formats the engine names, and the font style 0.
-bool EnumValid(eMVRShaderConstantType type);
-bool EnumValid(eMVRTextureFormat format);
-bool EnumValid(eMVRFontStyle style);
+// The enumeration checks the natives run on values from Java are declared
+// with the runtime (CheckShaderConstantType, CheckTextureFormat,
+// CheckFontStyle) and defined here.
 
 // Bytes a texture made from data reads: every level of the mip chain of
 // the format (the backend's level sizes); -1 for a size that is not

@@ -78,6 +78,24 @@ size_t ArrayLength(const void* p);
 // The number of elements an operation reads from its arrays: count, or 0
 // when count is below the operation's minimum (it then reads none).
 inline long long CountRead(int iCount, int iMinimum) { return iCount >= iMinimum ? iCount : 0; }
+// The elements of a width x height block (0 when a side is 0 or negative).
+inline long long BlockCount(int iWidth, int iHeight) {
+    return iWidth > 0 && iHeight > 0 ? static_cast<long long>(iWidth) * iHeight : 0;
+}
+
+// A render-pass type from Java: one of eMVRRenderPassType's values (2, 3, 5,
+// 8, 11), or false after raising code 3 "pass type N is not an
+// eMVRRenderPassType", before the native does anything else.
+bool CheckRenderPassType(JNIEnv* pEnv, jint iType);
+// The same for the shader-constant types (0 to 25; the values between the
+// named ones are "Unknown" types), the texture formats the engine names and
+// the font style (0): code 3 "shader constant type N is not an
+// eMVRShaderConstantType", "texture format N is not an eMVRTextureFormat",
+// "font style N is not an eMVRFontStyle". Defined with the natives of the
+// graphics resources (binding/engine/BindingResources.cpp).
+bool CheckShaderConstantType(JNIEnv* pEnv, jint iType);
+bool CheckTextureFormat(JNIEnv* pEnv, jint iFormat);
+bool CheckFontStyle(JNIEnv* pEnv, jint iStyle);
 
 // Element i of an array made by a new_ native (or element 0 of any other
 // address): otherwise std::out_of_range "vector index out of range".
@@ -164,19 +182,6 @@ bool CharArrayIn(JNIEnv* pEnv, jstring pString, char* pMember, size_t uiN);
 // The getter: the member's characters up to its first 0 byte, never past its
 // N bytes (a member filled without a terminator is read as N bytes).
 jstring CharArrayOut(JNIEnv* pEnv, const char* pMember, size_t uiN);
-
-// --- enumerations --------------------------------------------------------------
-
-// Whether an enumeration value from Java lies in the enumeration's range. An
-// enumeration whose natives must refuse other values declares an overload
-// (taking the enumeration itself) that the natives' sections include; every
-// other enumeration passes as is.
-template <class E>
-inline bool EnumValid(E) {
-    return true;
-}
-// Raises code 6 with "<type> value <value> is out of range".
-void RaiseEnumOutOfRange(JNIEnv* pEnv, const char* pType, jint iValue);
 
 // --- direct buffers ------------------------------------------------------------
 

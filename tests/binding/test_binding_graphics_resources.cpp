@@ -3,8 +3,8 @@
 // on the ES 2 capability override, with a shut-down and a new start in its
 // order, and reports what failed. This program gives it the EGL target, the
 // packages, the pixels and the few helpers the binding does not reach yet
-// (the camera, sampler states, render states for the overlay's text, a raw
-// quad, XML elements to save into), and checks the log lines of the
+// (render states for the overlay's text, a raw quad, XML elements to save
+// into), and checks the log lines of the
 // deletions the binding refuses.
 
 #include "BindingJava.h"
@@ -39,43 +39,7 @@ jint JNICALL Pixel(JNIEnv*, jclass, jint x, jint y) {
     return static_cast<jint>((uint32_t(px[0]) << 24) | (uint32_t(px[1]) << 16) | (uint32_t(px[2]) << 8) | px[3]);
 }
 
-void JNICALL PlaceCamera(JNIEnv*, jclass, jlong lWorld) {
-    PLXSceneWorld* pWorld = At<PLXSceneWorld>(lWorld);
-    if (!pWorld || !pWorld->GetMainCamera()) return;
-    MVRCamera& camera = *pWorld->GetMainCamera();
-    camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
-    camera.m_Loc = MVRVector3(0.0f, 100.0f, -600.0f);
-    camera.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
-    camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
-    camera.m_fFovAngle = 3.14159265f / 3.0f;
-    camera.m_fNearClip = 10.0f;
-    camera.m_fFarClip = 4000.0f;
-    glDisable(GL_DITHER);
-}
-
-jintArray JNICALL Project(JNIEnv* pEnv, jclass, jlong lWorld, jfloat x, jfloat y, jfloat z) {
-    PLXSceneWorld* pWorld = At<PLXSceneWorld>(lWorld);
-    jint xy[2] = {-1, -1};
-    if (pWorld && pWorld->GetMainCamera()) {
-        const MVRVector3 scale = pWorld->GetGlobalScale();
-        float fDepth = 0.0f;
-        int iX = 0, iY = 0;
-        pWorld->GetMainCamera()->TransformIntoScreenCoords(
-            MVRVector3((x - 150.0f) * scale.x, y * scale.y, (z - 150.0f) * scale.z), iX, iY, fDepth);
-        xy[0] = iX;
-        xy[1] = iY;
-    }
-    jintArray pResult = pEnv->NewIntArray(2);
-    if (pResult) pEnv->SetIntArrayRegion(pResult, 0, 2, xy);
-    return pResult;
-}
-
-jlong JNICALL NewSamplerState(JNIEnv*, jclass, jlong lDescriptor) {
-    const MVRSamplerDescriptor* pDescriptor = At<MVRSamplerDescriptor>(lDescriptor);
-    return pDescriptor ? static_cast<jlong>(reinterpret_cast<uintptr_t>(new MVRSamplerState(*pDescriptor))) : 0;
-}
-
-void JNICALL DeleteSamplerState(JNIEnv*, jclass, jlong lState) { delete At<MVRSamplerState>(lState); }
+void JNICALL NoDither(JNIEnv*, jclass) { glDisable(GL_DITHER); }
 
 // Two triangles over the target at attribute 0 with the bound program; the
 // fixed-function states it changes are put back, so the device's state
@@ -144,11 +108,7 @@ void RegisterHelpers(JNIEnv* pEnv) {
     ASSERT_NE(pClass, nullptr) << TakeException();
     const JNINativeMethod kMethods[] = {
         {const_cast<char*>("pixel"), const_cast<char*>("(II)I"), reinterpret_cast<void*>(Pixel)},
-        {const_cast<char*>("placeCamera"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(PlaceCamera)},
-        {const_cast<char*>("project"), const_cast<char*>("(JFFF)[I"), reinterpret_cast<void*>(Project)},
-        {const_cast<char*>("newSamplerState"), const_cast<char*>("(J)J"), reinterpret_cast<void*>(NewSamplerState)},
-        {const_cast<char*>("deleteSamplerState"), const_cast<char*>("(J)V"),
-         reinterpret_cast<void*>(DeleteSamplerState)},
+        {const_cast<char*>("noDither"), const_cast<char*>("()V"), reinterpret_cast<void*>(NoDither)},
         {const_cast<char*>("drawQuad"), const_cast<char*>("()V"), reinterpret_cast<void*>(DrawQuad)},
         {const_cast<char*>("pushOverlayStates"), const_cast<char*>("()V"), reinterpret_cast<void*>(PushOverlayStates)},
         {const_cast<char*>("popOverlayStates"), const_cast<char*>("()V"), reinterpret_cast<void*>(PopOverlayStates)},

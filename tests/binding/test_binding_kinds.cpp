@@ -215,14 +215,7 @@ TEST_F(BindingKinds, DefaultArgumentFormsAndTheExceptionEdge) {
     EXPECT_EQ(J("kindsPointerDefault__SWIG_1", {5}), 5);
     EXPECT_EQ(J("kindsPointerDefault__SWIG_0", {0, jlong(reinterpret_cast<uintptr_t>(&iTarget))}),
               jlong(reinterpret_cast<uintptr_t>(&iTarget)));
-    // An enumeration with a range refuses what lies outside it.
-    EXPECT_EQ(I("kindsRanged", {jint(3)}), 103);
-    for (jint bad : {-1, 4, 1 << 30}) {
-        EXPECT_EQ(I("kindsRanged", {bad}), 0);
-        EXPECT_EQ(Raised(), "java.lang.IllegalArgumentException: eKindsRanged value " + std::to_string(bad) +
-                                " is out of range");
-    }
-    EXPECT_EQ(I("kindsEnum", {jint(77)}), 770);   // no range: passed as it is
+    EXPECT_EQ(I("kindsEnum", {jint(77)}), 770);   // not a checked enumeration: passed as it is
     V("kindsBadAllocOutsideGuard");
     EXPECT_EQ(Raised(), "java.lang.OutOfMemoryError: std::bad_alloc");
     V("kindsBadAllocInGuard");
@@ -280,6 +273,20 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     // A class-typed field: read as a borrowed address into the record.
     EXPECT_EQ(J("KindsRecord_m_vPos_get", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_vPos)));
     EXPECT_EQ(J("kindsVecView", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_vPos)));
+    // A pointer field: the address it holds out, an object pair's address in,
+    // 0 stores null; the pointee is neither copied nor owned.
+    MVRVector3 target(4, 5, 6);
+    const jlong lTarget = jlong(reinterpret_cast<uintptr_t>(&target));
+    V("KindsRecord_m_pTarget_set", {r, nullptr, lTarget, nullptr});
+    EXPECT_EQ(p->m_pTarget, &target);
+    EXPECT_EQ(J("KindsRecord_m_pTarget_get", {r, nullptr}), lTarget);
+    V("KindsRecord_m_pTarget_set", {jlong(0), nullptr, jlong(0), nullptr});
+    EXPECT_EQ(p->m_pTarget, &target);
+    V("KindsRecord_m_pTarget_set", {r, nullptr, jlong(0), nullptr});
+    EXPECT_EQ(p->m_pTarget, nullptr);
+    EXPECT_EQ(J("KindsRecord_m_pTarget_get", {r, nullptr}), 0);
+    EXPECT_EQ(Raised(), "");
+    EXPECT_FLOAT_EQ(target.y, 5.0f);
     // A viewed field: the two floats lent as one MVRVector2, and copied in.
     EXPECT_EQ(J("KindsRecord_m_fFirst_get", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_fFirst)));
     MVRVector2 pair(3.0f, 0.5f);

@@ -115,8 +115,6 @@ class DefaultsAndChecks(unittest.TestCase):
         self.assertIn("XMLElement* e = nullptr;", text[0])
         self.assertNotIn("XMLElement*& e", text[0])
         self.assertIn("eMode m = static_cast<eMode>(2);", text[0])
-        # Values from Java pass the enumeration's range check first.
-        self.assertIn("if (!mvrbind::EnumValid(m))", text[0])
 
     def test_checked_direct_buffer(self):
         text = []

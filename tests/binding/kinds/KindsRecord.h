@@ -13,13 +13,6 @@
 // A fixed underlying type: the binding passes any int through unchecked.
 enum eKindsMode : int { KINDS_MODE_A = 1, KINDS_MODE_B = 2 };
 
-// An enumeration with a declared range: values from Java outside 0 to 3 are
-// refused before the native's action runs.
-enum eKindsRanged : int { KINDS_RANGED_FIRST = 0, KINDS_RANGED_LAST = 3 };
-namespace mvrbind {
-inline bool EnumValid(eKindsRanged e) { return e >= KINDS_RANGED_FIRST && e <= KINDS_RANGED_LAST; }
-}  // namespace mvrbind
-
 struct KindsRecord {
     char m_szName[8];
     std::string m_strLabel;
@@ -32,6 +25,7 @@ struct KindsRecord {
     eKindsMode m_eMode;
     MVRBBox m_Box;
     MVRVector3 m_vPos;
+    MVRVector3* m_pTarget;   // not owned; may be null
     float m_fFirst;     // with m_fSecond, viewed as one MVRVector2
     float m_fSecond;
 };

@@ -16,8 +16,9 @@ import java.nio.file.Paths;
 // is started, shut down and started again in between.
 //
 // The test program (test_binding_graphics_resources.cpp) registers the
-// natives below: what the binding does not reach yet (the camera, sampler
-// states, a raw quad with the active program) and the pixels of the frame.
+// natives below: what the binding does not reach yet (render states pushed
+// for the overlay's text, a raw quad with the active program, XML elements)
+// and the pixels of the frame.
 public final class GraphicsResourcesTest {
   private GraphicsResourcesTest() {}
 
@@ -26,13 +27,8 @@ public final class GraphicsResourcesTest {
 
   // The frame's pixel (x from the left, y from the bottom) as 0xRRGGBBAA.
   static native int pixel(int x, int y);
-  // Places the world's camera in front of the 300 x 200 x 300 chart box.
-  static native void placeCamera(long world);
-  // The pixel {x, y from the bottom} of a data point of the world.
-  static native int[] project(long world, float x, float y, float z);
-  // A sampler state made from a sampler descriptor, and its deletion.
-  static native long newSamplerState(long descriptor);
-  static native void deleteSamplerState(long state);
+  // Dithering off, so that drawn colours read back exactly.
+  static native void noDither();
   // A quad over the whole target drawn with the program that is bound.
   static native void drawQuad();
   // Both windings and alpha blending pushed for an overlay's text, and popped.
@@ -238,14 +234,42 @@ public final class GraphicsResourcesTest {
     checkEq(MVRShaderConstant_getConstantByteSize(2), 0, "byte size 2");
     for (int bad : new int[] {-1, 26, 1 << 30}) {
       String s = raised(() -> MVRShaderConstant_getConstantTypeName(bad));
-      check(s.equals("java.lang.IllegalArgumentException: eMVRShaderConstantType value " + bad + " is out of range"),
+      check(s.equals("java.lang.RuntimeException: shader constant type " + bad + " is not an eMVRShaderConstantType"),
             "type name of " + bad + ": " + s);
     }
     String s = raised(() -> new_MVRFont__SWIG_1("arial", 16, 3));
-    check(s.equals("java.lang.IllegalArgumentException: eMVRFontStyle value 3 is out of range"), "font style: " + s);
+    check(s.equals("java.lang.RuntimeException: font style 3 is not an eMVRFontStyle"), "font style: " + s);
   }
 
   // --- the chart ----------------------------------------------------------
+
+  // The world's camera in front of the 300 x 200 x 300 chart box.
+  static void placeCamera(long world) {
+    long camera = PLXSceneWorld_getMainCamera(world, null);
+    MVRCamera_m_ProjectionMode_set(camera, null, 0);  // perspective
+    float[][] vectors = {{0, 100, -600}, {0, 100, 0}, {0, 1, 0}};
+    long[] fields = {MVRCamera_m_Loc_get(camera, null), MVRCamera_m_At_get(camera, null),
+                     MVRCamera_m_Up_get(camera, null)};
+    for (int i = 0; i < 3; ++i) MVRVector3_v_set(fields[i], null, vectors[i]);
+    MVRCamera_m_fFovAngle_set(camera, null, (float) (Math.PI / 3.0));
+    MVRCamera_m_fNearClip_set(camera, null, 10.0f);
+    MVRCamera_m_fFarClip_set(camera, null, 4000.0f);
+  }
+
+  // The pixel {x, y from the bottom} of a data point of the world.
+  static int[] project(long world, float x, float y, float z) {
+    long camera = PLXSceneWorld_getMainCamera(world, null);
+    long scale = PLXSceneWorld_getGlobalScale(world, null);
+    long point = new_MVRVector3__SWIG_1((x - 150.0f) * MVRVector3_x_get(scale, null),
+                                        y * MVRVector3_y_get(scale, null), (z - 150.0f) * MVRVector3_z_get(scale, null));
+    long depth = new_MVRVector3__SWIG_0();  // three floats: room for the depth
+    int[] px = new int[1], py = new int[1];
+    MVRCamera_transformIntoScreenCoords(camera, null, point, null, px, py, depth);
+    delete_MVRVector3(depth);
+    delete_MVRVector3(point);
+    delete_MVRVector3(scale);
+    return new int[] {px[0], py[0]};
+  }
 
   // A 16 x 16 RGBA disc of radius 6 around the centre, alpha 0 outside.
   static ByteBuffer disc(int rgba) {
@@ -266,6 +290,7 @@ public final class GraphicsResourcesTest {
     PLXSceneWorld_init(world, null);
     PLXCallbacks_setActiveWorld(cb, null, world, null);
     placeCamera(world);
+    noDither();
 
     // The disc texture: bad buffers are refused before anything is read.
     long tex = new_MVRTexture__SWIG_0();
@@ -279,7 +304,7 @@ public final class GraphicsResourcesTest {
         {"mips", "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads"},
         {"huge", "java.lang.IndexOutOfBoundsException: buffer size out of range"},
         {"negative", "java.lang.IndexOutOfBoundsException: buffer size out of range"},
-        {"format", "java.lang.IllegalArgumentException: eMVRTextureFormat value 99 is out of range"},
+        {"format", "java.lang.RuntimeException: texture format 99 is not an eMVRTextureFormat"},
     };
     for (String[] c : refusals) {
       String s = raised(() -> {
@@ -305,7 +330,7 @@ public final class GraphicsResourcesTest {
     MVRSamplerDescriptor_m_MinFilter_set(samplerDesc, null, 1);
     MVRSamplerDescriptor_m_MagFilter_set(samplerDesc, null, 1);
     MVRSamplerDescriptor_m_MipFilter_set(samplerDesc, null, 1);
-    long sampler = newSamplerState(samplerDesc);
+    long sampler = new_MVRSamplerState__SWIG_1(samplerDesc, null);
     MVRTexture_setSamplerState(tex, null, sampler, null);
     MVRTexture_setSamplerState(tex, null, 0, null);  // null keeps the state
 
@@ -355,7 +380,7 @@ public final class GraphicsResourcesTest {
     PLXSceneWorld_removeEntity(world, null, seriesEntity, null);
     delete_PLXPoint3DSceneEntity(series);
     delete_MVRTexture(tex);
-    deleteSamplerState(sampler);
+    delete_MVRSamplerState(sampler);  // after the texture that draws with it
     delete_MVRSamplerDescriptor(samplerDesc);
     text.delete();
     delete_MVRFont(font);
