@@ -59,14 +59,6 @@ unsigned MVRFreeTypeFaceSize(unsigned uiSize, bool bMipmapped, unsigned uiMaxFac
     return uiFace;
 }
 
-bool MVRFreeTypeFont::EnsureLibrary() {
-    if (!g_MVRFreeTypelibrary && FT_Init_FreeType(&g_MVRFreeTypelibrary) != 0) {
-        g_MVRFreeTypelibrary = nullptr;
-        MVRPrintln("Error starting Free Type");
-    }
-    return g_MVRFreeTypelibrary != nullptr;
-}
-
 MVRFreeTypeFont::MVRFreeTypeFont(const char* pFaceName, unsigned uiSize, eMVRFontStyle, bool bMipmapped)
     : MVRFreeTypeFont(pFaceName, uiSize, MVR_FONT_STYLE_REGULAR, bMipmapped, kMaxFaceSize) {}
 
@@ -79,7 +71,8 @@ MVRFreeTypeFont::MVRFreeTypeFont(const char* pFaceName, unsigned uiSize, eMVRFon
       m_bBillboard(false),
       m_vCameraSide(0.0f, 0.0f, 0.0f),
       m_vCameraUp(0.0f, 0.0f, 0.0f),
-      m_bInBracket(false) {
+      m_bInBracket(false),
+      m_Library(nullptr) {
     Construct(pFaceName, uiSize, bMipmapped, uiMaxFaceSize);
 }
 
@@ -100,10 +93,13 @@ void MVRFreeTypeFont::Construct(const char* pFaceName, unsigned uiSize, bool bMi
             if (m_pFontFileBuffer) {
                 std::memset(m_pFontFileBuffer, 0, uiBytes);
                 pStream->Read(m_pFontFileBuffer, 1, uiBytes);
-                if (!EnsureLibrary() ||
-                    FT_New_Memory_Face(g_MVRFreeTypelibrary, m_pFontFileBuffer, static_cast<FT_Long>(uiBytes), 0,
-                                       &m_Face) != 0) {
+                // The face holds the library it is opened with until it closes.
+                m_Library = MVRText::AcquireFreeTypeLibrary();
+                if (!m_Library || FT_New_Memory_Face(m_Library, m_pFontFileBuffer, static_cast<FT_Long>(uiBytes), 0,
+                                                     &m_Face) != 0) {
                     m_Face = nullptr;
+                    MVRText::ReleaseFreeTypeLibrary(m_Library);
+                    m_Library = nullptr;
                     MVRPrintln("Error creating font face");
                 }
             }
@@ -119,6 +115,8 @@ MVRFreeTypeFont::~MVRFreeTypeFont() {
     m_Pages.clear();
     if (m_Face) FT_Done_Face(m_Face);
     m_Face = nullptr;
+    MVRText::ReleaseFreeTypeLibrary(m_Library);
+    m_Library = nullptr;
     delete[] m_pFontFileBuffer;
     m_pFontFileBuffer = nullptr;
 }

@@ -9,8 +9,9 @@
 struct MVRGlyphMetrics;
 class MVRTextureFont;
 
-// FreeType's face handle, as its header declares it.
+// FreeType's face and library handles, as its header declares them.
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_* FT_Library;
 
 // A TrueType face rasterised by FreeType into glyph pages: each page holds
 // the 256 characters that share bits 8 to 15 of their code, rendered on
@@ -97,13 +98,12 @@ protected:
     // renders at 512).
     MVRFreeTypeFont(const char* pFaceName, unsigned uiSize, eMVRFontStyle style, bool bMipmapped,
                     unsigned uiMaxFaceSize);
-    // FreeType's library, started here when no engine has started it yet.
-    static bool EnsureLibrary();
-
 private:
     void Construct(const char* pFaceName, unsigned uiSize, bool bMipmapped, unsigned uiMaxFaceSize);
     MVRTextureFont* Page(unsigned short usPageKey);
     bool m_bInBracket;
+    // The library the face was opened with, held while the face is open.
+    FT_Library m_Library;
 };
 
 // The face size of a requested size: the next power of two of size - 1, at
