@@ -9,15 +9,18 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../graphics/GLCallRecorder.h"
 #include "DistanceFieldOracle.h"
 #include "EngineTestSupport.h"
+#include "foundation/AllocationWatch.h"
 #include "engine/MVRDistanceFieldGenerator.h"
 #include "engine/MVRFont.h"
 #include "engine/MVRFreeTypeFont.h"
@@ -399,6 +402,58 @@ TEST_F(Fonts, TheFreeTypeLibraryEndsWithItsLastHolder) {
     EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);
 }
 
+// The process's resident bytes.
+size_t ResidentBytes() {
+    size_t uiPages = 0, uiResident = 0;
+    if (FILE* pFile = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(pFile, "%zu %zu", &uiPages, &uiResident) != 2) uiResident = 0;
+        std::fclose(pFile);
+    }
+    return uiResident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// One wide text with a character in each of the 256 page blocks at size 200
+// (a face of 256: 4096 x 4096 atlases, 4 GiB for all of them): the pages
+// held stay within the budget, no single request is larger than one page's
+// pixels, and the width is FreeType's advances, each page made again when
+// it is measured again.
+TEST_F(Fonts, GlyphPagesStayWithinTheirBudget) {
+    MVRFont font("arial", 200);
+    MVRFreeTypeFont& ft = FreeType(font);
+    ASSERT_EQ(ft.GetTextureSize(), 4096u);
+    std::wstring text;
+    for (unsigned k = 0; k < 256; ++k) text += static_cast<wchar_t>(k << 8 | 0x41);
+    ReferenceFace reference(256);
+    ASSERT_TRUE(reference.Ok());
+    float fExpected = 0.0f;
+    for (wchar_t ch : text) {
+        FT_GlyphSlot slot = reference.Load(static_cast<unsigned long>(ch));
+        const int16_t iAdvance = slot ? static_cast<int16_t>(slot->metrics.horiAdvance / 64) : 0;
+        fExpected += static_cast<float>(iAdvance) * ft.GetScale();
+    }
+
+    const size_t uiResident = ResidentBytes();
+    float fWidth = 0.0f;
+    {
+        mvrtest::AllocationWatch watch(32u << 20);
+        fWidth = font.GetTextWidth(text.c_str());
+        EXPECT_LT(watch.LargestRequest(), size_t(32u << 20));
+    }
+    EXPECT_EQ(fWidth, fExpected);
+    EXPECT_LE(ft.GetPageBytes(), MVRFreeTypeFont::kPageBudgetBytes);
+    EXPECT_EQ(ft.GetPageBytes(), ft.m_Pages.size() * 4096u * 4096u);
+    EXPECT_GE(ft.m_Pages.size(), 3u);
+    // The drivers' copies of freed atlases went with them (the slack covers
+    // the sanitizer's quarantine of the freed pixel buffers).
+    EXPECT_LT(ResidentBytes(), uiResident + MVRFreeTypeFont::kPageBudgetBytes + (512u << 20));
+    // The last pages measured are held; the first was freed and is made again.
+    EXPECT_EQ(ft.m_Pages.count(0xFF00), 1u);
+    EXPECT_EQ(ft.m_Pages.count(0x0000), 0u);
+    EXPECT_EQ(font.GetTextWidth(L"A"), static_cast<float>(Page(font, 0).m_Metrics[0x41].m_iAdvance) * ft.GetScale());
+    EXPECT_EQ(ft.m_Pages.count(0x0000), 1u);
+    EXPECT_LE(ft.GetPageBytes(), MVRFreeTypeFont::kPageBudgetBytes);
+}
+
 class FontsOnES2 : public Fonts {
 protected:
     void SetUp() override { StartEngine(false); }
@@ -740,6 +795,38 @@ TEST_P(FontPixels, BlanksAndQuadEdgesOfATitleLightNothingAroundTheGlyphs) {
         EXPECT_EQ(anyLight(iGlyphTop, iQuadTop + 1), 0) << "above the glyphs";
         EXPECT_GT(Lit(pixels, 0, static_cast<int>(fBaseline), kSize, iGlyphTop), 30) << "the glyphs";
     }
+}
+
+// A budget of two pages: a text over three pages in one bracket frees the
+// least recently used page (its queued glyph drawn first), and a page freed
+// is made again; the frame and the widths are those of an unbounded font.
+TEST_P(FontPixels, PagesFreedForTheBudgetDrawAndMeasureTheSame) {
+    MVRFont bounded("arial", 32), unbounded("arial", 32);
+    FreeType(bounded).m_uiPageBudgetBytes = 2 * 512 * 512;
+    const wchar_t* const pText = L"A\u0416\u0101";
+    auto draw = [&](MVRFont& font) {
+        return Frame([&] {
+            font.Begin();
+            font.RenderText(pText, 0xFFFFFFFFu, 2.0f, 20.0f, MVRVector4::Zero);
+            font.RenderText(L"\u0416", 0xFFFFFFFFu, 40.0f, 0.0f, MVRVector4::Zero);
+            font.End();
+        });
+    };
+    const std::vector<uint8_t> want = draw(unbounded);
+    const std::vector<uint8_t> got = draw(bounded);
+    EXPECT_GT(Lit(want, 0, 0, kSize, kSize), 100);
+    EXPECT_EQ(got, want);
+    // Each wide text starts on page 0: the last two pages used are 0 and 0x0400.
+    EXPECT_EQ(FreeType(bounded).m_Pages.size(), 2u);
+    EXPECT_EQ(FreeType(bounded).m_Pages.count(0x0100), 0u);
+    EXPECT_EQ(FreeType(bounded).GetPageBytes(), 2u * 512 * 512);
+    // Measuring over all three pages again, page 0x0100 made again.
+    EXPECT_EQ(bounded.GetTextWidth(pText), unbounded.GetTextWidth(pText));
+    EXPECT_EQ(FreeType(bounded).m_Pages.count(0x0100), 1u);
+    EXPECT_EQ(bounded.GetCharacterWidth(L'\u0101'), unbounded.GetCharacterWidth(L'\u0101'));
+    // And drawn again, twice, the same.
+    EXPECT_EQ(draw(bounded), want);
+    EXPECT_EQ(draw(bounded), want);
 }
 
 TEST_P(FontPixels, DistanceFieldRingOfO) {
