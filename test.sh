@@ -21,7 +21,11 @@ build_and_test() {
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
 # The sanitizer tree is built with clang (the Android NDK's compiler), so
-# that both compilers build every change.
+# that both compilers build every change. A tree configured with another
+# compiler is configured afresh: CMake itself would drop every option given
+# here when it changes the compiler.
+grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build-asan/CMakeCache.txt ||
+  rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DMVR_SANITIZE=ON -DMVR_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || status=1
 
