@@ -20,7 +20,9 @@
 #include <string>
 
 // The binding's Java exception classes, by code (searched up to code 0).
-enum JavaExceptionCode {
+// Any int is a code (an unknown one raises the table's last class), so the
+// type holds every int value.
+enum JavaExceptionCode : int {
     JavaOutOfMemoryError = 1,
     JavaIOException = 2,
     JavaRuntimeException = 3,
