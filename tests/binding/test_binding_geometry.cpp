@@ -15,7 +15,6 @@
 #include "chart/ChartEngineTestSupport.h"
 #include "chart/scene/PLXRenderingPipeline.h"
 #include "graphics/MVRGlobalShaderConstants.h"
-#include "graphics/MVRShaderEffect.h"
 #include "graphics/MVRTextureManager.h"
 
 using namespace bindtest;
@@ -29,11 +28,6 @@ JNIEnv* const s_pJvm = [] {
 
 const char* const kTestClass = "com/plexaro/quantoplot/test/GeometryTest";
 
-template <class T>
-T* At(jlong l) {
-    return reinterpret_cast<T*>(static_cast<uintptr_t>(l));
-}
-
 jint JNICALL Pixel(JNIEnv*, jclass, jint x, jint y) {
     uint8_t px[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
@@ -46,10 +40,6 @@ void JNICALL WhiteDiffuse(JNIEnv*, jclass) {
             MVRTextureManager::ms_Singleton->GetWhite());
 }
 
-void JNICALL Activate(JNIEnv*, jclass, jlong lEffect) {
-    if (MVRShaderEffect* pEffect = At<MVRShaderEffect>(lEffect)) pEffect->Activate();
-}
-
 void JNICALL ClearColour(JNIEnv*, jclass, jfloat r, jfloat g, jfloat b) {
     PLXCallbacks* pCallbacks = PLXCallbacks::GetCallBacks();
     if (pCallbacks && pCallbacks->GetRenderingPipeline())
@@ -57,17 +47,13 @@ void JNICALL ClearColour(JNIEnv*, jclass, jfloat r, jfloat g, jfloat b) {
     glDisable(GL_DITHER);
 }
 
-void JNICALL DeleteTexture(JNIEnv*, jclass, jlong lTexture) { delete At<MVRTexture>(lTexture); }
-
 void RegisterHelpers(JNIEnv* pEnv) {
     jclass pClass = pEnv->FindClass(kTestClass);
     ASSERT_NE(pClass, nullptr) << TakeException();
     const JNINativeMethod kMethods[] = {
         {const_cast<char*>("pixel"), const_cast<char*>("(II)I"), reinterpret_cast<void*>(Pixel)},
         {const_cast<char*>("whiteDiffuse"), const_cast<char*>("()V"), reinterpret_cast<void*>(WhiteDiffuse)},
-        {const_cast<char*>("activate"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(Activate)},
         {const_cast<char*>("clearColour"), const_cast<char*>("(FFF)V"), reinterpret_cast<void*>(ClearColour)},
-        {const_cast<char*>("deleteTexture"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(DeleteTexture)},
     };
     ASSERT_EQ(pEnv->RegisterNatives(pClass, kMethods, sizeof kMethods / sizeof kMethods[0]), 0) << TakeException();
     pEnv->DeleteLocalRef(pClass);

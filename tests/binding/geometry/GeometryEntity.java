@@ -147,7 +147,7 @@ public class GeometryEntity extends PLXSceneEntity {
         break;
       case ENGINE_MESH: {
         push(noCulling);
-        GeometryTest.activate(pointsEffect);
+        MVRShaderEffect_activate(pointsEffect, null);
         long quad = getPointsQuadMesh();
         MVRIndexedMesh_renderInstances(quad, null, engineMesh, null, getCompoundPointsVertexDeclaration(),
                                        engineMeshCount);

@@ -13,7 +13,7 @@ import com.android.malvorn.MalvornJNILIB;
 //
 // The test program (test_binding_geometry.cpp) registers the natives below:
 // the frame's pixels and what the binding does not reach yet (a white
-// diffuse texture, making an effect current, the clear colour).
+// diffuse texture, the clear colour).
 public final class GeometryTest {
   private GeometryTest() {}
 
@@ -24,12 +24,8 @@ public final class GeometryTest {
   static native int pixel(int x, int y);
   // The texture manager's white texture as the diffuse texture.
   static native void whiteDiffuse();
-  // Makes the effect current.
-  static native void activate(long effect);
   // The pipeline's clear colour.
   static native void clearColour(float r, float g, float b);
-  // Deletes a texture the toolkit made for Java.
-  static native void deleteTexture(long texture);
 
   private static StringBuilder s_Failures;
   private static String s_Round;
@@ -295,7 +291,7 @@ public final class GeometryTest {
     long tex = createHeightmapTexture(4, 4, new float[16], params, null);
     check(tex != 0, "a height map from 16 floats");
     check(updateHeightmapTexture(tex, null, new float[16], params, null), "its update");
-    deleteTexture(tex);
+    delete_MVRTexture(tex);
     delete_MVRVector4(params);
   }
 
@@ -474,8 +470,8 @@ public final class GeometryTest {
     e.scene = GeometryEntity.NOTHING;
     e.heightMap = 0;
     setHeightmapTexture(0, null);
-    deleteTexture(none);
-    deleteTexture(flat);
+    delete_MVRTexture(none);
+    delete_MVRTexture(flat);
     delete_MVRVector4(e.packing);
   }
 
