@@ -122,6 +122,13 @@ public class GeometryEntity extends PLXSceneEntity {
         color3f(1, 1, 0);
         triangle(110, 10, 150, 10, 130, 50);
         end__SWIG_1();
+        // A batch whose builder other drawing starts again (the unit quad
+        // rebuilds the plain batch) is dropped: its end draws nothing.
+        begin(1);
+        triangle(60, 10, 100, 10, 80, 50);
+        renderUnitQuad(0, null);
+        vertex3f(70, 40, 100);
+        end__SWIG_1();
         popRasterizerState();
         break;
       case LINES:
