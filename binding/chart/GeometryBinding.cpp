@@ -225,4 +225,10 @@ void CheckVertexSpan(const sIMVertex* p, int iCount) {
         throw std::out_of_range("vertex count beyond the array's length");
 }
 
+void CheckRawBytes(const void* p, unsigned uiBytes) {
+    const size_t uiRecords = p ? mvrbind::RegisteredArrayLength(p) : 0;
+    if (uiRecords != 0 && uiBytes > static_cast<unsigned long long>(uiRecords) * sizeof(sIMVertex))
+        throw std::out_of_range("byte count beyond the vertex array's length");
+}
+
 }  // namespace mvrgeom

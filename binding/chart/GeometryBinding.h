@@ -90,4 +90,9 @@ inline long long BlockFloats(unsigned uiWidth, unsigned uiHeight, int iPerTexel)
 // 0 or less reads nothing); std::out_of_range otherwise.
 void CheckVertexSpan(const sIMVertex* p, int iCount);
 
+// Raw bytes read from an opaque address: when the address starts a vertex
+// array a new_sIMVertex_array native made, uiBytes lie within it
+// (std::out_of_range otherwise); other addresses are the caller's to size.
+void CheckRawBytes(const void* p, unsigned uiBytes);
+
 }  // namespace mvrgeom

@@ -113,6 +113,11 @@ void RegisterArray(const void* p, size_t uiCount) { Arrays()[reinterpret_cast<ui
 
 void UnregisterArray(const void* p) { Arrays().erase(reinterpret_cast<uintptr_t>(p)); }
 
+size_t RegisteredArrayLength(const void* p) {
+    const auto it = Arrays().find(reinterpret_cast<uintptr_t>(p));
+    return it == Arrays().end() ? 0 : it->second;
+}
+
 size_t ArrayLength(const void* p) {
     const auto it = Arrays().find(reinterpret_cast<uintptr_t>(p));
     return it == Arrays().end() ? 1 : it->second;

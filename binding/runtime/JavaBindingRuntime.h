@@ -128,6 +128,8 @@ void UnregisterArray(const void* p);
 // The element count of an array made by a new_ native; 1 for any other
 // address (a pointer viewed as an array is indexed at 0 only).
 size_t ArrayLength(const void* p);
+// The same, 0 for an address no new_ native made.
+size_t RegisteredArrayLength(const void* p);
 
 // The exception guard of constructor, method and free-function natives: runs
 // the action; a std::exception becomes code 3 with its what() text (the

@@ -415,6 +415,9 @@ public final class GeometryTest {
     long mesh = new_MVRMesh__SWIG_2(getDefaultVertexDeclaration());
     checkEq(MVRMesh_m_RenderMode_get(mesh, null), 1, "a declared mesh's render mode");
     checkEq(MVRMesh_m_pVertexDeclaration_get(mesh, null), getDefaultVertexDeclaration(), "its declaration");
+    check(raised(() -> MVRMesh_fillRaw(mesh, null, sIMVertex_array_cast(a, null), 2 * 36 + 1))
+              .equals("java.lang.IndexOutOfBoundsException: byte count beyond the vertex array's length"),
+          "raw bytes past the vertex array");
     MVRMesh_fillRaw(mesh, null, sIMVertex_array_cast(a, null), 2 * 36);
     long quad = getPointsQuadMesh();
     check(raised(() -> MVRIndexedMesh_renderInstances(quad, null, mesh, null, getCompoundPointsVertexDeclaration(), 3))
