@@ -16,10 +16,16 @@ class MVRSelectionHelper;
 
 class PLXPieMesh : public PLXMesh {
 public:
+    // What a section is built from, kept so that it can be built again for
+    // a new device.
+    struct PLXPieSectionShape {
+        float m_fInnerRadiusX, m_fOuterRadiusX, m_fInnerRadiusZ, m_fOuterRadiusZ, m_fSweep, m_fHeight;
+    };
     struct PLXPieSection {
         MVRIndexedMesh* m_pMesh;   // owned by the pie mesh
         MVRColor4 m_Color;         // only r, g and b are used
         float m_fStartAngle;
+        PLXPieSectionShape m_Shape;
     };
 
     // Diffuse (1, 1, 1, 1), specular (0.4, 0.4, 0.4, 1), power 64, bumpiness
@@ -35,11 +41,16 @@ public:
     // One section of sweep × a full turn from the start angle (radians,
     // angle 0 along +x, growing toward +z), centred on y = 0, in segments of
     // 2π/255. A NaN or negative sweep gives no segment and a sweep above 1 a
-    // full turn; the section is appended even without segments.
+    // full turn; the section is appended even without segments. Without a
+    // graphics device (no engine running) std::logic_error, nothing changed.
     void CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ, float fOuterRadiusZ,
                        float fSweep, float fStartAngle, float fHeight, const MVRColor4& color);
     void ClearSections();
     int GetSectionsCount() const { return static_cast<int>(m_Sections.size()); }
+    // Sections made for an earlier graphics device (before a shut-down and
+    // a new start) are made again for the one that exists now; nothing
+    // without a device. Render, RenderForSelection and CreateSection call it.
+    void RebuildStaleSections();
 
     // Lit, with the white texture, back faces culled, the wall blend; each
     // section in its colour (its alpha unused), the material restored after.
@@ -57,4 +68,8 @@ public:
     static int SegmentCount(float fSweep);
 
     std::vector<PLXPieSection> m_Sections;
+    unsigned m_uiDeviceGeneration = 0;   // the graphics device the sections were made for
+
+private:
+    static MVRIndexedMesh* MakeSectionMesh(const PLXPieSectionShape& shape, float fStartAngle);
 };

@@ -61,12 +61,7 @@ void PLXColumnsSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, float*
     m_pColumnsMesh = nullptr;
     if (m_pInstanceMesh == nullptr) return;
 
-    MVRSelectionManager* pManager = MVRSelectionManager::GetInstance();
-    if (pManager != nullptr && (m_pSelectionHelper == nullptr || m_pSelectionHelper->GetCount() < iCount)) {
-        if (m_pSelectionHelper != nullptr) pManager->UnregisterHelper(m_pSelectionHelper);
-        m_pSelectionHelper = pManager->RegisterHelper(this, iCount);
-    }
-    const MVRSelectionHelper* pHelper = m_pSelectionHelper;
+    const MVRSelectionHelper* pHelper = EnsureSelectionHelper(iCount);
 
     const MVRVector3 dimensions = m_pWorld->GetWorldDimensions();
     const float fHalfW = dimensions.x / 2.0f, fHalfD = dimensions.z / 2.0f;
