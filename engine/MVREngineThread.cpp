@@ -1,27 +1,39 @@
 #include "engine/MVREngineThread.h"
 
+// A thread that never claimed the engine holds a number no session takes.
+#if defined(__ANDROID__)
+__thread unsigned g_uiMVREngineThreadSession = ~0u;
+#else
+__thread unsigned g_uiMVREngineThreadSession __attribute__((tls_model("initial-exec"))) = ~0u;
+#endif
+
 namespace {
 // Only the thread itself reads or writes its depth. Every outermost upcall
-// scope writes it: on glibc it is one word of static TLS, reached without a
-// __tls_get_addr call; Android does not allow that model in a library loaded
-// by dlopen.
+// scope writes it (static TLS on glibc, as above).
 #if defined(__ANDROID__)
-thread_local int t_iUpcallDepth = 0;
+__thread int t_iUpcallDepth = 0;
 #else
-__attribute__((tls_model("initial-exec"))) thread_local int t_iUpcallDepth = 0;
+__thread int t_iUpcallDepth __attribute__((tls_model("initial-exec"))) = 0;
 #endif
+// Sessions are numbered from 1; 0 (none running) and ~0 (no claim) are never
+// a session's number.
+unsigned s_uiSessions = 0;
 }  // namespace
 
-std::atomic<std::thread::id> MVREngineThread::s_Owner{std::thread::id()};
+std::atomic<unsigned> MVREngineThread::s_uiSession{0};
 
 const char* const MVREngineThread::kNotRunning = "the engine is not running";
 const char* const MVREngineThread::kWrongThread =
     "engine and chart objects are used only on the thread that runs the engine (the thread that called "
     "MalvornJNILIB.init), or inside a call the library makes into Java";
 
-void MVREngineThread::Claim() { s_Owner.store(std::this_thread::get_id(), std::memory_order_relaxed); }
+void MVREngineThread::Claim() {
+    if (++s_uiSessions == ~0u) s_uiSessions = 1;
+    g_uiMVREngineThreadSession = s_uiSessions;
+    s_uiSession.store(s_uiSessions, std::memory_order_relaxed);
+}
 
-void MVREngineThread::Release() { s_Owner.store(std::thread::id(), std::memory_order_relaxed); }
+void MVREngineThread::Release() { s_uiSession.store(0, std::memory_order_relaxed); }
 
 void MVREngineThread::EnterUpcall() { ++t_iUpcallDepth; }
 
