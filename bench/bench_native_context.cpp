@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <jni.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -70,14 +71,19 @@ jlong Handle(T& v) {
     return mvrbind::ToHandle(&v);
 }
 
-template <int iKind>
-void GetPointSize(benchmark::State& state) {
+// Each iteration runs the loop of another context first (untimed), then
+// its own (timed): the subject and its reference take turns, so that the
+// load of a shared machine falls on both alike.
+template <class Loop>
+void Interleaved(benchmark::State& state, int iKind, Loop loop) {
     JNIEnv* pEnv = Env();
-    PLXPoint3DSceneEntity series;
-    series.SetPointSize(2.0f);
-    jmethodID id = pEnv->GetStaticMethodID(Loop(), "getSizes", "(IJI)F");
+    const int iPartner = iKind == 0 ? 1 : 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pEnv->CallStaticFloatMethod(Loop(), id, iKind, Handle(series), kCalls));
+        loop(iPartner);
+        const auto t0 = std::chrono::steady_clock::now();
+        loop(iKind);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         if (pEnv->ExceptionCheck()) {
             pEnv->ExceptionDescribe();
             state.SkipWithError("a native raised");
@@ -85,6 +91,17 @@ void GetPointSize(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+template <int iKind>
+void GetPointSize(benchmark::State& state) {
+    JNIEnv* pEnv = Env();
+    PLXPoint3DSceneEntity series;
+    series.SetPointSize(2.0f);
+    jmethodID id = pEnv->GetStaticMethodID(Loop(), "getSizes", "(IJI)F");
+    Interleaved(state, iKind, [&](int k) {
+        benchmark::DoNotOptimize(pEnv->CallStaticFloatMethod(Loop(), id, k, Handle(series), kCalls));
+    });
 }
 
 template <int iKind>
@@ -92,16 +109,8 @@ void SetPointSize(benchmark::State& state) {
     JNIEnv* pEnv = Env();
     PLXPoint3DSceneEntity series;
     jmethodID id = pEnv->GetStaticMethodID(Loop(), "setSizes", "(IJI)V");
-    for (auto _ : state) {
-        pEnv->CallStaticVoidMethod(Loop(), id, iKind, Handle(series), kCalls);
-        if (pEnv->ExceptionCheck()) {
-            pEnv->ExceptionDescribe();
-            state.SkipWithError("a native raised");
-            break;
-        }
-    }
+    Interleaved(state, iKind, [&](int k) { pEnv->CallStaticVoidMethod(Loop(), id, k, Handle(series), kCalls); });
     benchmark::DoNotOptimize(series.GetPointSize());
-    state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
 template <int iKind>
@@ -109,16 +118,10 @@ void VectorAdd(benchmark::State& state) {
     JNIEnv* pEnv = Env();
     MVRVector3 s(0, 0, 0), a(1, 2, 3), b(4, 5, 6);
     jmethodID id = pEnv->GetStaticMethodID(Loop(), "adds", "(IJJJI)V");
-    for (auto _ : state) {
-        pEnv->CallStaticVoidMethod(Loop(), id, iKind, Handle(s), Handle(a), Handle(b), kCalls);
-        if (pEnv->ExceptionCheck()) {
-            pEnv->ExceptionDescribe();
-            state.SkipWithError("a native raised");
-            break;
-        }
-    }
+    Interleaved(state, iKind, [&](int k) {
+        pEnv->CallStaticVoidMethod(Loop(), id, k, Handle(s), Handle(a), Handle(b), kCalls);
+    });
     benchmark::DoNotOptimize(s.x);
-    state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
 void BM_GetPointSizeValue(benchmark::State& s) { GetPointSize<0>(s); }
@@ -133,15 +136,15 @@ void BM_VectorAddEngine(benchmark::State& s) { VectorAdd<2>(s); }
 
 }  // namespace
 
-BENCHMARK(BM_GetPointSizeValue)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_GetPointSizeObject)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_GetPointSizeEngine)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SetPointSizeValue)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SetPointSizeObject)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SetPointSizeEngine)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_VectorAddValue)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_VectorAddObject)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_VectorAddEngine)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GetPointSizeValue)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_GetPointSizeObject)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_GetPointSizeEngine)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_SetPointSizeValue)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_SetPointSizeObject)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_SetPointSizeEngine)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_VectorAddValue)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_VectorAddObject)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_VectorAddEngine)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 MVR_BENCH_RATIO(BM_GetPointSizeObject, BM_GetPointSizeValue, 1.02, "object check on the engine's thread");
 MVR_BENCH_RATIO(BM_GetPointSizeEngine, BM_GetPointSizeValue, 1.02, "engine check on the engine's thread");

@@ -24,7 +24,8 @@ enum class NativeContext { Value, Object, Engine };
 
 // Raises the refusal and returns false, or returns true when the caller may
 // go on after all (an upcall, or an object native while no engine runs).
-bool EnterNativeSlow(JNIEnv* pEnv, NativeContext eContext);
+// Cold: the compiler keeps it (and what it needs saved) off the natives' way.
+[[gnu::cold]] bool EnterNativeSlow(JNIEnv* pEnv, NativeContext eContext);
 
 // True when the native may run; false after raising java.lang.RuntimeException
 // "the engine is not running" (Engine, no engine) or
