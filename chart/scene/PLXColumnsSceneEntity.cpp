@@ -32,13 +32,30 @@ PLXColumnsSceneEntity::PLXColumnsSceneEntity(bool bUseHeightMap)
       m_pHeightMap(nullptr),
       m_bUseHeightMap(bUseHeightMap),
       m_iHeightMapSize(0) {
-    if (!bUseHeightMap) {
+    TakeEffects();
+}
+
+void PLXColumnsSceneEntity::TakeEffects() {
+    if (!m_bUseHeightMap) {
         m_pEffect = PLXImmediateDraw::GetColumnsShader();
         m_pSelectionEffect = PLXImmediateDraw::GetColumnsSelectionShader();
     } else {
         m_pEffect = DeviceHasInstancing() ? PLXImmediateDraw::GetInstanceColumnsHeightMapShader()
                                           : PLXImmediateDraw::GetColumnsHeightMapShader();
+        m_pSelectionEffect = nullptr;
     }
+}
+
+void PLXColumnsSceneEntity::OnEngineRestart() {
+    delete m_pColumnsMesh;
+    m_pColumnsMesh = nullptr;
+    delete m_pHeightMap;
+    m_pHeightMap = nullptr;
+    m_iHeightMapSize = 0;
+    m_vPackedFloatParams = MVRVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    m_pInstanceMesh = nullptr;
+    TakeEffects();
+    PLXSceneEntity::OnEngineRestart();
 }
 
 PLXColumnsSceneEntity::~PLXColumnsSceneEntity() {
