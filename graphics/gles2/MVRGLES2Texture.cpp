@@ -102,7 +102,7 @@ uint64_t MVRGLES2UncompressedLevelBytes(uint32_t uiWidth, uint32_t uiHeight, GLe
 // Textures
 
 MVRGLES2Texture::~MVRGLES2Texture() {
-    if (m_uiTextureName != 0) glDeleteTextures(1, &m_uiTextureName);
+    if (m_uiTextureName != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteTextures(1, &m_uiTextureName);
     m_uiTextureName = 0;
 }
 
@@ -134,12 +134,12 @@ void MVRGLES2Texture::ReadPixels(int, int, int, int, eMVRTextureFormat, void*) {
 void MVRGLES2Texture::CopyToTexture(MVRPlatformTexture*) {}
 
 MVRGLES2ColorTarget::~MVRGLES2ColorTarget() {
-    if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+    if (m_uiFramebuffer != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteFramebuffers(1, &m_uiFramebuffer);
     m_uiFramebuffer = 0;
 }
 
 MVRGLES2DepthStencilTarget::~MVRGLES2DepthStencilTarget() {
-    if (m_uiDepthTexture != 0) glDeleteTextures(1, &m_uiDepthTexture);
+    if (m_uiDepthTexture != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteTextures(1, &m_uiDepthTexture);
     // The texture name effects bind is the same texture: deleted once.
     if (m_uiTextureName == m_uiDepthTexture) m_uiTextureName = 0;
     m_uiDepthTexture = 0;

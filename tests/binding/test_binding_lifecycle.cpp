@@ -171,6 +171,25 @@ TEST_P(JavaLifecycle, ChartKeptAcrossAShutDownDrawsAndPicksAgainAfterTheNextInit
     EXPECT_EQ(MVREngine::ms_Singleton, nullptr);
 }
 
+// What an Android application meets: the GL context itself goes with the
+// shut-down, and the new engine runs in a new context, whose object names
+// start again. Nothing of the gone context is deleted in the new one (where
+// its names may belong to the new session's own buffers and textures).
+TEST_P(JavaLifecycle, ChartKeptAcrossALostContextDrawsAndPicksInTheNewOne) {
+    ASSERT_EQ(Phase("beforeInit"), "");
+    ASSERT_EQ(Starting("start"), "");
+    PlaceCamera();
+    ExpectChart(0.0f, "first context");
+    EXPECT_EQ(Phase("shutDown"), "");
+    m_Context.Destroy();
+    ASSERT_TRUE(m_Context.Create(kW, kH));
+    ASSERT_EQ(Starting("restart"), "");
+    ExpectChart(0.0f, "new context, no new data");
+    ASSERT_EQ(Update(-20.0f), "");
+    ExpectChart(-20.0f, "new context, new data");
+    EXPECT_EQ(Phase("finish"), "");
+}
+
 TEST_P(JavaLifecycle, NativesFromAnotherJavaThreadAreRefusedAndChangeNothing) {
     ASSERT_EQ(Phase("beforeInit"), "");
     ASSERT_EQ(Starting("start"), "");
