@@ -25,4 +25,5 @@ struct KindsRecord {
     eKindsMode m_eMode;
     MVRBBox m_Box;
     MVRVector3 m_vPos;
+    int m_iContext;   // read and written by natives of the object context
 };
