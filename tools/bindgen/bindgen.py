@@ -193,11 +193,7 @@ def read_table(path):
                 continue
             if section is None:
                 raise TableError("a row before the first section")
-            if word == "context":
-                if rest not in CONTEXTS:
-                    raise TableError("context must be one of %s" % ", ".join(sorted(CONTEXTS)))
-                section["context"] = rest
-            elif word == "include":
+            if word == "include":
                 section["includes"].append(rest)
             elif word == "proxy":
                 for item in split_top(rest, " "):
@@ -242,6 +238,10 @@ def read_table(path):
             elif word == "upcast":
                 derived, base = columns(rest)
                 add_upcast(table, section, derived, base)
+            elif word == "context":
+                if rest not in CONTEXTS:
+                    raise TableError("context must be one of %s" % ", ".join(sorted(CONTEXTS)))
+                section["context"] = rest
             else:
                 raise TableError("unknown row %r" % word)
         except TableError as e:
