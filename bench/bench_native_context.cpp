@@ -8,7 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <jni.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -71,19 +72,28 @@ jlong Handle(T& v) {
     return mvrbind::ToHandle(&v);
 }
 
+// The calling thread's CPU time in seconds: the loops run on this thread
+// (the JVM calls the natives on it), and time other processes of a shared
+// machine take from it is not counted.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Each iteration runs the loop of another context first (untimed), then
-// its own (timed): the subject and its reference take turns, so that the
-// load of a shared machine falls on both alike.
+// its own (timed in the thread's CPU time): the subject and its reference
+// take turns, so that what a shared machine does to the caches falls on
+// both alike.
 template <class Loop>
 void Interleaved(benchmark::State& state, int iKind, Loop loop) {
     JNIEnv* pEnv = Env();
     const int iPartner = iKind == 0 ? 1 : 0;
     for (auto _ : state) {
         loop(iPartner);
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadSeconds();
         loop(iKind);
-        const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(ThreadSeconds() - t0);
         if (pEnv->ExceptionCheck()) {
             pEnv->ExceptionDescribe();
             state.SkipWithError("a native raised");
