@@ -75,6 +75,15 @@ public final class GeometryTest {
       MalvornJNILIB.init(W, H, "PLXCallbacks");
       chart(es2);
       MalvornJNILIB.shutdown();
+      // Between a shut-down and the next start the toolkit's natives refuse;
+      // the plain records work.
+      check(raised(() -> begin(1)).equals("java.lang.RuntimeException: the engine is not running"),
+            "begin without an engine");
+      check(raised(() -> new_PLXLinesMesh(1, true, false))
+                .equals("java.lang.RuntimeException: the engine is not running"), "a lines mesh without an engine");
+      long v = new_sIMVertex();
+      check(v != 0, "a vertex record without an engine");
+      delete_sIMVertex(v);
     }
     return s_Failures.toString();
   }
