@@ -8,12 +8,15 @@
 // - the same 100,000 vertices as one points batch handed over in one
 //   pointVertices native from a vertex array, against PointVertices in C++;
 // - a lines mesh's SetData of 100,000 points from Java float[] and int[]
-//   arrays through PLXLinesMesh_setData, against SetData on plain arrays.
+//   arrays through PLXLinesMesh_setData, against SetData on plain arrays (and
+//   on the same Java arrays pinned in C++, which tells the arrays' place in
+//   memory from the native's own cost).
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,28 @@ JNIEnv* Env() {
         return p;
     }();
     return s_pEnv;
+}
+
+// The CPU time of the calling thread, in seconds: llvmpipe rasterises on
+// it (LP_NUM_THREADS=0) and the JNI calls run on it, so the load of a shared
+// machine does not enter the comparison.
+double ThreadSeconds() {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Runs one timed batch per iteration; false stops the benchmark.
+template <class F>
+void Timed(benchmark::State& state, F&& batch) {
+    for (auto _ : state) {
+        const double fStart = ThreadSeconds();
+        const bool bOk = batch();
+        glFinish();
+        state.SetIterationTime(ThreadSeconds() - fStart);
+        if (!bOk) break;
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
 float X(int n) { return static_cast<float>(n & 63); }
@@ -173,28 +198,23 @@ bool CallLoop(benchmark::State& state, jmethodID pMethod, jlong lArg = 0) {
 
 void BM_PlainBatch100kCpp(benchmark::State& state) {
     if (!Ready(state)) return;
-    for (auto _ : state) {
+    Timed(state, [] {
         PLXImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_LIST);
         for (int n = 0; n < kVertices; ++n) PLXImmediateDraw::Vertex3f(X(n), Y(n), 100.0f);
         PLXImmediateDraw::End();
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+        return true;
+    });
 }
 
 void BM_PlainBatch100kVertex3fFromJava(benchmark::State& state) {
     if (!Ready(state)) return;
-    for (auto _ : state) {
-        if (!CallLoop(state, G().vertex3f)) break;
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+    Timed(state, [&state] { return CallLoop(state, G().vertex3f); });
 }
 
 void BM_PlainBatch100kFvCpp(benchmark::State& state) {
     if (!Ready(state)) return;
-    float v[3];
-    for (auto _ : state) {
+    Timed(state, [] {
+        float v[3];
         PLXImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_LIST);
         for (int n = 0; n < kVertices; ++n) {
             v[0] = X(n);
@@ -203,40 +223,30 @@ void BM_PlainBatch100kFvCpp(benchmark::State& state) {
             PLXImmediateDraw::Vertex3fv(v);
         }
         PLXImmediateDraw::End();
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+        return true;
+    });
 }
 
 void BM_PlainBatch100kVertex3fvFromJava(benchmark::State& state) {
     if (!Ready(state)) return;
-    for (auto _ : state) {
-        if (!CallLoop(state, G().vertex3fv)) break;
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+    Timed(state, [&state] { return CallLoop(state, G().vertex3fv); });
 }
 
 // --- the same vertices as one array ----------------------------------------------
 
 void BM_PointsBatch100kCpp(benchmark::State& state) {
     if (!Ready(state)) return;
-    for (auto _ : state) {
+    Timed(state, [] {
         PLXImmediateDraw::BeginPoints(0.0f);
         PLXImmediateDraw::PointVertices(G().pArray, kVertices);
         PLXImmediateDraw::EndPoints();
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+        return true;
+    });
 }
 
 void BM_PointsBatch100kFromJava(benchmark::State& state) {
     if (!Ready(state)) return;
-    for (auto _ : state) {
-        if (!CallLoop(state, G().pointVertices, mvrbind::ToHandle(G().pArray))) break;
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+    Timed(state, [&state] { return CallLoop(state, G().pointVertices, mvrbind::ToHandle(G().pArray)); });
 }
 
 // --- a lines mesh's data -------------------------------------------------------------
@@ -244,11 +254,31 @@ void BM_PointsBatch100kFromJava(benchmark::State& state) {
 void BM_LinesSetData100kCpp(benchmark::State& state) {
     if (!Ready(state)) return;
     Geometry& g = G();
-    for (auto _ : state) {
+    Timed(state, [&g] {
         g.pLines->SetData(1, g.x.data(), g.y.data(), g.z.data(), g.colours.data(), kVertices, false);
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+        return true;
+    });
+}
+
+// The same C++ call on the Java arrays' own elements (pinned here): what the
+// arrays' place in memory costs, apart from the native.
+void BM_LinesSetData100kCppOnJavaArrays(benchmark::State& state) {
+    if (!Ready(state)) return;
+    Geometry& g = G();
+    JNIEnv* pEnv = Env();
+    Timed(state, [&] {
+        auto* px = static_cast<float*>(pEnv->GetPrimitiveArrayCritical(g.jx, nullptr));
+        auto* py = static_cast<float*>(pEnv->GetPrimitiveArrayCritical(g.jy, nullptr));
+        auto* pz = static_cast<float*>(pEnv->GetPrimitiveArrayCritical(g.jz, nullptr));
+        auto* pc = static_cast<int*>(pEnv->GetPrimitiveArrayCritical(g.jcolours, nullptr));
+        const bool bOk = px && py && pz && pc;
+        if (bOk) g.pLines->SetData(1, px, py, pz, pc, kVertices, false);
+        if (pc) pEnv->ReleasePrimitiveArrayCritical(g.jcolours, pc, 0);
+        if (pz) pEnv->ReleasePrimitiveArrayCritical(g.jz, pz, 0);
+        if (py) pEnv->ReleasePrimitiveArrayCritical(g.jy, py, 0);
+        if (px) pEnv->ReleasePrimitiveArrayCritical(g.jx, px, 0);
+        return bOk;
+    });
 }
 
 void BM_LinesSetData100kFromJava(benchmark::State& state) {
@@ -256,28 +286,25 @@ void BM_LinesSetData100kFromJava(benchmark::State& state) {
     Geometry& g = G();
     JNIEnv* pEnv = Env();
     const jlong lines = mvrbind::ToHandle(g.pLines);
-    for (auto _ : state) {
+    Timed(state, [&] {
         pEnv->CallStaticVoidMethod(g.loop, g.setData, lines, g.jx, g.jy, g.jz, g.jcolours, kVertices);
-        if (pEnv->ExceptionCheck()) {
-            pEnv->ExceptionDescribe();
-            state.SkipWithError("Java raised");
-            break;
-        }
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertices);
+        if (!pEnv->ExceptionCheck()) return true;
+        pEnv->ExceptionDescribe();
+        state.SkipWithError("Java raised");
+        return false;
+    });
 }
 
-// Alternating the pairs keeps the machine's state (caches, clocks) alike
-// for subject and reference.
-BENCHMARK(BM_PlainBatch100kCpp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainBatch100kVertex3fFromJava)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainBatch100kFvCpp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainBatch100kVertex3fvFromJava)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PointsBatch100kCpp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PointsBatch100kFromJava)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinesSetData100kCpp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinesSetData100kFromJava)->Unit(benchmark::kMillisecond);
+// Run in random interleaving (see main), each timed in the thread's CPU time.
+BENCHMARK(BM_PlainBatch100kCpp)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_PlainBatch100kVertex3fFromJava)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_PlainBatch100kFvCpp)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_PlainBatch100kVertex3fvFromJava)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_PointsBatch100kCpp)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_PointsBatch100kFromJava)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_LinesSetData100kCpp)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_LinesSetData100kCppOnJavaArrays)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_LinesSetData100kFromJava)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
 
 MVR_BENCH_RATIO(BM_PlainBatch100kVertex3fFromJava, BM_PlainBatch100kCpp, 0,
                 "100,000 vertex3f natives in one batch (one JNI crossing each)");
@@ -287,7 +314,17 @@ MVR_BENCH_RATIO(BM_PointsBatch100kFromJava, BM_PointsBatch100kCpp, 1.2,
                 "the batch's 100,000 vertices from a vertex array in one native");
 MVR_BENCH_RATIO(BM_LinesSetData100kFromJava, BM_LinesSetData100kCpp, 1.05,
                 "PLXLinesMesh_setData of 100,000 points from Java arrays");
+MVR_BENCH_RATIO(BM_LinesSetData100kFromJava, BM_LinesSetData100kCppOnJavaArrays, 0,
+                "the native against SetData on the same Java arrays pinned in C++");
 
 }  // namespace
 
-MVR_BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "0", 0);   // before the first EGL context
+    static char s_acInterleave[] = "--benchmark_enable_random_interleaving=true";
+    static char s_acRepetitions[] = "--benchmark_repetitions=9";
+    std::vector<char*> args(argv, argv + argc);
+    // Before the command line's own flags, so that those win.
+    args.insert(args.begin() + 1, {s_acInterleave, s_acRepetitions});
+    return mvrbench::Main(static_cast<int>(args.size()), args.data());
+}
