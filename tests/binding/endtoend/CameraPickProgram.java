@@ -195,11 +195,11 @@ public final class CameraPickProgram {
   }
 
   // The background of the frame just drawn, read in two corners no point
-  // covers. (The clear colour the program sets; a device without standard
-  // derivatives draws a depth pass that clears the frame to its own colour.)
+  // covers: the clear colour the program set.
   private int[] background() {
     int bg = E2EHost.pixel(1, 1);
-    check(bg == E2EHost.pixel(width - 2, height - 2), "the background is not one colour: " + hex(bg));
+    check(near(bg, 64, 64, 64, 1) && bg == E2EHost.pixel(width - 2, height - 2),
+          "the background is not the clear colour: " + hex(bg) + ", " + hex(E2EHost.pixel(width - 2, height - 2)));
     return new int[] {channel(bg, 24), channel(bg, 16), channel(bg, 8)};
   }
 
