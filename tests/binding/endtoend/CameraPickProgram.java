@@ -318,6 +318,25 @@ public final class CameraPickProgram {
     MVRDepthStencilState_create(depth, null, E2EHost.depthDescriptor(true, COMPARISON_NEVER, false), null);
     check(MVRDepthStencilState_m_uiStencilRef_get(depth, null) == 0, "stencil reference of a new state");
     long rasterizer = new_MVRRasterizerState__SWIG_1(E2EHost.rasterizerDescriptor(CULL_FRONT), null);
+    // A null descriptor builds nothing and changes nothing.
+    String[][] nulls = {{"blend", "MVRBlendDescriptor & reference is null"},
+                        {"depth", "MVRDepthStencilDescriptor & reference is null"},
+                        {"rasterizer", "MVRRasterizerDescriptor & reference is null"},
+                        {"create", "MVRDepthStencilDescriptor & reference is null"}};
+    for (String[] n : nulls) {
+      try {
+        long made = 0;
+        switch (n[0]) {
+          case "blend": made = new_MVRBlendState__SWIG_1(0, null); break;
+          case "depth": made = new_MVRDepthStencilState__SWIG_1(0, null); break;
+          case "rasterizer": made = new_MVRRasterizerState__SWIG_1(0, null); break;
+          default: MVRDepthStencilState_create(depth, null, 0, null); break;
+        }
+        check(false, "a null " + n[0] + " descriptor was taken: " + made);
+      } catch (NullPointerException e) {
+        check(n[1].equals(e.getMessage()), "null " + n[0] + " descriptor: " + e.getMessage());
+      }
+    }
     long defaultBlend = PLXBlendStates_getDefaultBlendState();
     check(defaultBlend != 0 && defaultBlend == PLXBlendStates_getDefaultBlendState(), "the default blend state");
     check(PLXDepthStencilStates_getDepthTestDisabledState() != 0, "the depth-test-disabled state");
