@@ -1,9 +1,9 @@
 package com.plexaro.quantoplot.demo;
 
 // What the demo's host program (examples/mvr_main.cpp) does in C++ for the
-// chart: the objects the Java binding does not reach yet (the axis box, the
-// pipeline's clear colour, the circle sprite) and writing the frame to a PNG
-// file. The host registers these natives before it runs WeatherChart.
+// chart: the objects the Java binding does not reach yet (the pipeline's
+// clear colour, the circle sprite) and writing the frame to a PNG file. The
+// host registers these natives before it runs WeatherChart.
 final class ChartHost {
     private ChartHost() {}
 
@@ -12,13 +12,6 @@ final class ChartHost {
 
     // The clear colour of the rendering pipeline at that address.
     static native void setClearColor(long pipeline, float r, float g, float b, float a);
-
-    // A new axis box over a chart box of that size: months along x, the
-    // temperature every 10 degrees along y, the years along z. Its address.
-    static native long newAxisBox(float boxX, float boxY, float boxZ, float tempMin, float tempRange,
-                                  int firstYear, int lastYear);
-
-    static native void deleteAxisBox(long cube);
 
     // The frame drawn last, written to a PNG file; false when it cannot be.
     static native boolean writePNG(String path, int width, int height);
