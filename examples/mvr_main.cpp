@@ -10,8 +10,7 @@
 //     RegisterAssetData answers the library's file requests with the package
 //     files the build made.
 //  3. Registers the natives of com.plexaro.quantoplot.demo.ChartHost: what
-//     this host does in C++ for the chart (the clear colour, the circle
-//     sprite, the PNG).
+//     this host does in C++ for the chart (the clear colour, the PNG).
 //  4. Runs com.plexaro.quantoplot.demo.WeatherChart.run, which reads the
 //     1,461 days of Seattle weather (2012 to 2015) from "seattle-weather.csv"
 //     of Debian's python3-vega-datasets, starts the engine (init with
@@ -34,7 +33,6 @@
 #include <string>
 #include <vector>
 
-#include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXRenderingPipeline.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "support/EGLContext.h"
@@ -130,15 +128,6 @@ template <class T>
 T* FromAddress(jlong l) {
     return reinterpret_cast<T*>(static_cast<intptr_t>(l));
 }
-template <class T>
-jlong ToAddress(T* p) {
-    return static_cast<jlong>(reinterpret_cast<intptr_t>(p));
-}
-
-jlong JNICALL CircleTexture(JNIEnv*, jclass) {
-    return ToAddress(PLXImmediateDraw::GetTemplateTexture(PLX_TEXTURE_CIRCLE));
-}
-
 void JNICALL SetClearColor(JNIEnv*, jclass, jlong lPipeline, jfloat r, jfloat g, jfloat b, jfloat a) {
     // The binding hands out the engine pipeline's address; the chart callbacks' one is a chart pipeline.
     if (auto* pPipeline = dynamic_cast<PLXRenderingPipeline*>(FromAddress<MVRRenderingPipeline>(lPipeline)))
@@ -156,7 +145,6 @@ jboolean JNICALL WritePNGNative(JNIEnv* pEnv, jclass, jstring pPath, jint iWidth
 
 bool RegisterChartHost(JNIEnv* pEnv) {
     const JNINativeMethod methods[] = {
-        {const_cast<char*>("circleTexture"), const_cast<char*>("()J"), reinterpret_cast<void*>(CircleTexture)},
         {const_cast<char*>("setClearColor"), const_cast<char*>("(JFFFF)V"), reinterpret_cast<void*>(SetClearColor)},
         {const_cast<char*>("writePNG"), const_cast<char*>("(Ljava/lang/String;II)Z"),
          reinterpret_cast<void*>(WritePNGNative)},

@@ -2,13 +2,10 @@ package com.plexaro.quantoplot.demo;
 
 // What the demo's host program (examples/mvr_main.cpp) does in C++ for the
 // chart: the objects the Java binding does not reach yet (the pipeline's
-// clear colour, the circle sprite) and writing the frame to a PNG file. The
-// host registers these natives before it runs WeatherChart.
+// clear colour) and writing the frame to a PNG file. The host registers
+// these natives before it runs WeatherChart.
 final class ChartHost {
     private ChartHost() {}
-
-    // The template texture of circle sprites.
-    static native long circleTexture();
 
     // The clear colour of the rendering pipeline at that address.
     static native void setClearColor(long pipeline, float r, float g, float b, float a);
