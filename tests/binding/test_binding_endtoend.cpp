@@ -3,15 +3,12 @@
 // on the ES 2 capability override: it starts and stops the engine itself
 // (twice), places the camera, projects its data points and finds them in
 // their colours, reads picks as selection records, drives a selection pass
-// of its own, pushes device states made from descriptors and blends a
-// half-transparent material. This file is its host: the natives of
-// com.plexaro.quantoplot.test.E2EHost (pixels, clear colour, descriptors,
-// the toolkit's state stacks, freeing an image copy).
+// of its own, pushes device states made from descriptors it fills and
+// blends a half-transparent material. This file is its host: the natives of
+// com.plexaro.quantoplot.test.E2EHost (pixels, clear colour, the toolkit's
+// state stacks, the device's culling, freeing an image copy).
 
 #include "BindingJava.h"
-
-#include <memory>
-#include <vector>
 
 #include "chart/ChartEngineTestSupport.h"
 #include "graphics/MVRRenderStates.h"
@@ -38,17 +35,6 @@ jlong To(T* p) {
     return static_cast<jlong>(reinterpret_cast<uintptr_t>(p));
 }
 
-// The descriptors the program asked for, kept until the test ends.
-struct Descriptors {
-    std::vector<std::unique_ptr<MVRBlendDescriptor>> blend;
-    std::vector<std::unique_ptr<MVRDepthStencilDescriptor>> depth;
-    std::vector<std::unique_ptr<MVRRasterizerDescriptor>> rasterizer;
-};
-Descriptors& Kept() {
-    static Descriptors s_Kept;
-    return s_Kept;
-}
-
 void JNICALL AfterInit(JNIEnv*, jclass) { glDisable(GL_DITHER); }
 
 void JNICALL SetClearColor(JNIEnv*, jclass, jfloat r, jfloat g, jfloat b) {
@@ -61,31 +47,6 @@ jint JNICALL Pixel(JNIEnv*, jclass, jint x, jint y) {
     uint8_t p[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return static_cast<jint>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
-}
-
-jlong JNICALL BlendDescriptor(JNIEnv*, jclass, jint iSrc, jint iDest) {
-    auto p = std::make_unique<MVRBlendDescriptor>();
-    p->RenderTarget[0].BlendEnable = true;
-    p->RenderTarget[0].SrcBlend = iSrc;
-    p->RenderTarget[0].DestBlend = iDest;
-    Kept().blend.push_back(std::move(p));
-    return To(Kept().blend.back().get());
-}
-
-jlong JNICALL DepthDescriptor(JNIEnv*, jclass, jboolean bTest, jint iComparison, jboolean bWrite) {
-    auto p = std::make_unique<MVRDepthStencilDescriptor>();
-    p->DepthEnable = bTest != JNI_FALSE;
-    p->DepthFunc = iComparison;
-    p->DepthWriteMask = bWrite ? MVR_DEPTH_WRITE_MASK_ALL : MVR_DEPTH_WRITE_MASK_ZERO;
-    Kept().depth.push_back(std::move(p));
-    return To(Kept().depth.back().get());
-}
-
-jlong JNICALL RasterizerDescriptor(JNIEnv*, jclass, jint iCull) {
-    auto p = std::make_unique<MVRRasterizerDescriptor>();
-    p->CullMode = iCull;
-    Kept().rasterizer.push_back(std::move(p));
-    return To(Kept().rasterizer.back().get());
 }
 
 void JNICALL PushBlend(JNIEnv*, jclass, jlong l) { PLXImmediateDraw::PushBlendState(*From<MVRBlendState>(l)); }
@@ -115,10 +76,6 @@ bool RegisterHost() {
             {const_cast<char*>("afterInit"), const_cast<char*>("()V"), reinterpret_cast<void*>(AfterInit)},
             {const_cast<char*>("setClearColor"), const_cast<char*>("(FFF)V"), reinterpret_cast<void*>(SetClearColor)},
             {const_cast<char*>("pixel"), const_cast<char*>("(II)I"), reinterpret_cast<void*>(Pixel)},
-            {const_cast<char*>("blendDescriptor"), const_cast<char*>("(II)J"), reinterpret_cast<void*>(BlendDescriptor)},
-            {const_cast<char*>("depthDescriptor"), const_cast<char*>("(ZIZ)J"), reinterpret_cast<void*>(DepthDescriptor)},
-            {const_cast<char*>("rasterizerDescriptor"), const_cast<char*>("(I)J"),
-             reinterpret_cast<void*>(RasterizerDescriptor)},
             {const_cast<char*>("pushBlendState"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(PushBlend)},
             {const_cast<char*>("pushDepthStencilState"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(PushDepth)},
             {const_cast<char*>("pushRasterizerState"), const_cast<char*>("(J)V"),
@@ -157,7 +114,6 @@ protected:
         if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
         EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
         EXPECT_EQ(strLeft, "") << "an exception was left pending";
-        Kept() = Descriptors();
     }
     // The program's failures ("" when all held), or the exception it threw.
     std::string RunProgram(const MVRGLES2ProbeOverride* pOverride) {

@@ -9,7 +9,7 @@ import com.android.malvorn.MalvornJNILIB;
 // read back, data points projected to their pixels and found there in their
 // colours, picks read as selection records (through the chart toolkit and
 // through a selection pass of Java's own), device states made from
-// descriptors and pushed around the series, a half-transparent material,
+// descriptors Java fills and pushed around the series, a half-transparent material,
 // and a second session after a shut-down and a new init.
 //
 // run() answers "" when everything held, else one line per failure.
@@ -19,7 +19,7 @@ public final class CameraPickProgram {
   static final float[] X = {150, 50, 250}, Y = {100, 40, 170}, Z = {150, 100, 200};
   static final int[] COLOURS = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
   // The engine's descriptor values (graphics/MVRRenderStates.h).
-  static final int BLEND_ONE = 2, COMPARISON_NEVER = 1, CULL_FRONT = 2;
+  static final int BLEND_ONE = 2, COMPARISON_NEVER = 1, DEPTH_WRITE_MASK_ZERO = 0, CULL_FRONT = 2;
   static final int PASS_SELECTION = 11;
 
   private final int width, height;
@@ -313,11 +313,27 @@ public final class CameraPickProgram {
   // Blend, depth and rasterizer states made from descriptors (and the chart's
   // default blend state) pushed around the series change what is drawn.
   private void checkStates() {
-    long blend = new_MVRBlendState__SWIG_1(E2EHost.blendDescriptor(BLEND_ONE, BLEND_ONE), null);
+    // Render target 0 adds source and destination.
+    long blendDescriptor = new_MVRBlendDescriptor();
+    long target0 = MVRBlendDescriptor_RenderTarget_get(blendDescriptor, null);
+    MVRRenderTargetBlendDescriptor_BlendEnable_set(target0, null, true);
+    MVRRenderTargetBlendDescriptor_SrcBlend_set(target0, null, BLEND_ONE);
+    MVRRenderTargetBlendDescriptor_DestBlend_set(target0, null, BLEND_ONE);
+    long blend = new_MVRBlendState__SWIG_1(blendDescriptor, null);
+    // The descriptor is read when the state is made only.
+    MVRRenderTargetBlendDescriptor_BlendEnable_set(target0, null, false);
+    // A depth test that never passes, made into an empty state.
+    long depthDescriptor = new_MVRDepthStencilDescriptor();
+    MVRDepthStencilDescriptor_DepthEnable_set(depthDescriptor, null, true);
+    MVRDepthStencilDescriptor_DepthFunc_set(depthDescriptor, null, COMPARISON_NEVER);
+    MVRDepthStencilDescriptor_DepthWriteMask_set(depthDescriptor, null, DEPTH_WRITE_MASK_ZERO);
     long depth = new_MVRDepthStencilState__SWIG_0();
-    MVRDepthStencilState_create(depth, null, E2EHost.depthDescriptor(true, COMPARISON_NEVER, false), null);
+    MVRDepthStencilState_create(depth, null, depthDescriptor, null);
     check(MVRDepthStencilState_m_uiStencilRef_get(depth, null) == 0, "stencil reference of a new state");
-    long rasterizer = new_MVRRasterizerState__SWIG_1(E2EHost.rasterizerDescriptor(CULL_FRONT), null);
+    // Front faces culled.
+    long rasterizerDescriptor = new_MVRRasterizerDescriptor();
+    MVRRasterizerDescriptor_CullMode_set(rasterizerDescriptor, null, CULL_FRONT);
+    long rasterizer = new_MVRRasterizerState__SWIG_1(rasterizerDescriptor, null);
     // A null descriptor builds nothing and changes nothing.
     String[][] nulls = {{"blend", "MVRBlendDescriptor & reference is null"},
                         {"depth", "MVRDepthStencilDescriptor & reference is null"},
@@ -382,6 +398,9 @@ public final class CameraPickProgram {
     delete_MVRBlendState(blend);
     delete_MVRDepthStencilState(depth);
     delete_MVRRasterizerState(rasterizer);
+    delete_MVRBlendDescriptor(blendDescriptor);
+    delete_MVRDepthStencilDescriptor(depthDescriptor);
+    delete_MVRRasterizerDescriptor(rasterizerDescriptor);
   }
 
   // A material whose diffuse alpha is 0.5 blends the series with the background.

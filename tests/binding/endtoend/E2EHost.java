@@ -1,9 +1,9 @@
 package com.plexaro.quantoplot.test;
 
 // What the end-to-end program asks of its test host (registered by the
-// gtest that runs it): the pixels of the frame, a clear colour, the device
-// descriptors and the toolkit's state stacks (not bound yet), and the
-// release of images the binding hands over.
+// gtest that runs it): the pixels of the frame, a clear colour, the chart
+// toolkit's state stacks (not bound yet), the device's culling, and the
+// release of images the binding hands over (no native frees one).
 public final class E2EHost {
   private E2EHost() {}
 
@@ -13,12 +13,6 @@ public final class E2EHost {
   public static native void setClearColor(float r, float g, float b);
   // The pixel (x from the left, y from the bottom) as 0xRRGGBBAA.
   public static native int pixel(int x, int y);
-  // Descriptors the host keeps until the test ends: render target 0
-  // blending src x srcFactor + dest x destFactor; a depth test with the
-  // comparison and writes; culling mode.
-  public static native long blendDescriptor(int srcFactor, int destFactor);
-  public static native long depthDescriptor(boolean test, int comparison, boolean write);
-  public static native long rasterizerDescriptor(int cullMode);
   public static native void pushBlendState(long state);
   public static native void pushDepthStencilState(long state);
   public static native void pushRasterizerState(long state);
