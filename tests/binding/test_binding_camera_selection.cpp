@@ -319,33 +319,38 @@ TEST_F(BindingSelection, MaterialStatesAndStateSetsWithoutADevice) {
     V("MVRDepthStencilState_m_uiStencilRef_set", {depth, nullptr, jint(-2)});
     EXPECT_EQ(I("MVRDepthStencilState_m_uiStencilRef_get", {depth, nullptr}), -2);
     EXPECT_EQ(Native<MVRDepthStencilState>(depth)->m_pPointer, nullptr);
-    // A null descriptor: nothing is built, nothing changes.
-    V("MVRDepthStencilState_create", {depth, nullptr, jlong(0), nullptr});
-    EXPECT_EQ(Raised(), "java.lang.NullPointerException: MVRDepthStencilDescriptor & reference is null");
+    // Whatever needs the device is refused while no engine runs, before its
+    // arguments are looked at; the empty state stays as it was.
+    const std::string strNotRunning = "java.lang.RuntimeException: the engine is not running";
+    const jlong descriptor = J("new_MVRDepthStencilDescriptor");
+    V("MVRDepthStencilState_create", {depth, nullptr, descriptor, nullptr});
+    EXPECT_EQ(Raised(), strNotRunning);
+    EXPECT_EQ(Native<MVRDepthStencilState>(depth)->m_pPointer, nullptr);
+    V("delete_MVRDepthStencilDescriptor", {descriptor});
     V("delete_MVRDepthStencilState", {depth});
-    const struct {
-        const char* pNew;
-        const char* pRaised;
-    } nulls[] = {
-        {"new_MVRRasterizerState__SWIG_1", "MVRRasterizerDescriptor & reference is null"},
-        {"new_MVRDepthStencilState__SWIG_1", "MVRDepthStencilDescriptor & reference is null"},
-        {"new_MVRBlendState__SWIG_1", "MVRBlendDescriptor & reference is null"},
-        {"new_MVRSamplerState__SWIG_1", "MVRSamplerDescriptor & reference is null"},
-    };
-    for (const auto& n : nulls) {
-        EXPECT_EQ(J(n.pNew, {jlong(0), nullptr}), 0) << n.pNew;
-        EXPECT_EQ(Raised(), std::string("java.lang.NullPointerException: ") + n.pRaised);
+    for (const char* pNew : {"new_MVRRasterizerState__SWIG_1", "new_MVRDepthStencilState__SWIG_1",
+                             "new_MVRBlendState__SWIG_1", "new_MVRSamplerState__SWIG_1"}) {
+        EXPECT_EQ(J(pNew, {jlong(0), nullptr}), 0) << pNew;
+        EXPECT_EQ(Raised(), strNotRunning) << pNew;
     }
-    // The state sets: instances that hold nothing; states only with a device.
+    // The state sets: instances that hold nothing; their states are the device's.
     for (const char* pClass : {"PLXBlendStates", "PLXDepthStencilStates", "PLXRasterizerStates"}) {
         const jlong h = J((std::string("new_") + pClass).c_str());
         EXPECT_NE(h, 0) << pClass;
         V((std::string("delete_") + pClass).c_str(), {h});
     }
     for (const char* pGetter : {"PLXBlendStates_getAlphaBlendState", "PLXDepthStencilStates_getDefaultDepthState",
-                                "PLXRasterizerStates_getWireframeState"})
+                                "PLXRasterizerStates_getWireframeState"}) {
         EXPECT_EQ(J(pGetter), 0) << pGetter;
+        EXPECT_EQ(Raised(), strNotRunning) << pGetter;
+    }
+    // Drawing a camera needs the device too; its arithmetic does not.
+    const jlong camera = J("new_MVRCamera__SWIG_1");
+    V("MVRCamera_debugRender", {camera, nullptr});
+    EXPECT_EQ(Raised(), strNotRunning);
+    V("MVRCamera_computeMatrices", {camera, nullptr});
     EXPECT_EQ(Raised(), "");
+    V("delete_MVRCamera", {camera});
 }
 
 namespace {

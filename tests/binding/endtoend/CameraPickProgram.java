@@ -9,8 +9,9 @@ import com.android.malvorn.MalvornJNILIB;
 // read back, data points projected to their pixels and found there in their
 // colours, picks read as selection records (through the chart toolkit and
 // through a selection pass of Java's own), device states made from
-// descriptors Java fills and pushed around the series, a half-transparent material,
-// and a second session after a shut-down and a new init.
+// descriptors Java fills and pushed around the series, a half-transparent
+// material, and a second session after a shut-down and a new init with the
+// same world, series and camera.
 //
 // run() answers "" when everything held, else one line per failure.
 public final class CameraPickProgram {
@@ -65,8 +66,9 @@ public final class CameraPickProgram {
     delete_MVRVector3(v);
     MVRCamera_setFovAngle(own, null, FOV);
 
-    startSession();
+    startEngine();
     if (failures.length() == 0) {
+      buildChart();
       placeCamera(own);
       checkCameraAfterStep();
       checkColoursAtProjectedPixels("first session");
@@ -75,31 +77,51 @@ public final class CameraPickProgram {
       checkStates();
       checkMaterial();
     }
-    endSession();
 
-    // The engine goes and comes back (an Android pause): Java's camera stays.
-    startSession();
-    if (failures.length() == 0) {
+    // The engine goes and comes back (an Android pause): Java keeps its
+    // camera, its world and its series. In between, what needs the engine
+    // is refused and plain objects still work.
+    MalvornJNILIB.shutdown();
+    checkBetweenSessions(own);
+    startEngine();
+    if (failures.length() == 0 && world != 0) {
+      PLXCallbacks_setActiveWorld(callbacks, null, world, null);
       placeCamera(own);
       step();
       checkColoursAtProjectedPixels("after a new init");
       checkPicks("after a new init");
     }
-    endSession();
+    deleteChart();
+    MalvornJNILIB.shutdown();
     delete_MVRCamera(own);
+  }
+
+  private void checkBetweenSessions(long own) {
+    try {
+      PLXBlendStates_getDefaultBlendState();
+      check(false, "a state set's getter ran without an engine");
+    } catch (RuntimeException e) {
+      check("the engine is not running".equals(e.getMessage()), "without an engine: " + e.getMessage());
+    }
+    float[] loc = take(MVRCamera_getLoc(own, null));
+    check(loc[2] == -600, "Java's camera after the shut-down: z " + loc[2]);
+    check(MVRCamera_getNearClip(PLXSceneWorld_getMainCamera(world, null), null) == 10.0f,
+          "the world's camera after the shut-down");
   }
 
   private void step() {
     MalvornJNILIB.step();
   }
 
-  private void startSession() {
+  private void startEngine() {
     MalvornJNILIB.init(width, height, "PLXCallbacks");
     E2EHost.afterInit();
     E2EHost.setClearColor(0.25f, 0.25f, 0.25f);
     callbacks = PLXCallbacks_getCallBacks();
     check(callbacks != 0, "no chart callbacks after init");
-    if (callbacks == 0) return;
+  }
+
+  private void buildChart() {
     world = new_PLXSceneWorld();
     PLXSceneWorld_init(world, null);
     PLXCallbacks_setActiveWorld(callbacks, null, world, null);
@@ -111,15 +133,13 @@ public final class CameraPickProgram {
     PLXPoint3DSceneEntity_updateMeshes(series, null, X, Y, Z, COLOURS, new float[] {1, 1, 1}, 3);
   }
 
-  private void endSession() {
-    if (world != 0) {
-      PLXSceneWorld_removeEntity(world, null, seriesEntity, null);
-      delete_PLXPoint3DSceneEntity(series);
-      PLXCallbacks_setActiveWorld(callbacks, null, 0, null);
-      delete_PLXSceneWorld(world);
-    }
+  private void deleteChart() {
+    if (world == 0) return;
+    PLXSceneWorld_removeEntity(world, null, seriesEntity, null);
+    delete_PLXPoint3DSceneEntity(series);
+    if (callbacks != 0) PLXCallbacks_setActiveWorld(callbacks, null, 0, null);
+    delete_PLXSceneWorld(world);
     world = series = seriesEntity = 0;
-    MalvornJNILIB.shutdown();
   }
 
   // The world's main camera takes the placement of Java's camera.
@@ -422,6 +442,11 @@ public final class CameraPickProgram {
     for (int i = 0; i < 3; ++i)
       for (int c = 0; c < 3; ++c) blended[i][c] = (OPAQUE[i][c] + bg[c] + 1) / 2;
     expectColours("a material of alpha 0.5", blended, 6);
+    // Opaque again, for the next session.
+    MVRVector4_w_set(diffuse, null, 1.0f);
+    PLXPoint3DSceneEntity_setSupportTransparency(series, null, false);
+    PLXPoint3DSceneEntity_updateMeshes(series, null, X, Y, Z, COLOURS, new float[] {1, 1, 1}, 3);
+    PLXPoint3DSceneEntity_setMaterial(series, null, material, null);
     delete_MVRMaterial(material);
   }
 }
