@@ -9,7 +9,8 @@
 //     the timed part;
 //   - BM_PickReadAndFreeFromJava: the same with the index read and the
 //     record freed in the timed part (three crossings a pick).
-// Both read the same selection frame, drawn once before the runs. Ratio:
+// Both read the same selection frame, drawn once before the runs, and are
+// timed in the calling thread's CPU time (a pick runs on it alone). Ratio:
 // BM_PickFromJava / BM_PickInCppBatch (target 1.05). BM_SelectionFrame (the
 // frame itself) shows what a pick costs next to the frame it reads.
 #include <benchmark/benchmark.h>
@@ -161,10 +162,11 @@ void PicksFromJava(benchmark::State& state, bool bReadInTime) {
         llSum += pEnv->CallStaticLongMethod(pLoop, pRead, records);
     }
     for (auto _ : state) {
+        const double fStart = mvrbench::ThreadSeconds();
         pEnv->CallStaticVoidMethod(pLoop, pPicks, xs, ys, records);
-        if (!bReadInTime) state.PauseTiming();
+        const double fPicked = mvrbench::ThreadSeconds();
         llSum += pEnv->CallStaticLongMethod(pLoop, pRead, records);
-        if (!bReadInTime) state.ResumeTiming();
+        state.SetIterationTime((bReadInTime ? mvrbench::ThreadSeconds() : fPicked) - fStart);
     }
     benchmark::DoNotOptimize(llSum);
     if (pEnv->ExceptionCheck()) {
@@ -187,12 +189,14 @@ void BM_PickInCppBatch(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        const double fStart = mvrbench::ThreadSeconds();
         long long llSum = 0;
         for (int n = 0; n < kBatch; ++n) {
             const size_t k = static_cast<size_t>(n) % chart.m_Xs.size();
             llSum += PLXImmediateDraw::GetSelectionInfo(chart.m_Xs[k], chart.m_Ys[k]).m_uiSelectionIndex;
         }
         benchmark::DoNotOptimize(llSum);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
     }
 }
 
@@ -207,9 +211,9 @@ void BM_SelectionFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PickInCppBatch)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PickFromJava)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PickReadAndFreeFromJava)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PickInCppBatch)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_PickFromJava)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_PickReadAndFreeFromJava)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_SelectionFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 MVR_BENCH_RATIO(BM_PickFromJava, BM_PickInCppBatch, 1.05,
