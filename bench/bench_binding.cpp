@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchJava.h"
 #include "BenchRatio.h"
 #include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
@@ -41,31 +42,7 @@ namespace {
 constexpr int kFloats = 1 << 20;
 constexpr int kCalls = 100000;
 
-// A JVM of its own, without -Xcheck:jni: the checked JNI copies every
-// critical array to guard its bounds, which is what is measured here.
-JNIEnv* Env() {
-    static JNIEnv* s_pEnv = [] {
-        std::string strClassPath = std::string("-Djava.class.path=") + mvrtest::kJavaClassesApp +
-                                   ":" MVR_BINARY_DIR "/binding/java/classes:" MVR_BINARY_DIR "/bench/java";
-        std::string strLibrary = std::string("-Dmvr.library=") + MVR_LIBRARY_PATH;
-        JavaVMOption options[] = {{const_cast<char*>(strClassPath.c_str()), nullptr},
-                                  {const_cast<char*>(strLibrary.c_str()), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr}};
-        JavaVMInitArgs args = {};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
-        args.options = options;
-        JavaVM* pVM = nullptr;
-        void* pEnv = nullptr;
-        if (JNI_CreateJavaVM(&pVM, &pEnv, &args) != JNI_OK) std::abort();
-        // Loading the engine class loads libmalvorn.so, whose natives the
-        // binding's class then binds to.
-        JNIEnv* p = static_cast<JNIEnv*>(pEnv);
-        if (jclass pClass = mvrtest::FindEngineClass(p)) p->DeleteLocalRef(pClass);
-        return p;
-    }();
-    return s_pEnv;
-}
+JNIEnv* Env() { return mvrbench::JavaEnv(); }
 
 __attribute__((noinline)) float Sum(const float* p, int n) {
     float s = 0.0f;
