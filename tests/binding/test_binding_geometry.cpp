@@ -106,6 +106,11 @@ TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
              "vertex3f: the plain batch begun from Java was left open while a frame ended or other drawing began "
              "again; it is dropped",
              "instancePositionSize: no instances batch begun from Java is open; the vertex is dropped",
+             "endLines: no lines batch begun from Java is open; nothing is drawn or made",
+             "endLit: no lit batch begun from Java is open; nothing is drawn or made",
+             "endPoints: no points batch begun from Java is open; nothing is drawn or made",
+             "createInstancesMesh: no instances batch begun from Java is open; nothing is drawn or made",
+             "beginLines: the plain batch begun from Java had not ended; it is dropped",
              "init: the chart toolkit is already set up; nothing is done",
              "shutdown: the chart toolkit is shut down with the engine; nothing is done",
          })

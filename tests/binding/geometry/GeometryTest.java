@@ -238,6 +238,22 @@ public final class GeometryTest {
     vertex3f(80, 120, 100);
     end__SWIG_1();
     check(pixel(80, 60) == bg, "a batch across a frame draws nothing: " + hex(pixel(80, 60)));
+    // Ends and freezes without their begin draw and make nothing.
+    endLines();
+    endLit__SWIG_1();
+    endPoints();
+    checkEq(createMesh(), 0, "createMesh without a batch");
+    checkEq(createLinesMesh(), 0, "createLinesMesh without a batch");
+    long cube = getTemplateMesh(0);
+    checkEq(createInstancesMesh(cube, null), 0, "createInstancesMesh without a batch");
+    // A lines batch begun drops the plain batch it shares its builder with.
+    begin(1);
+    beginLines(1, false);
+    lineVertex3f(10, 10, 100);
+    lineVertex3f(20, 20, 100);
+    long linesMesh = createLinesMesh();
+    check(linesMesh != 0, "a lines batch freezes into a mesh");
+    delete_MVRIndexedMesh(linesMesh);
     // Refusals of the array forms before anything is read.
     check(raised(() -> vertex3fv(new float[2]))
               .equals("java.lang.IndexOutOfBoundsException: incorrect array size"), "a short vertex3fv array");
