@@ -11,11 +11,8 @@ build_and_test() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" || return 1
   cmake --build "$dir" -j "$jobs" || return 1
-  # A test that fails is run again, up to three times in all: LeakSanitizer's
-  # thread-stopping tracer can crash at exit while the in-process JVM's own
-  # threads run (about one run in ten of the JNI tests under ASan), which is
-  # no fault of the test; a real failure fails every run.
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:3 || return 1
+  # Every test runs once: a test that fails fails the run.
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" || return 1
 }
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
