@@ -77,6 +77,8 @@ flock 9
 if complete; then
   exit 0
 fi
+# What an interrupted run left behind.
+rm -rf "$sysroot".work.*
 
 echo "setup: making the 32-bit x86 sysroot in $sysroot"
 work=$(mktemp -d "$sysroot.work.XXXXXX")
