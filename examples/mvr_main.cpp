@@ -42,7 +42,6 @@
 #include "engine/MVRCamera.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "support/EGLContext.h"
-#include "support/LeakCheck.h"
 #include "support/Packages.h"
 
 namespace {
@@ -292,7 +291,5 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     surface.Terminate();
-    // Under LeakSanitizer: the leak check now, beside the idle JVM, not at exit.
-    mvrtest::CheckLeaksNow();
     return iResult;
 }

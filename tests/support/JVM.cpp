@@ -7,9 +7,6 @@
 #include <iterator>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "LeakCheck.h"
 #include "foundation/MVRFileSystem.h"
 
 namespace mvrtest {
@@ -22,17 +19,6 @@ namespace {
 
 JavaVM* g_pVM = nullptr;
 JNIEnv* g_pEnv = nullptr;
-
-// A test program that started the JVM checks for leaks once all its tests
-// have run, not at exit (support/LeakCheck.h).
-class LeakCheckAfterTheTests : public ::testing::Environment {
-public:
-    void TearDown() override {
-        if (g_pVM) CheckLeaksNow();
-    }
-};
-[[maybe_unused]] ::testing::Environment* const g_pLeakCheck =
-    ::testing::AddGlobalTestEnvironment(new LeakCheckAfterTheTests);
 
 [[noreturn]] void Die(const char* pWhat) {
     std::fprintf(stderr, "JVM fixture: %s\n", pWhat);

@@ -1,7 +1,6 @@
 # Runs the JVM leak probe twice (cmake -DPROGRAM=<probe> -P check.cmake):
 # without a leak it must pass, with one it must fail with LeakSanitizer's
-# report of that block, found once its tests have run (before Google Test's
-# summary, so not by the check at exit).
+# report of that block.
 execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "the probe without a leak failed (${_rc}):\n${_out}\n${_err}")
@@ -13,9 +12,5 @@ if(_rc EQUAL 0)
 endif()
 if(NOT _err MATCHES "Direct leak of 4321 byte")
   message(FATAL_ERROR "the probe failed (${_rc}) without reporting its leak:\n${_out}\n${_err}")
-endif()
-# Found after the tests, before Google Test's summary: not at exit.
-if(_out MATCHES "\\[  PASSED  \\]")
-  message(FATAL_ERROR "the probe's leak was reported only after its tests had finished:\n${_out}\n${_err}")
 endif()
 message(STATUS "the leak check passes the probe and fails it when it leaks")

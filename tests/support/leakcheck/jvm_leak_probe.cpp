@@ -1,6 +1,6 @@
 // A test program that starts the in-process JVM and, when MVR_LEAK is set,
-// leaks one block of 4321 bytes: under LeakSanitizer the leak check after
-// its tests (support/LeakCheck.h) must fail it, and pass it otherwise.
+// leaks one block of 4321 bytes: under LeakSanitizer, with the options the
+// tests run with, the leak must fail it; without the leak it passes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
