@@ -322,6 +322,12 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
         pEffect = PLXImmediateDraw::GetGridMeshContoursShader(bClipped);
         bSkirts = false;
     }
+    // A filled surface without palette, wireframe, contours, skirts or clip
+    // planes draws with the plain fill, which leaves that work out.
+    const PLXGridParams& g = m_GridParams;
+    if (!bContours && !bSkirts && !bClipped && !(g.m_vParams.x > 0.5f) && g.m_vParams.y > 0.5f &&
+        !(g.m_vContourColorX.w > 0.5f) && PLXImmediateDraw::GetGridMeshPlainShader() != nullptr)
+        pEffect = PLXImmediateDraw::GetGridMeshPlainShader();
     MVRBlendState* pBlend = PLXImmediateDraw::GetWallBlendState();
     if (pass == MVR_RENDER_PASS_DEPTH || pass == MVR_RENDER_PASS_SELECTION) {
         pEffect = pass == MVR_RENDER_PASS_DEPTH ? PLXImmediateDraw::GetGridMeshDepthShader()

@@ -67,6 +67,7 @@ MVRShaderEffect* PLXImmediateDraw::m_pFreeSurfaceClippedShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pFreeSurfaceDepthShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pColumnsHeightmapShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshShader = nullptr;
+MVRShaderEffect* PLXImmediateDraw::m_pGridMeshPlainShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshSelectionShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshDepthShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshClippedShader = nullptr;
@@ -334,6 +335,7 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
         m_pFreeSurfaceDepthShader = load(kFreeSurfaceDepth);
         m_pColumnsHeightmapShader = load(bFloat ? kColumnsHeightmap : kColumnsHeightmapPacked);
         m_pGridMeshShader = load(kGridMesh);
+        m_pGridMeshPlainShader = load(kGridMeshPlain);
         m_pGridMeshSelectionShader = load(kGridMeshSelection);
         m_pGridMeshDepthShader = load(kGridMeshDepth);
         m_pGridMeshClippedShader = load(kGridMesh);
@@ -353,7 +355,8 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
         MVRShaderEffect* pBase = pDevice->m_pDefaultEffect;
         for (MVRShaderEffect** pp :
              {&m_pFreeSurfaceShader, &m_pFreeSurfaceSelectionShader, &m_pFreeSurfaceClippedShader,
-              &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshSelectionShader,
+              &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshPlainShader,
+        &m_pGridMeshSelectionShader,
               &m_pGridMeshDepthShader, &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
               &m_pGridMeshContoursClippedShader, &m_pGridMeshSkirtShader, &m_pGridMeshSkirtClippedShader,
               &m_pWaterFallSolidShader, &m_pWaterFallSolidSelectionShader, &m_pWaterFallStrokeShader,
@@ -547,11 +550,12 @@ void PLXImmediateDraw::Shutdown() {
           &m_pGridParamsSurfaceNormal, &m_pGridParamsLighting, &m_pGradientParamsYMinMax, &m_pGradientParamsXMinMax,
           &m_pGradientParamsZMinMax})
         DeleteAndNull(*pp);
-    // 3. The 19 vertex-texture effects: deleted only when the toolkit loaded
+    // 3. The vertex-texture effects: deleted only when the toolkit loaded
     // them, never when they alias the device's base effect.
     MVRShaderEffect** const kVertexTextureEffects[] = {
         &m_pFreeSurfaceShader, &m_pFreeSurfaceSelectionShader, &m_pFreeSurfaceClippedShader,
-        &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshSelectionShader,
+        &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshPlainShader,
+        &m_pGridMeshSelectionShader,
         &m_pGridMeshDepthShader, &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
         &m_pGridMeshContoursClippedShader, &m_pGridMeshSkirtShader, &m_pGridMeshSkirtClippedShader,
         &m_pWaterFallSolidShader, &m_pWaterFallSolidSelectionShader, &m_pWaterFallStrokeShader,

@@ -122,6 +122,8 @@ public:
     static MVRShaderEffect* GetGridMeshShader(bool bClipped) {
         return bClipped ? m_pGridMeshClippedShader : m_pGridMeshShader;
     }
+    // The fill of a grid surface that uses no palette, lines or clip planes.
+    static MVRShaderEffect* GetGridMeshPlainShader() { return m_pGridMeshPlainShader; }
     static MVRShaderEffect* GetGridMeshContoursShader(bool bClipped) {
         return bClipped ? m_pGridMeshContoursClippedShader : m_pGridMeshContoursShader;
     }
@@ -365,6 +367,7 @@ public:
     static MVRShaderEffect* m_pFreeSurfaceDepthShader;
     static MVRShaderEffect* m_pColumnsHeightmapShader;
     static MVRShaderEffect* m_pGridMeshShader;
+    static MVRShaderEffect* m_pGridMeshPlainShader;
     static MVRShaderEffect* m_pGridMeshSelectionShader;
     static MVRShaderEffect* m_pGridMeshDepthShader;
     static MVRShaderEffect* m_pGridMeshClippedShader;
