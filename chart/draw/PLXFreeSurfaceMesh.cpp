@@ -48,18 +48,11 @@ bool PLXFreeSurfaceMesh::ms_bWideLanes = true;
 
 PLXFreeSurfaceMesh::PLXFreeSurfaceMesh(int iWidth, int iHeight, MVRSelectionHelper* pHelper)
     : m_pSurfaceMesh(nullptr),
-      m_pIndexingTexture(nullptr),
-      m_pCellInfoTexture(nullptr),
-      m_puiCellInfo(nullptr),
-      m_pVertexDeclaration(nullptr),
       m_iWidth(iWidth),
       m_iHeight(iHeight),
       m_GridParams(),
       m_vDataPositionOffset(0.0f, 0.0f, 0.0f, 0.0f),
-      m_pDataPositionOffsetConstant(nullptr),
       m_vDisplacementAxesConstraints(0.0f, 0.0f, 0.0f, 0.0f),
-      m_pDisplacementAxesConstraintsConstant(nullptr),
-      m_pClipPlanesConstant(nullptr),
       m_pSelectionHelper(pHelper),
       m_uiCellInfoWidth(0),
       m_uiCellInfoHeight(0) {
@@ -68,79 +61,51 @@ PLXFreeSurfaceMesh::PLXFreeSurfaceMesh(int iWidth, int iHeight, MVRSelectionHelp
     if (static_cast<long long>(iWidth) * iHeight > INT_MAX)
         throw std::invalid_argument("PLXFreeSurfaceMesh: more vertices than an int counts");
 
-    m_pVertexDeclaration = new MVRVertexDeclaration();
+    m_pVertexDeclaration.reset(new MVRVertexDeclaration());
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_POSITION, 0);
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_NORMAL, 0);
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_TEXCOORD, 0);
-    plxsurface::BindDeclaration(m_pVertexDeclaration, PLXImmediateDraw::GetFreeSurfaceShader(false));
+    plxsurface::BindDeclaration(m_pVertexDeclaration.get(), PLXImmediateDraw::GetFreeSurfaceShader(false));
 
     for (MVRPlane& plane : m_aClipPlanes) plane = MVRPlane(0.0f, 0.0f, 0.0f, 0.0f);
-    m_pClipPlanesConstant = NewConstant("ClipPlanes", 96);
-    m_pDataPositionOffsetConstant = NewConstant("DataPositionOffset", 16);
-    m_pDisplacementAxesConstraintsConstant = NewConstant("DisplacementAxesConstraints", 16);
+    m_pClipPlanesConstant.reset(NewConstant("ClipPlanes", 96));
+    m_pDataPositionOffsetConstant.reset(NewConstant("DataPositionOffset", 16));
+    m_pDisplacementAxesConstraintsConstant.reset(NewConstant("DisplacementAxesConstraints", 16));
 
-    try {
-        RecreateCellInfoTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
-        RecreateIndexingTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
-    } catch (...) {
-        Free();
-        throw;
-    }
+    // What a throw leaves built is freed by the members themselves.
+    RecreateCellInfoTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
+    RecreateIndexingTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
 }
 
-PLXFreeSurfaceMesh::~PLXFreeSurfaceMesh() { Free(); }
-
-void PLXFreeSurfaceMesh::Free() {
-    delete[] m_puiCellInfo;
-    m_puiCellInfo = nullptr;
-    delete m_pCellInfoTexture;
-    m_pCellInfoTexture = nullptr;
-    delete m_pIndexingTexture;
-    m_pIndexingTexture = nullptr;
-    DropSurface();
-    plxsurface::DeleteDeclaration(m_pVertexDeclaration);
-    for (MVRShaderConstant** pp :
-         {&m_pClipPlanesConstant, &m_pDataPositionOffsetConstant, &m_pDisplacementAxesConstraintsConstant}) {
-        delete *pp;
-        *pp = nullptr;
-    }
-}
+PLXFreeSurfaceMesh::~PLXFreeSurfaceMesh() = default;
 
 void PLXFreeSurfaceMesh::DropSurface() {
-    for (MVRIndexedMesh*& p : m_Bands) {
-        delete p;
-        p = nullptr;
-    }
     m_Bands.clear();
     m_pSurfaceMesh = nullptr;
 }
 
 void PLXFreeSurfaceMesh::RecreateCellInfoTexture(unsigned uiWidth, unsigned uiHeight) {
-    delete[] m_puiCellInfo;
-    m_puiCellInfo = nullptr;
-    delete m_pCellInfoTexture;
-    m_pCellInfoTexture = nullptr;
-    m_puiCellInfo = plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
-                                         "PLXFreeSurfaceMesh::RecreateCellInfoTexture");
+    m_puiCellInfo.reset();
+    m_pCellInfoTexture.reset();
+    m_puiCellInfo.reset(plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
+                                             "PLXFreeSurfaceMesh::RecreateCellInfoTexture"));
     m_uiCellInfoWidth = uiWidth;
     m_uiCellInfoHeight = uiHeight;
-    m_pCellInfoTexture = new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, m_puiCellInfo);
+    m_pCellInfoTexture.reset(new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, m_puiCellInfo.get()));
 }
 
 void PLXFreeSurfaceMesh::RecreateIndexingTexture(unsigned uiWidth, unsigned uiHeight) {
-    delete m_pIndexingTexture;
-    m_pIndexingTexture = nullptr;
-    uint32_t* pWords = plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
-                                            "PLXFreeSurfaceMesh::RecreateIndexingTexture");
-    uint32_t* p = pWords;
+    m_pIndexingTexture.reset();
+    std::unique_ptr<uint32_t[]> words(plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
+                                                           "PLXFreeSurfaceMesh::RecreateIndexingTexture"));
+    uint32_t* p = words.get();
     for (unsigned row = 0; row < uiHeight; ++row)
         for (unsigned col = 0; col < uiWidth; ++col)
             *p++ = m_pSelectionHelper != nullptr
                        ? static_cast<uint32_t>(plxsurface::HelperFirstId(m_pSelectionHelper)) + row * uiWidth + col
                        : static_cast<uint32_t>(PLXImmediateDraw::EncodeHeightmapIndices(static_cast<short>(col),
                                                                                        static_cast<short>(row)));
-    m_pIndexingTexture = new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, pWords);
-    delete[] pWords;
+    m_pIndexingTexture.reset(new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, words.get()));
 }
 
 void PLXFreeSurfaceMesh::SetCellColorOverride(unsigned uiCol, unsigned uiRow, unsigned uiColor) {
@@ -149,20 +114,12 @@ void PLXFreeSurfaceMesh::SetCellColorOverride(unsigned uiCol, unsigned uiRow, un
 }
 
 void PLXFreeSurfaceMesh::UpdateCellInfoMaskTexture() {
-    if (m_pCellInfoTexture) m_pCellInfoTexture->FillPixelsData(m_uiCellInfoWidth, m_uiCellInfoHeight, m_puiCellInfo);
+    if (m_pCellInfoTexture) m_pCellInfoTexture->FillPixelsData(m_uiCellInfoWidth, m_uiCellInfoHeight, m_puiCellInfo.get());
 }
 
-void PLXFreeSurfaceMesh::SetClipPlane(const MVRPlane& plane, int iIndex) {
-    if (iIndex < 0 || iIndex > 5) return;
-    m_aClipPlanes[iIndex] = plane;
-}
+void PLXFreeSurfaceMesh::SetClipPlane(const MVRPlane& plane, int iIndex) { plxsurface::SetClipPlane(m_aClipPlanes, plane, iIndex); }
 
-bool PLXFreeSurfaceMesh::CheckClipPlanesUsed() const {
-    for (const MVRPlane& p : m_aClipPlanes)
-        for (float f : {p.n.x, p.n.y, p.n.z, p.d})
-            if (!(f == 0.0f)) return true;   // a NaN counts as used
-    return false;
-}
+bool PLXFreeSurfaceMesh::CheckClipPlanesUsed() const { return plxsurface::AnyClipPlaneUsed(m_aClipPlanes); }
 
 namespace {
 
@@ -819,11 +776,10 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         const size_t uiVertexCount = static_cast<size_t>(uiLastRow - uiFirstRow + 1) * w;
         const uint32_t uiBegin = rowStarts[uiFirstRow], uiEnd = rowStarts[uiLastRow];
         if (m_Bands.size() <= k) {
-            MVRIndexedMesh* pNew = new MVRIndexedMesh(m_pVertexDeclaration, indexType);
-            pNew->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-            m_Bands.push_back(pNew);
+            m_Bands.emplace_back(new MVRIndexedMesh(m_pVertexDeclaration.get(), indexType));
+            m_Bands.back()->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
         }
-        MVRIndexedMesh* pMesh = m_Bands[k];
+        MVRIndexedMesh* pMesh = m_Bands[k].get();
         unsigned char* pVertexBytes = reinterpret_cast<unsigned char*>(&vertices[uiFirstVertex * kFloatsPerVertex]);
         const unsigned uiVertexBytes = static_cast<unsigned>(uiVertexCount * uiStride);
         if (b32) {
@@ -841,7 +797,7 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
                            (uiEnd - uiBegin) * 2u, MVR_DATA_TYPE_UINT16);
         }
     }
-    m_pSurfaceMesh = m_Bands.empty() ? nullptr : m_Bands.front();
+    m_pSurfaceMesh = m_Bands.empty() ? nullptr : m_Bands.front().get();
 }
 
 PLXGradientParams PLXFreeSurfaceMesh::GradientParamsOf(const PLXFreeSurfaceMeshPaletteParams& Q) {
@@ -908,7 +864,7 @@ void PLXFreeSurfaceMesh::Render(const PLXGridDrawingProperties& P, const PLXFree
     PLXImmediateDraw::PushRasterizerState(P.m_bDrawBackSide ? *PLXRasterizerStates::GetFillDoubleSideState()
                                                              : *PLXRasterizerStates::GetCullBackFacesState());
 
-    for (MVRIndexedMesh* pBand : m_Bands) {
+    for (const std::unique_ptr<MVRIndexedMesh>& pBand : m_Bands) {
         if (pBand->GetIndexCount() == 0) continue;
         pBand->Render();
     }

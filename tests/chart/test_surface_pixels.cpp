@@ -296,7 +296,7 @@ TEST_P(FreeSurfacePixels, LargeSurfaceDrawnInBands) {
     Sheet(mesh, 300, 300, -1.9f, 1.9f, -1.4f, 1.4f);
     ASSERT_EQ(mesh.m_Bands.size(), 2u);
     unsigned uiRows = 0;
-    for (MVRIndexedMesh* pBand : mesh.m_Bands) {
+    for (const auto& pBand : mesh.m_Bands) {
         EXPECT_LE(VertexCountOf(*pBand), 65536u);
         uint32_t uiMax = 0;
         for (uint32_t i : IndicesOf(*pBand)) uiMax = std::max(uiMax, i);
