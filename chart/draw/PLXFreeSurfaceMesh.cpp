@@ -638,37 +638,47 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         return;
     }
 
-    // Triangles and their unit normals ((b − c) × (b − a), as the CPU meshes
-    // compute face normals; zero for a triangle left out), cell by cell.
-    std::vector<uint32_t>& indices = m_Indices;
-    std::vector<uint32_t>& rowStarts = m_RowStarts;
-    const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
     // One band of 16-bit indices (the usual case) is written as such at once.
     const bool bDirect16 = !b32 && n <= kMax16BitVertices;
+    FillTrianglesAndVertices(pX, pY, pZ, bDirect16);
+    UploadBands(b32, bDirect16);
+}
+
+void PLXFreeSurfaceMesh::FillTrianglesAndVertices(const float* pX, const float* pY, const float* pZ, bool bDirect16) {
+    // Triangles and their unit normals ((b − c) × (b − a), as the CPU meshes
+    // compute face normals; zero for a triangle left out), cell by cell.
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
+    const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
     if (bDirect16)
         m_BandIndices.resize(6u * uiCells);
     else
-        indices.resize(6u * uiCells);
+        m_Indices.resize(6u * uiCells);
+    m_RowStarts.assign(h, 0u);
 #ifdef PLX_FREE_SURFACE_X86
-    rowStarts.assign(h, 0u);
-    std::vector<float>& vertices = m_Vertices;
-    vertices.resize(n * kFloatsPerVertex);
+    m_Vertices.resize(static_cast<size_t>(w) * h * kFloatsPerVertex);
     FacePlanes faceRows[3];
     PrepareFaceRows(m_Normals, w, faceRows);
     const bool bWide = ms_bWideLanes && ProcessorHasAVX();
     const size_t uiWritten =
-        bDirect16 ? FillSurface(w, h, pX, pY, pZ, faceRows, m_BandIndices.data(), rowStarts, vertices.data(), bWide)
-                  : FillSurface(w, h, pX, pY, pZ, faceRows, indices.data(), rowStarts, vertices.data(), bWide);
+        bDirect16 ? FillSurface(w, h, pX, pY, pZ, faceRows, m_BandIndices.data(), m_RowStarts, m_Vertices.data(), bWide)
+                  : FillSurface(w, h, pX, pY, pZ, faceRows, m_Indices.data(), m_RowStarts, m_Vertices.data(), bWide);
     if (bDirect16)
         m_BandIndices.resize(uiWritten);
     else
-        indices.resize(uiWritten);
-
+        m_Indices.resize(uiWritten);
 #else
-    rowStarts.assign(h, 0u);
+    FillTrianglesPortable(pX, pY, pZ, bDirect16);
+    FillVerticesPortable(pX, pY, pZ);
+#endif
+}
+
+#ifndef PLX_FREE_SURFACE_X86
+void PLXFreeSurfaceMesh::FillTrianglesPortable(const float* pX, const float* pY, const float* pZ, bool bDirect16) {
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
+    const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
     m_Normals.resize(6u * uiCells);
     size_t uiWritten = 0;
-    uint32_t* pOut32 = indices.data();
+    uint32_t* pOut32 = m_Indices.data();
     uint16_t* pOut16 = m_BandIndices.data();
     float* pFaces = m_Normals.data();
     std::vector<float> edges;
@@ -695,27 +705,30 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
             pF[1] = ny * fInverse;
             pF[2] = nz * fInverse;
         },
-        [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(uiWritten); },
+        [&](uint32_t r) { m_RowStarts[r] = static_cast<uint32_t>(uiWritten); },
         [&](size_t uiSlot) {
             float* pF = pFaces + 3 * uiSlot;
             pF[0] = pF[1] = pF[2] = 0.0f;
         });
-    rowStarts[h - 1] = static_cast<uint32_t>(uiWritten);
+    m_RowStarts[h - 1] = static_cast<uint32_t>(uiWritten);
     if (bDirect16)
         m_BandIndices.resize(uiWritten);
     else
-        indices.resize(uiWritten);
+        m_Indices.resize(uiWritten);
+}
 
+void PLXFreeSurfaceMesh::FillVerticesPortable(const float* pX, const float* pY, const float* pZ) {
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
     // Vertices: position, the normalised sum of the normals of the (up to
     // six) triangles around the vertex ((0, 0, 0) in none), the grid
     // coordinate. Vertex (col, row) is A of cell (col, row), B of both
     // triangles of cell (col − 1, row), C of both of cell (col, row − 1) and
     // D of cell (col − 1, row − 1).
-    std::vector<float>& vertices = m_Vertices;
-    vertices.resize(n * kFloatsPerVertex);
+    m_Vertices.resize(static_cast<size_t>(w) * h * kFloatsPerVertex);
+    const float* pFaces = m_Normals.data();
     const float fU = 1.0f / static_cast<float>(w - 1), fV = 1.0f / static_cast<float>(h - 1);
     const size_t uiCellsPerRow = w - 1;
-    float* p = vertices.data();
+    float* p = m_Vertices.data();
     for (uint32_t row = 0; row < h; ++row) {
         const float v = static_cast<float>(row) * fV;
         for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex) {
@@ -753,9 +766,12 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
             p[10] = p[11] = 0.0f;
         }
     }
-
+}
 #endif
 
+void PLXFreeSurfaceMesh::UploadBands(bool b32, bool bDirect16) {
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
+    const size_t n = static_cast<size_t>(w) * h;
     // The bands: one for the whole surface when its indices reach every
     // vertex, else runs of whole rows, neighbours sharing their last row.
     std::vector<std::pair<uint32_t, uint32_t>> bands;
@@ -774,24 +790,24 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         const uint32_t uiFirstRow = bands[k].first, uiLastRow = bands[k].second;
         const uint32_t uiFirstVertex = uiFirstRow * w;
         const size_t uiVertexCount = static_cast<size_t>(uiLastRow - uiFirstRow + 1) * w;
-        const uint32_t uiBegin = rowStarts[uiFirstRow], uiEnd = rowStarts[uiLastRow];
+        const uint32_t uiBegin = m_RowStarts[uiFirstRow], uiEnd = m_RowStarts[uiLastRow];
         if (m_Bands.size() <= k) {
             m_Bands.emplace_back(new MVRIndexedMesh(m_pVertexDeclaration.get(), indexType));
             m_Bands.back()->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
         }
         MVRIndexedMesh* pMesh = m_Bands[k].get();
-        unsigned char* pVertexBytes = reinterpret_cast<unsigned char*>(&vertices[uiFirstVertex * kFloatsPerVertex]);
+        unsigned char* pVertexBytes = reinterpret_cast<unsigned char*>(&m_Vertices[uiFirstVertex * kFloatsPerVertex]);
         const unsigned uiVertexBytes = static_cast<unsigned>(uiVertexCount * uiStride);
         if (b32) {
-            for (uint32_t i = uiBegin; i < uiEnd; ++i) indices[i] -= uiFirstVertex;
-            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(indices.data() + uiBegin),
+            for (uint32_t i = uiBegin; i < uiEnd; ++i) m_Indices[i] -= uiFirstVertex;
+            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(m_Indices.data() + uiBegin),
                            (uiEnd - uiBegin) * 4u, MVR_DATA_TYPE_UINT32);
         } else {
             if (!bDirect16) {
                 m_BandIndices.resize(uiEnd - uiBegin);
                 uint16_t* pBand = m_BandIndices.data();
                 for (uint32_t i = uiBegin; i < uiEnd; ++i)
-                    *pBand++ = static_cast<uint16_t>(indices[i] - uiFirstVertex);
+                    *pBand++ = static_cast<uint16_t>(m_Indices[i] - uiFirstVertex);
             }
             pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(m_BandIndices.data()),
                            (uiEnd - uiBegin) * 2u, MVR_DATA_TYPE_UINT16);

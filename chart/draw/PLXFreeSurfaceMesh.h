@@ -98,6 +98,12 @@ public:
 
 private:
     void DropSurface();
+    // The steps of FillMesh: the triangles, their normals and the vertices
+    // into the buffers below, then the bands' upload.
+    void FillTrianglesAndVertices(const float* pX, const float* pY, const float* pZ, bool bDirect16);
+    void FillTrianglesPortable(const float* pX, const float* pY, const float* pZ, bool bDirect16);
+    void FillVerticesPortable(const float* pX, const float* pY, const float* pZ);
+    void UploadBands(bool b32, bool bDirect16);
     // The buffers of the last FillMesh, kept so that a surface refilled at
     // the same size touches no fresh memory (m_Normals: the face normals,
     // on x86 builds only those of the two rows of cells being walked).
