@@ -6,7 +6,9 @@
 // that upcall's static callback directly with the same arguments, for an
 // entity Java owns (held weakly) and for one the library owns; the
 // scatter series' update of 1,000,000 points through its native from Java
-// arrays against UpdateMeshes on plain arrays of the same values.
+// arrays against UpdateMeshes on plain arrays of the same values; a 1024 x
+// 1024 RGBA texture made through MVRTexture_create__SWIG_1 from a direct
+// buffer against the same texture made in C++ from the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
@@ -25,6 +27,8 @@
 #include "support/LogCapture.h"
 #include "support/Packages.h"
 #include "foundation/MVRVector.h"
+#include "graphics/MVRTexture.h"
+#include "graphics/gles2/MVRGLES2.h"
 #include "support/JVM.h"
 
 extern "C" {
@@ -335,8 +339,79 @@ void BM_UpdateMeshesFromJava1M(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ScatterUpdate::kPoints);
 }
 
+// A 1024 x 1024 RGBA texture made from the same bytes, in the engine the
+// scatter benchmarks started: through MVRTexture_create__SWIG_1 from Java
+// with a direct buffer over the bytes, and through MVRTexture::Create in C++.
+struct TextureUpload {
+    static constexpr int kSide = 1024;
+    std::vector<uint8_t> bytes;
+    jobject buffer = nullptr;
+    MVRTexture cpp, java;
+    jmethodID create = nullptr;
+    bool bReady = false;
+
+    TextureUpload() : bytes(static_cast<size_t>(kSide) * kSide * 4) {
+        ScatterUpdate& s = Scatter();
+        if (!s.bReady) return;
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 31u + (i >> 12));
+        JNIEnv* pEnv = Env();
+        jobject local = pEnv->NewDirectByteBuffer(bytes.data(), static_cast<jlong>(bytes.size()));
+        if (!local) return;
+        buffer = pEnv->NewGlobalRef(local);
+        pEnv->DeleteLocalRef(local);
+        create = pEnv->GetStaticMethodID(s.natives, "MVRTexture_create__SWIG_1",
+                                         "(JLcom/plexaro/quantoplot/interop/MVRTexture;IIIILjava/nio/Buffer;Z)V");
+        bReady = create != nullptr;
+    }
+    ~TextureUpload() {
+        if (buffer) Env()->DeleteGlobalRef(buffer);
+    }
+};
+
+TextureUpload& Upload() {
+    static TextureUpload s_Upload;
+    return s_Upload;
+}
+
+void BM_TextureCreateInCpp1024(benchmark::State& state) {
+    TextureUpload& t = Upload();
+    if (!t.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state) {
+        t.cpp.Create(TextureUpload::kSide, TextureUpload::kSide, 1, MVR_TEXTURE_FORMAT_RGBA8, t.bytes.data(), false);
+        glFinish();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.bytes.size()));
+}
+
+void BM_TextureCreateFromJava1024(benchmark::State& state) {
+    TextureUpload& t = Upload();
+    if (!t.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    JNIEnv* pEnv = Env();
+    const jlong texture = mvrbind::ToHandle(&t.java);
+    for (auto _ : state) {
+        pEnv->CallStaticVoidMethod(Scatter().natives, t.create, texture, nullptr, TextureUpload::kSide,
+                                   TextureUpload::kSide, 1, static_cast<jint>(MVR_TEXTURE_FORMAT_RGBA8), t.buffer,
+                                   JNI_FALSE);
+        if (pEnv->ExceptionCheck()) {
+            pEnv->ExceptionDescribe();
+            state.SkipWithError("the native raised");
+            break;
+        }
+        glFinish();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.bytes.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TextureCreateInCpp1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureCreateFromJava1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpdateMeshesPlain1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpdateMeshesFromJava1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CallbackDirect);
@@ -354,6 +429,8 @@ MVR_BENCH_RATIO(BM_DirectorUpcall, BM_CallbackDirect, 1.5,
                 "a director upcall to a Java-owned entity against its callback called directly");
 MVR_BENCH_RATIO(BM_DirectorUpcallLibraryOwned, BM_CallbackDirectLibraryOwned, 1.5,
                 "the same for an entity the library owns (held strongly)");
+MVR_BENCH_RATIO(BM_TextureCreateFromJava1024, BM_TextureCreateInCpp1024, 1.05,
+                "a 1024 x 1024 RGBA texture from a Java direct buffer against the same made in C++");
 MVR_BENCH_RATIO(BM_SumPinnedJavaArray1M, BM_SumPlainArray1M, 0, "a pinned Java array summed against a plain one");
 MVR_BENCH_RATIO(BM_NativeVectorAdd100kFromJava, BM_JavaVectorAdd100k, 0,
                 "vector-add natives from a Java loop against the add in Java");

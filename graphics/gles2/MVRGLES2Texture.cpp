@@ -98,11 +98,19 @@ uint64_t MVRGLES2UncompressedLevelBytes(uint32_t uiWidth, uint32_t uiHeight, GLe
     return static_cast<uint64_t>(uiWidth) * uiHeight * uiComponents * uiComponentBytes;
 }
 
+uint64_t MVRGLES2TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format) {
+    if (format == MVR_TEXTURE_FORMAT_DXT1 || format == MVR_TEXTURE_FORMAT_DXT5) return 0;
+    uint64_t uiBytes = 0;
+    for (int i = 0; i < iMipCount && i < 31; ++i)
+        uiBytes += InternalLevelBytes(format, LevelExtent(iWidth, i), LevelExtent(iHeight, i));
+    return uiBytes;
+}
+
 // ---------------------------------------------------------------------------
 // Textures
 
 MVRGLES2Texture::~MVRGLES2Texture() {
-    if (m_uiTextureName != 0) glDeleteTextures(1, &m_uiTextureName);
+    if (m_uiTextureName != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteTextures(1, &m_uiTextureName);
     m_uiTextureName = 0;
 }
 
@@ -134,14 +142,18 @@ void MVRGLES2Texture::ReadPixels(int, int, int, int, eMVRTextureFormat, void*) {
 void MVRGLES2Texture::CopyToTexture(MVRPlatformTexture*) {}
 
 MVRGLES2ColorTarget::~MVRGLES2ColorTarget() {
-    if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+    if (m_uiFramebuffer != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteFramebuffers(1, &m_uiFramebuffer);
     m_uiFramebuffer = 0;
 }
 
 MVRGLES2DepthStencilTarget::~MVRGLES2DepthStencilTarget() {
-    if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+    // GL names are deleted only on the device that made them: a later
+    // context reuses the same names for objects of its own.
+    if (m_uiDevice == MVRGLES2CurrentDevice()) {
+        if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+        if (m_uiDepthTexture != 0) glDeleteTextures(1, &m_uiDepthTexture);
+    }
     m_uiFramebuffer = 0;
-    if (m_uiDepthTexture != 0) glDeleteTextures(1, &m_uiDepthTexture);
     // The texture name effects bind is the same texture: deleted once.
     if (m_uiTextureName == m_uiDepthTexture) m_uiTextureName = 0;
     m_uiDepthTexture = 0;

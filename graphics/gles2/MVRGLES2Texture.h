@@ -32,6 +32,7 @@ public:
     // known), width and height.
     GLint m_iLevel0Format;
     GLsizei m_iLevel0Width, m_iLevel0Height;
+    unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the names belong to
 
     void NoteLevel0(GLint internalFormat, GLsizei w, GLsizei h) {
         m_iLevel0Format = internalFormat;
@@ -94,3 +95,8 @@ public:
 // Bytes that glTexImage2D reads for an uncompressed level of that size, GL
 // format and component type (rows tightly packed); 0 for pairs it does not know.
 uint64_t MVRGLES2UncompressedLevelBytes(uint32_t uiWidth, uint32_t uiHeight, GLenum format, GLenum type);
+
+// Bytes the factory's CreateInternalTexture reads from its data for a
+// texture of that size, level count and format: the sum of its levels (at
+// most 31; none for the DXT formats, which OpenGL ES does not take).
+uint64_t MVRGLES2TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format);

@@ -7,7 +7,9 @@
 
 #include <cfloat>
 #include <cstring>
+#include <thread>
 
+#include "engine/MVREngineThread.h"
 #include "tests/binding/kinds/KindsRecord.h"
 
 using namespace bindtest;
@@ -171,12 +173,51 @@ TEST_F(BindingKinds, PinnedArraysCountsAndBuffers) {
     jobject direct = Env()->NewDirectByteBuffer(bytes, sizeof bytes);
     EXPECT_EQ(J("kindsBuffer", {direct}), jlong(reinterpret_cast<uintptr_t>(bytes)));
     EXPECT_EQ(J("kindsBuffer", {nullptr}), 0);
+
+    // A checked direct buffer: the bytes the action reads must be there,
+    // counted in the buffer's elements times their size.
+    bytes[15] = 42;
+    EXPECT_EQ(I("kindsDirectBytes", {jint(16), direct}), 42);
+    EXPECT_EQ(Raised(), "");
+    struct Case {
+        jint n;
+        jobject buffer;
+        const char* pRaised;
+    };
+    JNIEnv* pEnv = Env();
+    jclass pByteBuffer = pEnv->FindClass("java/nio/ByteBuffer");
+    jmethodID pAllocate = pEnv->GetStaticMethodID(pByteBuffer, "allocate", "(I)Ljava/nio/ByteBuffer;");
+    jmethodID pAsInts = pEnv->GetMethodID(pByteBuffer, "asIntBuffer", "()Ljava/nio/IntBuffer;");
+    jobject heap = pEnv->CallStaticObjectMethod(pByteBuffer, pAllocate, 16);
+    ASSERT_FALSE(pEnv->ExceptionCheck());
+    jobject ints = pEnv->CallObjectMethod(direct, pAsInts);
+    ASSERT_FALSE(pEnv->ExceptionCheck());
+    const Case cases[] = {
+        {17, direct, "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads"},
+        {-1, direct, "java.lang.IndexOutOfBoundsException: buffer size out of range"},
+        {1, nullptr, "java.lang.NullPointerException: direct buffer is null or not direct"},
+        {1, heap, "java.lang.NullPointerException: direct buffer is null or not direct"},
+        {16, ints, ""},   // four ints: 16 bytes
+        {17, ints, "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads"},
+    };
+    for (const Case& c : cases) {
+        I("kindsDirectBytes", {c.n, c.buffer});
+        EXPECT_EQ(Raised(), c.pRaised) << c.n;
+    }
 }
 
 TEST_F(BindingKinds, DefaultArgumentFormsAndTheExceptionEdge) {
     EXPECT_EQ(I("kindsDefaults__SWIG_0", {1, 2, 3}), 123);
     EXPECT_EQ(I("kindsDefaults__SWIG_1", {1, 2}), 129);
     EXPECT_EQ(I("kindsDefaults__SWIG_2", {1}), 179);
+    // Enumeration and pointer defaults; a pointer given passes as it is.
+    EXPECT_EQ(I("kindsEnumDefault__SWIG_0", {1, jint(KINDS_MODE_A)}), 11);
+    EXPECT_EQ(I("kindsEnumDefault__SWIG_1", {1}), 12);
+    int iTarget = 0;
+    EXPECT_EQ(J("kindsPointerDefault__SWIG_1", {5}), 5);
+    EXPECT_EQ(J("kindsPointerDefault__SWIG_0", {0, jlong(reinterpret_cast<uintptr_t>(&iTarget))}),
+              jlong(reinterpret_cast<uintptr_t>(&iTarget)));
+    EXPECT_EQ(I("kindsEnum", {jint(77)}), 770);   // not a checked enumeration: passed as it is
     V("kindsBadAllocOutsideGuard");
     EXPECT_EQ(Raised(), "java.lang.OutOfMemoryError: std::bad_alloc");
     V("kindsBadAllocInGuard");
@@ -267,6 +308,21 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     EXPECT_EQ(J("KindsRecord_m_pTarget_get", {r, nullptr}), 0);
     EXPECT_EQ(Raised(), "");
     EXPECT_FLOAT_EQ(target.y, 5.0f);
+    // A viewed field: the two floats lent as one MVRVector2, and copied in.
+    EXPECT_EQ(J("KindsRecord_m_fFirst_get", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_fFirst)));
+    MVRVector2 pair(3.0f, 0.5f);
+    V("KindsRecord_m_fFirst_set", {r, nullptr, jlong(reinterpret_cast<uintptr_t>(&pair)), nullptr});
+    EXPECT_EQ(p->m_fFirst, 3.0f);
+    EXPECT_EQ(p->m_fSecond, 0.5f);
+    V("KindsRecord_m_fFirst_set", {r, nullptr, jlong(0), nullptr});
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: Attempt to dereference null KindsPair");
+    // A fixed C string read back never runs past its member.
+    std::memset(p->m_szName, 'z', sizeof p->m_szName);
+    EXPECT_EQ(Utf8(O<jstring>("KindsRecord_m_szName_get", {r, nullptr})), "zzzzzzzz");
+    // Cut before a character, never inside one ("é" is two bytes).
+    jstring accents = Env()->NewStringUTF("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
+    V("KindsRecord_m_szName_set", {r, nullptr, accents});
+    EXPECT_STREQ(p->m_szName, "\xc3\xa9\xc3\xa9\xc3\xa9");
     // Object 0: setters store nothing, getters raise.
     for (const char* pSetter : {"KindsRecord_m_szName_set", "KindsRecord_m_strLabel_set", "KindsRecord_m_strTitle_set"})
         V(pSetter, {jlong(0), nullptr, label});
@@ -274,5 +330,65 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     EXPECT_EQ(Raised(), "");
     EXPECT_EQ(O<jstring>("KindsRecord_m_strLabel_get", {jlong(0), nullptr}), nullptr);
     EXPECT_EQ(Raised(), "java.lang.NullPointerException: Attempt to dereference null KindsRecord");
+    V("delete_KindsRecord", {r});
+}
+
+// Each native makes the check of its rows' context first. Without an engine
+// an engine native raises and an object native (a field accessor too) runs;
+// with the engine's session on this thread both run; another Java thread is
+// refused by both, while a native of the value context runs there.
+TEST_F(BindingKinds, ContextRowsCheckEveryNativeOfTheirRows) {
+    const jlong r = J("new_KindsRecord");
+    EXPECT_EQ(I("kindsEngineOnly", {jint(1)}), 0);
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
+    EXPECT_EQ(I("kindsObjectOnly", {jint(1)}), 3);
+    V("KindsRecord_m_iContext_set", {r, nullptr, jint(5)});
+    EXPECT_EQ(Raised(), "");
+    MVREngineThread::Claim();
+    EXPECT_EQ(I("kindsEngineOnly", {jint(1)}), 2);
+    EXPECT_EQ(I("KindsRecord_m_iContext_get", {r, nullptr}), 5);
+    JavaVM* pVM = nullptr;
+    Env()->GetJavaVM(&pVM);
+    jclass pClass = static_cast<jclass>(Env()->NewGlobalRef(NativeClass()));
+    std::vector<std::string> seen;
+    std::thread other([&] {
+        JNIEnv* pEnv = nullptr;
+        if (pVM->AttachCurrentThread(reinterpret_cast<void**>(&pEnv), nullptr) != JNI_OK) return;
+        const auto call = [&](const char* pName, const char* pSig, jvalue* pArgs) {
+            jmethodID id = pEnv->GetStaticMethodID(pClass, pName, pSig);
+            pEnv->CallStaticIntMethodA(pClass, id, pArgs);
+            jthrowable t = pEnv->ExceptionOccurred();
+            if (!t) return seen.push_back("-");
+            pEnv->ExceptionClear();
+            jclass c = pEnv->GetObjectClass(t);
+            jclass cc = pEnv->FindClass("java/lang/Class");
+            jstring n = static_cast<jstring>(pEnv->CallObjectMethod(c, pEnv->GetMethodID(cc, "getName", "()Ljava/lang/String;")));
+            pEnv->ExceptionCheck();
+            const char* p = pEnv->GetStringUTFChars(n, nullptr);
+            seen.push_back(p);
+            pEnv->ReleaseStringUTFChars(n, p);
+            pEnv->DeleteLocalRef(n);
+            pEnv->DeleteLocalRef(cc);
+            pEnv->DeleteLocalRef(c);
+            pEnv->DeleteLocalRef(t);
+        };
+        jvalue one[1];
+        one[0].i = 1;
+        call("kindsEngineOnly", "(I)I", one);
+        call("kindsObjectOnly", "(I)I", one);
+        jvalue field[2];
+        field[0].j = r;
+        field[1].l = nullptr;
+        call("KindsRecord_m_iContext_get", "(JLcom/plexaro/quantoplot/interop/KindsRecord;)I", field);
+        jvalue c[1];
+        c[0].c = 0x41;
+        call("kindsChar", "(C)I", c);
+        pVM->DetachCurrentThread();
+    });
+    other.join();
+    MVREngineThread::Release();
+    Env()->DeleteGlobalRef(pClass);
+    EXPECT_EQ(seen, (std::vector<std::string>{"java.lang.IllegalStateException", "java.lang.IllegalStateException",
+                                              "java.lang.IllegalStateException", "-"}));
     V("delete_KindsRecord", {r});
 }

@@ -27,4 +27,7 @@ struct KindsRecord {
     MVRBBox m_Box;
     MVRVector3 m_vPos;
     MVRVector3* m_pTarget;   // not owned; may be null
+    float m_fFirst;     // with m_fSecond, viewed as one MVRVector2
+    float m_fSecond;
+    int m_iContext;   // read and written by natives of the object context
 };
