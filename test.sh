@@ -17,7 +17,9 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || return 1
 }
 
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
+# The release tree also builds the library and the generated natives with
+# -Wshadow -Wconversion (as errors, like every warning here).
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMVR_STRICT_WARNINGS=ON || status=1
 # The sanitizer tree is built with clang (the Android NDK's compiler), so
 # that both compilers build every change. A tree configured with another
 # compiler is configured afresh: CMake itself would drop every option given

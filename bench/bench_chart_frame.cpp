@@ -5,10 +5,15 @@
 //   BM_EmptyChartFrame     an empty chart world's frame (update and draw, one
 //                          glFinish) against BM_RawClear, one glClear of
 //                          colour and depth and a glFinish;
-//   BM_PickingFrame        a frame with the selection pass enabled over a
-//                          small series, then one GetSelectionID, against
-//                          BM_RawReadPixels, one glReadPixels of the whole
-//                          target (what the selection pass's copy costs).
+//   BM_ScatterChartFrame   a frame of a chart world holding a scatter series
+//                          of 1,000,000 4-pixel sprites (the product's size),
+//                          selection pass off;
+//   BM_PickingFrame        the same frame with the selection pass enabled,
+//                          then one GetSelectionID of a drawn point, against
+//                          BM_ScatterChartFrame (what picking adds to a frame)
+//                          and against BM_RawReadPixels, one glReadPixels of
+//                          the whole target (what the selection pass's copy
+//                          costs).
 #include <GLES2/gl2.h>
 
 #include <vector>
@@ -17,9 +22,11 @@
 #include "BenchRatio.h"
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXCallbacks.h"
+#include "chart/scene/PLXPoint3DSceneEntity.h"
 #include "chart/scene/PLXRenderingPipeline.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVREngineAndroid.h"
+#include "engine/MVRRenderPass.h"
 #include "engine/MVRSelectionManager.h"
 #include "foundation/MVRFileSystem.h"
 #include "foundation/MVRLog.h"
@@ -32,32 +39,55 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 
-// Ten quads with their selection ids.
-class Series : public PLXSceneEntity {
+constexpr int kPoints = 1000000;
+constexpr int kEntityId = 1;
+
+// A scatter series of kPoints sprites of 4 pixels spread through a box of
+// 1000 x 1800 x 300 units in front of the camera.
+class Series {
 public:
-    Series() {
-        SetEntityId(1);
-        if (MVRSelectionManager* p = MVRSelectionManager::ms_Singleton) m_pSelectionHelper = p->RegisterHelper(this, 10);
-    }
-    void Render() override { Quads(false); }
-    void RenderRaw() override { Quads(true); }
-    void Quads(bool bSelection) {
-        PLXImmediateDraw::PushRasterizerState(MVRGraphicsSubSystem::ms_Singleton->m_RasterizerStates[2]);
-        for (int i = 0; i < 10; ++i) {
-            const float x = 100.0f * i;
-            PLXImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_STRIP);
-            if (bSelection && m_pSelectionHelper)
-                PLXImmediateDraw::SelectionColor(m_pSelectionHelper->EncodeSelectionID(i));
-            PLXImmediateDraw::Color4f(0, 1, 0, 1);
-            PLXImmediateDraw::Vertex3f(x, 0, 100);
-            PLXImmediateDraw::Vertex3f(x + 50, 0, 100);
-            PLXImmediateDraw::Vertex3f(x, 50, 100);
-            PLXImmediateDraw::Vertex3f(x + 50, 50, 100);
-            bSelection ? PLXImmediateDraw::End(PLXImmediateDraw::GetSelectionShader()) : PLXImmediateDraw::End();
+    explicit Series(PLXSceneWorld* pWorld) : m_pWorld(pWorld) {
+        std::vector<float> x(kPoints), y(kPoints), z(kPoints);
+        std::vector<int> colours(kPoints);
+        unsigned seed = 12345u;
+        auto next = [&seed]() {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / 16777216.0f;
+        };
+        for (int i = 0; i < kPoints; ++i) {
+            x[i] = 40.0f + 1000.0f * next();
+            y[i] = 60.0f + 1800.0f * next();
+            z[i] = 100.0f + 300.0f * next();
+            colours[i] = static_cast<int>(0xFF000000u | (seed & 0xFFFFFFu));
         }
-        PLXImmediateDraw::PopRasterizerState();
+        m_Series.SetEntityId(kEntityId);
+        m_Series.SetPointSize(4.0f);
+        m_pWorld->AddEntity(&m_Series);
+        m_Series.UpdateMeshes(x.data(), y.data(), z.data(), colours.data(), nullptr, kPoints);
     }
+    ~Series() { m_pWorld->RemoveEntity(&m_Series); }
+    Series(const Series&) = delete;
+    Series& operator=(const Series&) = delete;
+
+private:
+    PLXSceneWorld* m_pWorld;
+    PLXPoint3DSceneEntity m_Series;
 };
+
+// A pixel (y from the top edge) whose selection id is not background, from
+// the selection pass's copy of the last picking frame; false when none is.
+bool FindPickedPixel(int& iX, int& iY) {
+    MVRSelectionPass* pPass = PLXImmediateDraw::GetSelectionPass();
+    if (!pPass) return false;
+    for (int y = kHeight / 2; y < kHeight - 1; ++y)
+        for (int x = kWidth / 2; x < kWidth - 1; ++x)
+            if (pPass->ReadPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) != 0) {
+                iX = x;
+                iY = y;
+                return true;
+            }
+    return false;
+}
 
 // The engine on a 1080 x 1920 pbuffer with a chart world (one unit a pixel).
 class Chart : public mvrbench::ChartEngine {
@@ -103,6 +133,25 @@ void BM_RawClear(benchmark::State& state) {
 }
 BENCHMARK(BM_RawClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ScatterChartFrame(benchmark::State& state) {
+    Chart chart;
+    if (!chart.Ready()) {
+        state.SkipWithError("no OpenGL ES context, packages or chart callbacks");
+        return;
+    }
+    {
+        Series series(chart.World());
+        chart.Step();   // the first frame uploads nothing more, but compiles what it draws
+        glFinish();
+        for (auto _ : state) {
+            chart.Step();
+            glFinish();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_ScatterChartFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PickingFrame(benchmark::State& state) {
     Chart chart;
     if (!chart.Ready()) {
@@ -110,18 +159,27 @@ void BM_PickingFrame(benchmark::State& state) {
         return;
     }
     {
-        Series series;
-        chart.World()->AddEntity(&series);
+        Series series(chart.World());
         PLXImmediateDraw::SetIsEnabledSelectionPass(true);
+        chart.Step();
+        glFinish();
+        int iX = 0, iY = 0;
+        if (!FindPickedPixel(iX, iY)) {
+            state.SkipWithError("the picking frame drew no point");
+            return;
+        }
         long long id = 0;
         for (auto _ : state) {
             chart.Step();
-            id = PLXImmediateDraw::GetSelectionID(325, kHeight - 1 - 25);
+            id = PLXImmediateDraw::GetSelectionID(iX, iY);
             glFinish();
         }
-        if (id != ((1LL << 32) | 3)) state.SkipWithError("the pick missed the series");
-        chart.World()->RemoveEntity(&series);
+        int iHigh = 0, iLow = 0;
+        PLXImmediateDraw::SplitSelectionId(id, iHigh, iLow);
+        if (iHigh != kEntityId || iLow < 0 || iLow >= kPoints) state.SkipWithError("the pick missed the series");
+        PLXImmediateDraw::SetIsEnabledSelectionPass(false);
     }
+    state.SetItemsProcessed(state.iterations() * kPoints);
 }
 BENCHMARK(BM_PickingFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -144,5 +202,7 @@ BENCHMARK(BM_RawReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 MVR_BENCH_RATIO(BM_EmptyChartFrame, BM_RawClear, 1.5, "an empty chart frame against one clear");
-MVR_BENCH_RATIO(BM_PickingFrame, BM_RawReadPixels, 1.5, "a picking frame and a pick against one read-back");
+MVR_BENCH_RATIO(BM_PickingFrame, BM_ScatterChartFrame, 0,
+                "a picking frame of 1,000,000 points and a pick against the same frame without picking");
+MVR_BENCH_RATIO(BM_PickingFrame, BM_RawReadPixels, 0, "the same picking frame against one read-back");
 MVR_BENCHMARK_MAIN();

@@ -2,7 +2,11 @@
 // UpdateMeshes of 10,000, 100,000 and 1,000,000 points (36-byte vertices
 // written once, one upload: the ES 3 path with instancing, and the ES 2 path
 // with six vertices a sprite) against memcpy of count x 36 bytes.
-// Ratios: BM_UpdateMeshes<N> / BM_MemcpyVertexBytes<N>.
+// BM_UpdateMeshesCold<N> times the first UpdateMeshes of a new series (its
+// buffers and selection ids made, not reused), the series made and deleted
+// outside the timing.
+// Ratios: BM_UpdateMeshes<N> / BM_MemcpyVertexBytes<N> (warm: the series'
+// buffers already of the size) and BM_UpdateMeshesCold<N> beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -45,6 +49,7 @@ public:
         m_pManager.reset();
     }
     bool Ready() const { return m_Toolkit.Device() != nullptr; }
+    PLXSceneWorld* World() const { return m_pWorld.get(); }
 
 private:
     mvrbench::Toolkit m_Toolkit;  // made first, gone last
@@ -88,6 +93,32 @@ void BM_UpdateMeshes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * N);
 }
 
+template <int N, bool ES2>
+void BM_UpdateMeshesCold(benchmark::State& state) {
+    ScatterBench bench(ES2);
+    if (!bench.Ready()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    Data data(N);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<PLXPoint3DSceneEntity> pSeries(new PLXPoint3DSceneEntity());
+        pSeries->SetPointSize(8.0f);
+        bench.World()->AddEntity(pSeries.get());
+        glFinish();
+        state.ResumeTiming();
+        pSeries->UpdateMeshes(data.x.data(), data.y.data(), data.z.data(), data.colours.data(), data.sizes.data(), N);
+        glFinish();
+        state.PauseTiming();
+        bench.World()->RemoveEntity(pSeries.get());
+        pSeries.reset();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * N);
+}
+
 template <int N>
 void BM_MemcpyVertexBytes(benchmark::State& state) {
     const size_t uiBytes = static_cast<size_t>(N) * 36;
@@ -104,6 +135,7 @@ BENCHMARK_TEMPLATE(BM_UpdateMeshes, 10000, false)->Unit(benchmark::kMicrosecond)
 BENCHMARK_TEMPLATE(BM_UpdateMeshes, 100000, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_UpdateMeshes, 1000000, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_UpdateMeshes, 1000000, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_UpdateMeshesCold, 1000000, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_MemcpyVertexBytes, 10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_MemcpyVertexBytes, 100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_MemcpyVertexBytes, 1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -115,6 +147,8 @@ const int s_aiRatios[] = {
                        "ES 3, instanced sprites"),
     mvrbench::AddRatio("BM_UpdateMeshes<1000000, false>", "BM_MemcpyVertexBytes<1000000>", 4.0,
                        "ES 3, instanced sprites"),
+    mvrbench::AddRatio("BM_UpdateMeshesCold<1000000, false>", "BM_MemcpyVertexBytes<1000000>", 0,
+                       "ES 3, the first update of a new series"),
     mvrbench::AddRatio("BM_UpdateMeshes<1000000, true>", "BM_MemcpyVertexBytes<1000000>", 0,
                        "ES 2: six 36-byte vertices a sprite"),
 };

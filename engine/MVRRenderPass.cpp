@@ -81,6 +81,11 @@ MVRRenderPass* MVRRenderingPipeline::FindPassByType(eMVRRenderPassType type) {
     return it != m_PassesByType.end() ? it->second : nullptr;
 }
 
+MVRSelectionPass* MVRRenderingPipeline::GetSelectionPass() const {
+    auto it = m_PassesByType.find(MVR_RENDER_PASS_SELECTION);
+    return it != m_PassesByType.end() ? dynamic_cast<MVRSelectionPass*>(it->second) : nullptr;
+}
+
 void MVRRenderingPipeline::AddRenderPass(eMVRRenderPassType type, MVRRenderPass* pPass) {
     m_Passes.push_back(pPass);
     m_PassesByType[type] = pPass;

@@ -16,6 +16,7 @@ class MVRRenderTarget;
 class MVRRenderingPipeline;
 class MVRSceneEntity;
 class MVRSceneWorldInterface;
+class MVRSelectionPass;
 class MVRShaderEffect;
 
 // Hooks of the forward-lighting and sky-box passes. Not owned by the pass.
@@ -82,6 +83,10 @@ public:
     // m_bSwapBuffers.
     virtual void SubmitPasses(std::vector<MVRSceneEntity*>& entities);
     virtual void SetWorld(MVRSceneWorldInterface* pWorld) = 0;
+    // The selection pass the picking queries read: the pass of type
+    // MVR_RENDER_PASS_SELECTION when it is a selection pass, else null. A
+    // pipeline that keeps its selection pass answers it directly.
+    virtual MVRSelectionPass* GetSelectionPass() const;
     // OnResize of every pass, enabled or not; nothing when a side is 0.
     virtual void Resize(unsigned int uiWidth, unsigned int uiHeight);
 

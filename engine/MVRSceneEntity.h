@@ -11,6 +11,7 @@
 #include "reflection/MVRTypeMembers.h"
 
 class MVRCamera;
+class MVRTexture;
 
 // The abstract base of everything drawn in a scene world: a transform whose
 // translation row is the position, a bounding box that derived classes fill,
@@ -38,6 +39,16 @@ public:
     virtual void DrawRaw(eMVRRenderPassType pass) = 0;
     virtual void DebugRender() = 0;
     virtual void UpdateVisibility(MVRCamera* pCamera, unsigned int uiMask) = 0;
+
+    // What a pick reads from the entity behind a selection id. An entity that
+    // has a pick key (the high word of its 64-bit selection ids) gives it in
+    // iKey and answers true; the base has none. The height map, when there is
+    // one, has one texel per grid vertex, so its cells index the picked element.
+    virtual bool GetPickKey(int& iKey) const {
+        (void)iKey;
+        return false;
+    }
+    virtual MVRTexture* GetPickHeightMap() { return nullptr; }
 
     void SetZOrder(int iZOrder) { m_iZOrder = iZOrder; }
     int GetZOrder() const { return m_iZOrder; }

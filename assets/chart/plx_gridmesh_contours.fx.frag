@@ -21,6 +21,8 @@
 //            derivatives a line is 5 % of its interval per pixel of thickness.
 //   clipping "ClipPlanes" (n, d) x 6: kept where n . p + d >= 0 for all, p
 //            the mesh-space position (zero planes keep everything).
+//   PLX_PLAIN_SURFACE  the fill only: no clip planes, palette or lines (the
+//            toolkit asks for it when the series uses none of them).
 //   SELECTION_PASS  exact bytes: the cell's "IndexingTexture" word with its
 //            byte 0 as red (the selection id's byte order).
 //   DEPTH_PASS      depth only.
@@ -121,9 +123,11 @@ float Line(float coordinate, float thickness)
 
 void main()
 {
+#ifndef PLX_PLAIN_SURFACE
     float inside = 1.0;
     for (int i = 0; i < 6; ++i) inside = min(inside, dot(ClipPlanes[i].xyz, vMeshPosition) + ClipPlanes[i].w);
     if (inside < 0.0) discard;
+#endif
 
 #if defined(SELECTION_PASS)
     vec4 word = texture2D(IndexingTexture, vCellUV);
@@ -132,12 +136,14 @@ void main()
     gl_FragColor = vec4(0.0);
 #else
     vec4 color = vec4(1.0);
+#ifndef PLX_PLAIN_SURFACE
     if (GridParams.Params.x > 0.5) {
         vec4 range = GradientMinMax.YMinMaxFactor;
         float height = GridParams.Params.w > 0.5 ? vCellHeight : vHeight;
         float t = range.y != range.x ? (height - range.x) / (range.y - range.x) : 0.0;
         color = texture2D(DiffuseTexture, vec2(clamp(t, 0.0, 1.0), 0.5)).bgra;
     }
+#endif
     vec4 cell = texture2D(CellInfoTexture, vCellUV);
     if (cell != vec4(0.0)) color = cell;
     color *= Material.m_DiffuseColor;
@@ -148,6 +154,9 @@ void main()
     color.rgb *= mix(vec3(1.0), lit, GridParams.Lighting.x);
 #endif
 
+#ifdef PLX_PLAIN_SURFACE
+    gl_FragColor = color;
+#else
     float fill = GridParams.Params.y;
     float wire = GridParams.ContourColorX.w > 0.5
                      ? max(Line(vLines.x, GridParams.ContourThickness.x), Line(vLines.z, GridParams.ContourThickness.z))
@@ -162,5 +171,6 @@ void main()
     base = mix(base, vec4(GridParams.ContourColorY.rgb, color.a), contour);
     base = mix(base, vec4(GridParams.ContourColorX.rgb, color.a), wire);
     gl_FragColor = base;
+#endif
 #endif
 }

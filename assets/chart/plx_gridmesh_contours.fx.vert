@@ -8,7 +8,11 @@
 //
 // Macros (Plexaro3D.smr): PACKED_FLOAT 0x02000000 (heights packed in RGBA8),
 // NO_DERIVATIVES 0x00200000, DEPTH_PASS 0x00400000, SELECTION_PASS
-// 0x40000000, LIGHT0 / LIGHTFUNC0 (a directional light in slot 0).
+// 0x40000000, LIGHT0 / LIGHTFUNC0 (a directional light in slot 0),
+// PLX_PLAIN_SURFACE 0x00800000 (a filled surface of one colour or its cell
+// colours without palette, wireframe, contours or clip planes: the cell
+// centre's height and the line coordinates are left out, and float heights
+// share their texel reads between the height and the normal).
 //
 // Vertex layout (the grid mesh's 32-byte tile vertex): position (x, y, z, w)
 // of the flat tile, built over the whole surface's width × depth with one
@@ -101,6 +105,71 @@ float SurfaceHeight(vec2 uv)
     return mix(mix(h00, h10, f.x), mix(h01, h11, f.x), f.y);
 }
 
+#if defined(PLX_PLAIN_SURFACE) && !defined(PACKED_FLOAT)
+#define PLX_SHARED_TEXELS
+// Float heights are read nearest, so a texel gives the same value wherever
+// inside it it is read. The bilinear height at uv and the four heights one
+// data step away along x and z (the normal) then read one patch of 12
+// texels: columns c - 1 .. c + 2 on the rows r and r + 1, and the rows r - 1
+// and r + 2 on the columns c and c + 1, (c, r) being the centre's lower
+// texel. Each read keeps its own interpolation weights; a read whose lower
+// texel lies further than one step away (the step rounded across a texel
+// edge) takes the nearest patch texels with its weight past 0 or 1, the same
+// line continued.
+vec2 Texels() { return 0.5 / TextureDimensionsInv.xy; }
+vec2 LowerTexel(vec2 uv, out vec2 f)
+{
+    vec2 texels = Texels();
+    vec2 g = clamp(uv, 0.0, 1.0) * (texels - 1.0);
+    vec2 g0 = min(floor(g), max(texels - 2.0, 0.0));
+    f = g - g0;
+    return g0;
+}
+float Pick3(float k, float a, float b, float c) { return k < -0.5 ? a : (k < 0.5 ? b : c); }
+
+// The height at uv into height, the x and z differences of the heights one
+// step du away into hx and hz.
+void SharedHeights(vec2 uv, vec2 du, out float height, out float hx, out float hz)
+{
+    vec2 inv = 1.0 / Texels();
+    vec2 f;
+    vec2 g0 = LowerTexel(uv, f);
+    vec2 t00 = (g0 + 0.5) * inv;
+    // Row r (a) and row r + 1 (b) over columns c - 1 .. c + 2.
+    float a0 = Height(t00 - vec2(inv.x, 0.0)), a1 = Height(t00), a2 = Height(t00 + vec2(inv.x, 0.0));
+    float a3 = Height(t00 + vec2(2.0 * inv.x, 0.0));
+    vec2 t01 = t00 + vec2(0.0, inv.y);
+    float b0 = Height(t01 - vec2(inv.x, 0.0)), b1 = Height(t01), b2 = Height(t01 + vec2(inv.x, 0.0));
+    float b3 = Height(t01 + vec2(2.0 * inv.x, 0.0));
+    // Columns c (l) and c + 1 (m) on the rows r - 1 (0) and r + 2 (3).
+    float l0 = Height(t00 - vec2(0.0, inv.y)), m0 = Height(t00 + vec2(inv.x, -inv.y));
+    float l3 = Height(t00 + vec2(0.0, 2.0 * inv.y)), m3 = Height(t00 + vec2(inv.x, 2.0 * inv.y));
+
+    height = mix(mix(a1, a2, f.x), mix(b1, b2, f.x), f.y);
+
+    vec2 fp, fm;
+    float kp = clamp(LowerTexel(uv + vec2(du.x, 0.0), fp).x - g0.x, -1.0, 1.0);
+    float km = clamp(LowerTexel(uv - vec2(du.x, 0.0), fm).x - g0.x, -1.0, 1.0);
+    fp.x = clamp(uv.x + du.x, 0.0, 1.0) * (Texels().x - 1.0) - (g0.x + kp);
+    fm.x = clamp(uv.x - du.x, 0.0, 1.0) * (Texels().x - 1.0) - (g0.x + km);
+    float xp = mix(mix(Pick3(kp, a0, a1, a2), Pick3(kp, a1, a2, a3), fp.x),
+                   mix(Pick3(kp, b0, b1, b2), Pick3(kp, b1, b2, b3), fp.x), f.y);
+    float xm = mix(mix(Pick3(km, a0, a1, a2), Pick3(km, a1, a2, a3), fm.x),
+                   mix(Pick3(km, b0, b1, b2), Pick3(km, b1, b2, b3), fm.x), f.y);
+    hx = xp - xm;
+
+    kp = clamp(LowerTexel(uv + vec2(0.0, du.y), fp).y - g0.y, -1.0, 1.0);
+    km = clamp(LowerTexel(uv - vec2(0.0, du.y), fm).y - g0.y, -1.0, 1.0);
+    fp.y = clamp(uv.y + du.y, 0.0, 1.0) * (Texels().y - 1.0) - (g0.y + kp);
+    fm.y = clamp(uv.y - du.y, 0.0, 1.0) * (Texels().y - 1.0) - (g0.y + km);
+    float zp = mix(mix(Pick3(kp, l0, a1, b1), Pick3(kp, m0, a2, b2), f.x),
+                   mix(Pick3(kp, a1, b1, l3), Pick3(kp, a2, b2, m3), f.x), fp.y);
+    float zm = mix(mix(Pick3(km, l0, a1, b1), Pick3(km, m0, a2, b2), f.x),
+                   mix(Pick3(km, a1, b1, l3), Pick3(km, a2, b2, m3), f.x), fm.y);
+    hz = zp - zm;
+}
+#endif
+
 float Offset(vec2 uv)
 {
     vec2 texel = TextureDimensionsInv.xy + clamp(uv, 0.0, 1.0) * (TextureDimensionsInv.zw - TextureDimensionsInv.xy);
@@ -113,31 +182,50 @@ void main()
     vec2 uv = tileUV * MeshCellOfssetScaleTexCoord.xy + MeshCellOfssetScaleTexCoord.zw;
     vCellUV = vTexCoord0.zw * MeshCellOfssetScaleTexCoord.xy + MeshCellOfssetScaleTexCoord.zw;
 
+    vec2 texels = 0.5 / TextureDimensionsInv.xy;
+    vec2 du = 1.0 / max(texels - 1.0, 1.0);
+#ifdef PLX_SHARED_TEXELS
+    float surface, hx, hz;
+    SharedHeights(uv, du, surface, hx, hz);
+    float height = surface + Offset(uv);
+#else
     float height = SurfaceHeight(uv) + Offset(uv);
+#endif
 #ifdef PLX_SKIRT
     if (vPosition.w < 0.5) height = PackedFloatParams.x;
 #endif
     vHeight = height;
+#ifdef PLX_PLAIN_SURFACE
+    vCellHeight = 0.0;
+#else
     vCellHeight = SurfaceHeight(vCellUV) + Offset(vCellUV);
+#endif
 
     vec3 p = vec3(vPosition.x * MeshCellOfssetScalePosition.x + MeshCellOfssetScalePosition.z,
                   height * MeshCellOfssetScaleHeights.x + MeshCellOfssetScaleHeights.y,
                   vPosition.z * MeshCellOfssetScalePosition.y + MeshCellOfssetScalePosition.w);
     vMeshPosition = p;
+#ifdef PLX_PLAIN_SURFACE
+    vLines = vec3(0.0);
+#else
     vLines = vec3((p.x + GridParams.ContourOffset.x) * GridParams.ContourScale.x,
                   (height + GridParams.ContourOffset.y) * GridParams.ContourScale.y,
                   (p.z + GridParams.ContourOffset.z) * GridParams.ContourScale.z);
+#endif
 
 #ifdef PLX_SKIRT
     vec3 normal = GridParams.SurfaceNormal.xyz;
 #else
     // The slope over one data step along each axis.
-    vec2 texels = 0.5 / TextureDimensionsInv.xy;
-    vec2 du = 1.0 / max(texels - 1.0, 1.0);
     float dx = MeshCellSize.x * MeshCellOfssetScalePosition.x / MeshCellOfssetScaleTexCoord.x * du.x;
     float dz = MeshCellSize.y * MeshCellOfssetScalePosition.y / MeshCellOfssetScaleTexCoord.y * du.y;
+#ifdef PLX_SHARED_TEXELS
+    hx *= MeshCellOfssetScaleHeights.x;
+    hz *= MeshCellOfssetScaleHeights.x;
+#else
     float hx = (SurfaceHeight(uv + vec2(du.x, 0.0)) - SurfaceHeight(uv - vec2(du.x, 0.0))) * MeshCellOfssetScaleHeights.x;
     float hz = (SurfaceHeight(uv + vec2(0.0, du.y)) - SurfaceHeight(uv - vec2(0.0, du.y))) * MeshCellOfssetScaleHeights.x;
+#endif
     vec3 normal = normalize(vec3(-hx * dz, 2.0 * dx * dz, -hz * dx));
 #endif
     vWorldNormal = (vec4(normal, 0.0) * matWorld).xyz;

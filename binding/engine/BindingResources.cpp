@@ -90,8 +90,19 @@ void CheckBindable(const char* pName) {
         throw std::logic_error("no shader constant registry: the engine is not running");
 }
 
+bool IsBound(const MVRShaderConstant& constant) {
+    // The registry goes with the engine's shut-down: an entry of an earlier
+    // session is compared by address only, never read.
+    const MVRShaderConstantsManager* pRegistry = MVRShaderConstantsManager::ms_Singleton;
+    const int iIndex = constant.m_iEntryIndex;
+    return constant.m_pEntry && pRegistry && iIndex >= 0 && iIndex < pRegistry->GetEntryCount() &&
+           &pRegistry->m_Entries[static_cast<size_t>(iIndex)] == constant.m_pEntry;
+}
+
 void CheckBound(const MVRShaderConstant& constant) {
     if (!constant.m_pEntry) throw std::logic_error("the shader constant is not bound to a name");
+    if (!IsBound(constant))
+        throw std::logic_error("the shader constant was bound in an earlier engine session: bind it again");
 }
 
 void CheckConstantIndex(int iIndex) {

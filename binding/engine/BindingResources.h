@@ -51,6 +51,9 @@ long long TextureGridCount(const MVRTexture* pTexture, int iPerTexel);
 // effect must be one of the registry's; a texture file name must not be null.
 void CheckBindable(const char* pName);
 void CheckBound(const MVRShaderConstant& constant);
+// Whether the constant's entry is one of the running engine's registry (an
+// entry of an earlier session was freed with its registry).
+bool IsBound(const MVRShaderConstant& constant);
 void CheckConstantIndex(int iIndex);
 void CheckFileName(const char* pName);
 

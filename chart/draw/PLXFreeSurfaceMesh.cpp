@@ -48,18 +48,11 @@ bool PLXFreeSurfaceMesh::ms_bWideLanes = true;
 
 PLXFreeSurfaceMesh::PLXFreeSurfaceMesh(int iWidth, int iHeight, MVRSelectionHelper* pHelper)
     : m_pSurfaceMesh(nullptr),
-      m_pIndexingTexture(nullptr),
-      m_pCellInfoTexture(nullptr),
-      m_puiCellInfo(nullptr),
-      m_pVertexDeclaration(nullptr),
       m_iWidth(iWidth),
       m_iHeight(iHeight),
       m_GridParams(),
       m_vDataPositionOffset(0.0f, 0.0f, 0.0f, 0.0f),
-      m_pDataPositionOffsetConstant(nullptr),
       m_vDisplacementAxesConstraints(0.0f, 0.0f, 0.0f, 0.0f),
-      m_pDisplacementAxesConstraintsConstant(nullptr),
-      m_pClipPlanesConstant(nullptr),
       m_pSelectionHelper(pHelper),
       m_uiCellInfoWidth(0),
       m_uiCellInfoHeight(0) {
@@ -68,79 +61,51 @@ PLXFreeSurfaceMesh::PLXFreeSurfaceMesh(int iWidth, int iHeight, MVRSelectionHelp
     if (static_cast<long long>(iWidth) * iHeight > INT_MAX)
         throw std::invalid_argument("PLXFreeSurfaceMesh: more vertices than an int counts");
 
-    m_pVertexDeclaration = new MVRVertexDeclaration();
+    m_pVertexDeclaration.reset(new MVRVertexDeclaration());
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_POSITION, 0);
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_NORMAL, 0);
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_TEXCOORD, 0);
-    plxsurface::BindDeclaration(m_pVertexDeclaration, PLXImmediateDraw::GetFreeSurfaceShader(false));
+    plxsurface::BindDeclaration(m_pVertexDeclaration.get(), PLXImmediateDraw::GetFreeSurfaceShader(false));
 
     for (MVRPlane& plane : m_aClipPlanes) plane = MVRPlane(0.0f, 0.0f, 0.0f, 0.0f);
-    m_pClipPlanesConstant = NewConstant("ClipPlanes", 96);
-    m_pDataPositionOffsetConstant = NewConstant("DataPositionOffset", 16);
-    m_pDisplacementAxesConstraintsConstant = NewConstant("DisplacementAxesConstraints", 16);
+    m_pClipPlanesConstant.reset(NewConstant("ClipPlanes", 96));
+    m_pDataPositionOffsetConstant.reset(NewConstant("DataPositionOffset", 16));
+    m_pDisplacementAxesConstraintsConstant.reset(NewConstant("DisplacementAxesConstraints", 16));
 
-    try {
-        RecreateCellInfoTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
-        RecreateIndexingTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
-    } catch (...) {
-        Free();
-        throw;
-    }
+    // What a throw leaves built is freed by the members themselves.
+    RecreateCellInfoTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
+    RecreateIndexingTexture(static_cast<unsigned>(iWidth - 1), static_cast<unsigned>(iHeight - 1));
 }
 
-PLXFreeSurfaceMesh::~PLXFreeSurfaceMesh() { Free(); }
-
-void PLXFreeSurfaceMesh::Free() {
-    delete[] m_puiCellInfo;
-    m_puiCellInfo = nullptr;
-    delete m_pCellInfoTexture;
-    m_pCellInfoTexture = nullptr;
-    delete m_pIndexingTexture;
-    m_pIndexingTexture = nullptr;
-    DropSurface();
-    plxsurface::DeleteDeclaration(m_pVertexDeclaration);
-    for (MVRShaderConstant** pp :
-         {&m_pClipPlanesConstant, &m_pDataPositionOffsetConstant, &m_pDisplacementAxesConstraintsConstant}) {
-        delete *pp;
-        *pp = nullptr;
-    }
-}
+PLXFreeSurfaceMesh::~PLXFreeSurfaceMesh() = default;
 
 void PLXFreeSurfaceMesh::DropSurface() {
-    for (MVRIndexedMesh*& p : m_Bands) {
-        delete p;
-        p = nullptr;
-    }
     m_Bands.clear();
     m_pSurfaceMesh = nullptr;
 }
 
 void PLXFreeSurfaceMesh::RecreateCellInfoTexture(unsigned uiWidth, unsigned uiHeight) {
-    delete[] m_puiCellInfo;
-    m_puiCellInfo = nullptr;
-    delete m_pCellInfoTexture;
-    m_pCellInfoTexture = nullptr;
-    m_puiCellInfo = plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
-                                         "PLXFreeSurfaceMesh::RecreateCellInfoTexture");
+    m_puiCellInfo.reset();
+    m_pCellInfoTexture.reset();
+    m_puiCellInfo.reset(plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
+                                             "PLXFreeSurfaceMesh::RecreateCellInfoTexture"));
     m_uiCellInfoWidth = uiWidth;
     m_uiCellInfoHeight = uiHeight;
-    m_pCellInfoTexture = new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, m_puiCellInfo);
+    m_pCellInfoTexture.reset(new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, m_puiCellInfo.get()));
 }
 
 void PLXFreeSurfaceMesh::RecreateIndexingTexture(unsigned uiWidth, unsigned uiHeight) {
-    delete m_pIndexingTexture;
-    m_pIndexingTexture = nullptr;
-    uint32_t* pWords = plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
-                                            "PLXFreeSurfaceMesh::RecreateIndexingTexture");
-    uint32_t* p = pWords;
+    m_pIndexingTexture.reset();
+    std::unique_ptr<uint32_t[]> words(plxsurface::NewWords(static_cast<size_t>(uiWidth) * uiHeight,
+                                                           "PLXFreeSurfaceMesh::RecreateIndexingTexture"));
+    uint32_t* p = words.get();
     for (unsigned row = 0; row < uiHeight; ++row)
         for (unsigned col = 0; col < uiWidth; ++col)
             *p++ = m_pSelectionHelper != nullptr
                        ? static_cast<uint32_t>(plxsurface::HelperFirstId(m_pSelectionHelper)) + row * uiWidth + col
                        : static_cast<uint32_t>(PLXImmediateDraw::EncodeHeightmapIndices(static_cast<short>(col),
                                                                                        static_cast<short>(row)));
-    m_pIndexingTexture = new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, pWords);
-    delete[] pWords;
+    m_pIndexingTexture.reset(new PLXSparseTexture(uiWidth, uiHeight, MVR_TEXTURE_FORMAT_ARGB32, words.get()));
 }
 
 void PLXFreeSurfaceMesh::SetCellColorOverride(unsigned uiCol, unsigned uiRow, unsigned uiColor) {
@@ -149,20 +114,12 @@ void PLXFreeSurfaceMesh::SetCellColorOverride(unsigned uiCol, unsigned uiRow, un
 }
 
 void PLXFreeSurfaceMesh::UpdateCellInfoMaskTexture() {
-    if (m_pCellInfoTexture) m_pCellInfoTexture->FillPixelsData(m_uiCellInfoWidth, m_uiCellInfoHeight, m_puiCellInfo);
+    if (m_pCellInfoTexture) m_pCellInfoTexture->FillPixelsData(m_uiCellInfoWidth, m_uiCellInfoHeight, m_puiCellInfo.get());
 }
 
-void PLXFreeSurfaceMesh::SetClipPlane(const MVRPlane& plane, int iIndex) {
-    if (iIndex < 0 || iIndex > 5) return;
-    m_aClipPlanes[iIndex] = plane;
-}
+void PLXFreeSurfaceMesh::SetClipPlane(const MVRPlane& plane, int iIndex) { plxsurface::SetClipPlane(m_aClipPlanes, plane, iIndex); }
 
-bool PLXFreeSurfaceMesh::CheckClipPlanesUsed() const {
-    for (const MVRPlane& p : m_aClipPlanes)
-        for (float f : {p.n.x, p.n.y, p.n.z, p.d})
-            if (!(f == 0.0f)) return true;   // a NaN counts as used
-    return false;
-}
+bool PLXFreeSurfaceMesh::CheckClipPlanesUsed() const { return plxsurface::AnyClipPlaneUsed(m_aClipPlanes); }
 
 namespace {
 
@@ -681,37 +638,47 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         return;
     }
 
-    // Triangles and their unit normals ((b − c) × (b − a), as the CPU meshes
-    // compute face normals; zero for a triangle left out), cell by cell.
-    std::vector<uint32_t>& indices = m_Indices;
-    std::vector<uint32_t>& rowStarts = m_RowStarts;
-    const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
     // One band of 16-bit indices (the usual case) is written as such at once.
     const bool bDirect16 = !b32 && n <= kMax16BitVertices;
+    FillTrianglesAndVertices(pX, pY, pZ, bDirect16);
+    UploadBands(b32, bDirect16);
+}
+
+void PLXFreeSurfaceMesh::FillTrianglesAndVertices(const float* pX, const float* pY, const float* pZ, bool bDirect16) {
+    // Triangles and their unit normals ((b − c) × (b − a), as the CPU meshes
+    // compute face normals; zero for a triangle left out), cell by cell.
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
+    const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
     if (bDirect16)
         m_BandIndices.resize(6u * uiCells);
     else
-        indices.resize(6u * uiCells);
+        m_Indices.resize(6u * uiCells);
+    m_RowStarts.assign(h, 0u);
 #ifdef PLX_FREE_SURFACE_X86
-    rowStarts.assign(h, 0u);
-    std::vector<float>& vertices = m_Vertices;
-    vertices.resize(n * kFloatsPerVertex);
+    m_Vertices.resize(static_cast<size_t>(w) * h * kFloatsPerVertex);
     FacePlanes faceRows[3];
     PrepareFaceRows(m_Normals, w, faceRows);
     const bool bWide = ms_bWideLanes && ProcessorHasAVX();
     const size_t uiWritten =
-        bDirect16 ? FillSurface(w, h, pX, pY, pZ, faceRows, m_BandIndices.data(), rowStarts, vertices.data(), bWide)
-                  : FillSurface(w, h, pX, pY, pZ, faceRows, indices.data(), rowStarts, vertices.data(), bWide);
+        bDirect16 ? FillSurface(w, h, pX, pY, pZ, faceRows, m_BandIndices.data(), m_RowStarts, m_Vertices.data(), bWide)
+                  : FillSurface(w, h, pX, pY, pZ, faceRows, m_Indices.data(), m_RowStarts, m_Vertices.data(), bWide);
     if (bDirect16)
         m_BandIndices.resize(uiWritten);
     else
-        indices.resize(uiWritten);
-
+        m_Indices.resize(uiWritten);
 #else
-    rowStarts.assign(h, 0u);
+    FillTrianglesPortable(pX, pY, pZ, bDirect16);
+    FillVerticesPortable(pX, pY, pZ);
+#endif
+}
+
+#ifndef PLX_FREE_SURFACE_X86
+void PLXFreeSurfaceMesh::FillTrianglesPortable(const float* pX, const float* pY, const float* pZ, bool bDirect16) {
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
+    const size_t uiCells = static_cast<size_t>(w - 1) * (h - 1);
     m_Normals.resize(6u * uiCells);
     size_t uiWritten = 0;
-    uint32_t* pOut32 = indices.data();
+    uint32_t* pOut32 = m_Indices.data();
     uint16_t* pOut16 = m_BandIndices.data();
     float* pFaces = m_Normals.data();
     std::vector<float> edges;
@@ -738,27 +705,30 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
             pF[1] = ny * fInverse;
             pF[2] = nz * fInverse;
         },
-        [&](uint32_t r) { rowStarts[r] = static_cast<uint32_t>(uiWritten); },
+        [&](uint32_t r) { m_RowStarts[r] = static_cast<uint32_t>(uiWritten); },
         [&](size_t uiSlot) {
             float* pF = pFaces + 3 * uiSlot;
             pF[0] = pF[1] = pF[2] = 0.0f;
         });
-    rowStarts[h - 1] = static_cast<uint32_t>(uiWritten);
+    m_RowStarts[h - 1] = static_cast<uint32_t>(uiWritten);
     if (bDirect16)
         m_BandIndices.resize(uiWritten);
     else
-        indices.resize(uiWritten);
+        m_Indices.resize(uiWritten);
+}
 
+void PLXFreeSurfaceMesh::FillVerticesPortable(const float* pX, const float* pY, const float* pZ) {
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
     // Vertices: position, the normalised sum of the normals of the (up to
     // six) triangles around the vertex ((0, 0, 0) in none), the grid
     // coordinate. Vertex (col, row) is A of cell (col, row), B of both
     // triangles of cell (col − 1, row), C of both of cell (col, row − 1) and
     // D of cell (col − 1, row − 1).
-    std::vector<float>& vertices = m_Vertices;
-    vertices.resize(n * kFloatsPerVertex);
+    m_Vertices.resize(static_cast<size_t>(w) * h * kFloatsPerVertex);
+    const float* pFaces = m_Normals.data();
     const float fU = 1.0f / static_cast<float>(w - 1), fV = 1.0f / static_cast<float>(h - 1);
     const size_t uiCellsPerRow = w - 1;
-    float* p = vertices.data();
+    float* p = m_Vertices.data();
     for (uint32_t row = 0; row < h; ++row) {
         const float v = static_cast<float>(row) * fV;
         for (uint32_t col = 0; col < w; ++col, p += kFloatsPerVertex) {
@@ -796,9 +766,12 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
             p[10] = p[11] = 0.0f;
         }
     }
-
+}
 #endif
 
+void PLXFreeSurfaceMesh::UploadBands(bool b32, bool bDirect16) {
+    const uint32_t w = static_cast<uint32_t>(m_iWidth), h = static_cast<uint32_t>(m_iHeight);
+    const size_t n = static_cast<size_t>(w) * h;
     // The bands: one for the whole surface when its indices reach every
     // vertex, else runs of whole rows, neighbours sharing their last row.
     std::vector<std::pair<uint32_t, uint32_t>> bands;
@@ -817,31 +790,30 @@ void PLXFreeSurfaceMesh::FillMesh(const float* pX, const float* pY, const float*
         const uint32_t uiFirstRow = bands[k].first, uiLastRow = bands[k].second;
         const uint32_t uiFirstVertex = uiFirstRow * w;
         const size_t uiVertexCount = static_cast<size_t>(uiLastRow - uiFirstRow + 1) * w;
-        const uint32_t uiBegin = rowStarts[uiFirstRow], uiEnd = rowStarts[uiLastRow];
+        const uint32_t uiBegin = m_RowStarts[uiFirstRow], uiEnd = m_RowStarts[uiLastRow];
         if (m_Bands.size() <= k) {
-            MVRIndexedMesh* pNew = new MVRIndexedMesh(m_pVertexDeclaration, indexType);
-            pNew->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-            m_Bands.push_back(pNew);
+            m_Bands.emplace_back(new MVRIndexedMesh(m_pVertexDeclaration.get(), indexType));
+            m_Bands.back()->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
         }
-        MVRIndexedMesh* pMesh = m_Bands[k];
-        unsigned char* pVertexBytes = reinterpret_cast<unsigned char*>(&vertices[uiFirstVertex * kFloatsPerVertex]);
+        MVRIndexedMesh* pMesh = m_Bands[k].get();
+        unsigned char* pVertexBytes = reinterpret_cast<unsigned char*>(&m_Vertices[uiFirstVertex * kFloatsPerVertex]);
         const unsigned uiVertexBytes = static_cast<unsigned>(uiVertexCount * uiStride);
         if (b32) {
-            for (uint32_t i = uiBegin; i < uiEnd; ++i) indices[i] -= uiFirstVertex;
-            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(indices.data() + uiBegin),
+            for (uint32_t i = uiBegin; i < uiEnd; ++i) m_Indices[i] -= uiFirstVertex;
+            pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(m_Indices.data() + uiBegin),
                            (uiEnd - uiBegin) * 4u, MVR_DATA_TYPE_UINT32);
         } else {
             if (!bDirect16) {
                 m_BandIndices.resize(uiEnd - uiBegin);
                 uint16_t* pBand = m_BandIndices.data();
                 for (uint32_t i = uiBegin; i < uiEnd; ++i)
-                    *pBand++ = static_cast<uint16_t>(indices[i] - uiFirstVertex);
+                    *pBand++ = static_cast<uint16_t>(m_Indices[i] - uiFirstVertex);
             }
             pMesh->FillRaw(pVertexBytes, uiVertexBytes, reinterpret_cast<unsigned char*>(m_BandIndices.data()),
                            (uiEnd - uiBegin) * 2u, MVR_DATA_TYPE_UINT16);
         }
     }
-    m_pSurfaceMesh = m_Bands.empty() ? nullptr : m_Bands.front();
+    m_pSurfaceMesh = m_Bands.empty() ? nullptr : m_Bands.front().get();
 }
 
 PLXGradientParams PLXFreeSurfaceMesh::GradientParamsOf(const PLXFreeSurfaceMeshPaletteParams& Q) {
@@ -908,7 +880,7 @@ void PLXFreeSurfaceMesh::Render(const PLXGridDrawingProperties& P, const PLXFree
     PLXImmediateDraw::PushRasterizerState(P.m_bDrawBackSide ? *PLXRasterizerStates::GetFillDoubleSideState()
                                                              : *PLXRasterizerStates::GetCullBackFacesState());
 
-    for (MVRIndexedMesh* pBand : m_Bands) {
+    for (const std::unique_ptr<MVRIndexedMesh>& pBand : m_Bands) {
         if (pBand->GetIndexCount() == 0) continue;
         pBand->Render();
     }

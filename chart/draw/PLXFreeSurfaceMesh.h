@@ -10,6 +10,7 @@
 // texture, as in the grid mesh. GL thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "chart/draw/PLXGridMesh.h"
@@ -78,25 +79,31 @@ public:
     // turns it off to check both. The results are the same bits either way.
     static bool ms_bWideLanes;
 
+    // Declared first, gone last: the bands are built over it.
+    PLXOwnedDeclaration m_pVertexDeclaration;   // with its platform declaration
     MVRIndexedMesh* m_pSurfaceMesh;     // the first band (owned through m_Bands); null until FillMesh
-    std::vector<MVRIndexedMesh*> m_Bands;   // owned, drawn in order
-    PLXSparseTexture* m_pIndexingTexture;   // owned
-    PLXSparseTexture* m_pCellInfoTexture;   // owned
-    uint32_t* m_puiCellInfo;                // owned, (w − 1) × (h − 1)
-    MVRVertexDeclaration* m_pVertexDeclaration;   // owned, with its platform declaration
+    std::vector<std::unique_ptr<MVRIndexedMesh>> m_Bands;   // drawn in order
+    std::unique_ptr<PLXSparseTexture> m_pIndexingTexture;
+    std::unique_ptr<PLXSparseTexture> m_pCellInfoTexture;
+    std::unique_ptr<uint32_t[]> m_puiCellInfo;   // (w − 1) × (h − 1)
     int m_iWidth, m_iHeight;
     PLXGridParams m_GridParams;
     MVRVector4 m_vDataPositionOffset;
-    MVRShaderConstant* m_pDataPositionOffsetConstant;   // owned
+    std::unique_ptr<MVRShaderConstant> m_pDataPositionOffsetConstant;
     MVRVector4 m_vDisplacementAxesConstraints;
-    MVRShaderConstant* m_pDisplacementAxesConstraintsConstant;   // owned
+    std::unique_ptr<MVRShaderConstant> m_pDisplacementAxesConstraintsConstant;
     MVRPlane m_aClipPlanes[6];
-    MVRShaderConstant* m_pClipPlanesConstant;   // owned
+    std::unique_ptr<MVRShaderConstant> m_pClipPlanesConstant;
     MVRSelectionHelper* m_pSelectionHelper;     // borrowed
 
 private:
-    void Free();
     void DropSurface();
+    // The steps of FillMesh: the triangles, their normals and the vertices
+    // into the buffers below, then the bands' upload.
+    void FillTrianglesAndVertices(const float* pX, const float* pY, const float* pZ, bool bDirect16);
+    void FillTrianglesPortable(const float* pX, const float* pY, const float* pZ, bool bDirect16);
+    void FillVerticesPortable(const float* pX, const float* pY, const float* pZ);
+    void UploadBands(bool b32, bool bDirect16);
     // The buffers of the last FillMesh, kept so that a surface refilled at
     // the same size touches no fresh memory (m_Normals: the face normals,
     // on x86 builds only those of the two rows of cells being walked).

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -74,13 +75,7 @@ void PLXGridMesh::ComputeTiles(int iCells, bool b32BitIndices, int& iTiles, int&
 }
 
 PLXGridMesh::PLXGridMesh(int iCellsX, int iCellsZ, float fWidth, float fDepth, MVRSelectionHelper* pHelper)
-    : m_pTileMesh(nullptr),
-      m_pSkirtMesh(nullptr),
-      m_pIndexingTexture(nullptr),
-      m_pCellInfoTexture(nullptr),
-      m_puiCellInfo(nullptr),
-      m_pVertexDeclaration(nullptr),
-      m_iCellsX(iCellsX),
+    : m_iCellsX(iCellsX),
       m_iCellsZ(iCellsZ),
       m_iCellsPerTileX(0),
       m_iCellsPerTileZ(0),
@@ -91,7 +86,6 @@ PLXGridMesh::PLXGridMesh(int iCellsX, int iCellsZ, float fWidth, float fDepth, M
       m_pSelectionHelper(pHelper),
       m_iDataCellResolution(1),
       m_GridParams(),
-      m_pClipPlanesConstant(nullptr),
       m_aDrawCallGroups(),
       m_iCellInfoWidth(0),
       m_iCellInfoHeight(0),
@@ -102,43 +96,27 @@ PLXGridMesh::PLXGridMesh(int iCellsX, int iCellsZ, float fWidth, float fDepth, M
         throw std::invalid_argument("PLXGridMesh: more cells than an int counts");
     for (MVRPlane& plane : m_aClipPlanes) plane = MVRPlane(0.0f, 0.0f, 0.0f, 0.0f);
 
-    m_pVertexDeclaration = new MVRVertexDeclaration();
+    m_pVertexDeclaration.reset(new MVRVertexDeclaration());
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_POSITION, 0);
     m_pVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 4, MVR_DATA_USAGE_TEXCOORD, 0);
-    BindDeclaration(m_pVertexDeclaration, PLXImmediateDraw::GetGridMeshShader(false));
+    BindDeclaration(m_pVertexDeclaration.get(), PLXImmediateDraw::GetGridMeshShader(false));
 
     ComputeTiles(iCellsX, m_b32BitIndices, m_iTilesX, m_iCellsPerTileX);
     ComputeTiles(iCellsZ, m_b32BitIndices, m_iTilesZ, m_iCellsPerTileZ);
 
-    m_pClipPlanesConstant = new MVRShaderConstant();
+    m_pClipPlanesConstant.reset(new MVRShaderConstant());
     m_pClipPlanesConstant->BindToName("ClipPlanes", 96);
 
-    try {
-        RecreateSolidMesh();
-        RecreateCellInfoTexture(iCellsX, iCellsZ);
-        RecreateIndexingTexture(iCellsX, iCellsZ);
-    } catch (...) {
-        Free();
-        throw;
-    }
+    // What a throw leaves built is freed by the members themselves.
+    RecreateSolidMesh();
+    RecreateCellInfoTexture(iCellsX, iCellsZ);
+    RecreateIndexingTexture(iCellsX, iCellsZ);
 }
 
-PLXGridMesh::~PLXGridMesh() { Free(); }
+PLXGridMesh::~PLXGridMesh() = default;
 
-void PLXGridMesh::Free() {
-    delete[] m_puiCellInfo;
-    m_puiCellInfo = nullptr;
-    delete m_pCellInfoTexture;
-    m_pCellInfoTexture = nullptr;
-    delete m_pTileMesh;
-    m_pTileMesh = nullptr;
-    delete m_pSkirtMesh;
-    m_pSkirtMesh = nullptr;
-    delete m_pIndexingTexture;
-    m_pIndexingTexture = nullptr;
-    plxsurface::DeleteDeclaration(m_pVertexDeclaration);
-    delete m_pClipPlanesConstant;
-    m_pClipPlanesConstant = nullptr;
+void PLXOwnedDeclarationDeleter::operator()(MVRVertexDeclaration* pDeclaration) const {
+    plxsurface::DeleteDeclaration(pDeclaration);
 }
 
 unsigned PLXGridMesh::GetTileVertexCount() const {
@@ -147,20 +125,18 @@ unsigned PLXGridMesh::GetTileVertexCount() const {
 }
 
 void PLXGridMesh::RecreateSolidMesh() {
-    delete m_pTileMesh;
-    m_pTileMesh = nullptr;
-    delete m_pSkirtMesh;
-    m_pSkirtMesh = nullptr;
+    m_pTileMesh.reset();
+    m_pSkirtMesh.reset();
 
     const eMVRDataType indexType = m_b32BitIndices ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16;
     // The tile is built with 32-bit indices and narrowed on upload when the
     // device has only 16-bit ones.
-    MVRCPUIndexedMesh cpu(m_pVertexDeclaration, MVR_DATA_TYPE_UINT32);
+    MVRCPUIndexedMesh cpu(m_pVertexDeclaration.get(), MVR_DATA_TYPE_UINT32);
     PLXGridCellCenterCalculatorCallback callback;
     cpu.CreateGrid(m_fWidth, m_fDepth, m_iCellsPerTileX, m_iCellsPerTileZ, MVRVector4(0.0f, 0.0f, 1.0f, 1.0f), true,
                    &callback);
 
-    m_pTileMesh = new MVRIndexedMesh(m_pVertexDeclaration, indexType);
+    m_pTileMesh.reset(new MVRIndexedMesh(m_pVertexDeclaration.get(), indexType));
     m_pTileMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
     const unsigned n = cpu.m_uiVertexCount, m = cpu.m_uiIndexCount;
     const uint32_t* pIndices = static_cast<const uint32_t*>(cpu.m_pIndexData);
@@ -183,7 +159,7 @@ void PLXGridMesh::RecreateSolidMesh() {
                                  reinterpret_cast<unsigned char*>(narrow.data()), uiSurfaceIndices * 2u,
                                  MVR_DATA_TYPE_UINT16);
             if (bSplit) {
-                m_pSkirtMesh = new MVRIndexedMesh(m_pVertexDeclaration, MVR_DATA_TYPE_UINT16);
+                m_pSkirtMesh.reset(new MVRIndexedMesh(m_pVertexDeclaration.get(), MVR_DATA_TYPE_UINT16));
                 m_pSkirtMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
                 m_pSkirtMesh->FillRaw(cpu.m_pVertexData + static_cast<size_t>(uiSurfaceVertices) * uiStride, (n - uiSurfaceVertices) * uiStride,
                                       reinterpret_cast<unsigned char*>(narrow.data() + uiSurfaceIndices),
@@ -211,26 +187,24 @@ void PLXGridMesh::GenerateAllDrawCallGroups() {
 }
 
 void PLXGridMesh::RecreateCellInfoTexture(int iWidth, int iHeight) {
-    delete[] m_puiCellInfo;
-    m_puiCellInfo = nullptr;
-    delete m_pCellInfoTexture;
-    m_pCellInfoTexture = nullptr;
+    m_puiCellInfo.reset();
+    m_pCellInfoTexture.reset();
     const int w = iWidth > 1 ? iWidth : 1, h = iHeight > 1 ? iHeight : 1;
-    m_puiCellInfo = NewWords(static_cast<size_t>(w) * static_cast<size_t>(h), "PLXGridMesh::RecreateCellInfoTexture");
+    m_puiCellInfo.reset(NewWords(static_cast<size_t>(w) * static_cast<size_t>(h), "PLXGridMesh::RecreateCellInfoTexture"));
     m_iCellInfoWidth = w;
     m_iCellInfoHeight = h;
-    m_pCellInfoTexture = new PLXSparseTexture(static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                              MVR_TEXTURE_FORMAT_ARGB32, m_puiCellInfo);
+    m_pCellInfoTexture.reset(new PLXSparseTexture(static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                                  MVR_TEXTURE_FORMAT_ARGB32, m_puiCellInfo.get()));
 }
 
 void PLXGridMesh::RecreateIndexingTexture(int iWidth, int iHeight) {
-    delete m_pIndexingTexture;
-    m_pIndexingTexture = nullptr;
+    m_pIndexingTexture.reset();
     const int w = iWidth > 1 ? iWidth : 1, h = iHeight > 1 ? iHeight : 1;
-    uint32_t* pWords = NewWords(static_cast<size_t>(w) * static_cast<size_t>(h), "PLXGridMesh::RecreateIndexingTexture");
+    std::unique_ptr<uint32_t[]> words(
+        NewWords(static_cast<size_t>(w) * static_cast<size_t>(h), "PLXGridMesh::RecreateIndexingTexture"));
     // With a resolution r the mesh's cells come r × r to a data cell.
     const int r = m_iDataCellResolution, iDataWidth = (w + r - 1) / r;
-    uint32_t* p = pWords;
+    uint32_t* p = words.get();
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
             const int c = col / r, k = row / r;
@@ -240,9 +214,8 @@ void PLXGridMesh::RecreateIndexingTexture(int iWidth, int iHeight) {
                              PLXImmediateDraw::EncodeHeightmapIndices(static_cast<short>(c), static_cast<short>(k)));
         }
     }
-    m_pIndexingTexture =
-        new PLXSparseTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), MVR_TEXTURE_FORMAT_ARGB32, pWords);
-    delete[] pWords;
+    m_pIndexingTexture.reset(
+        new PLXSparseTexture(static_cast<unsigned>(w), static_cast<unsigned>(h), MVR_TEXTURE_FORMAT_ARGB32, words.get()));
 }
 
 void PLXGridMesh::SetDataCellResolution(int iResolution) {
@@ -260,20 +233,12 @@ void PLXGridMesh::SetCellColorOverride(unsigned uiCol, unsigned uiRow, unsigned 
 void PLXGridMesh::UpdateCellInfoMaskTexture() {
     if (m_pCellInfoTexture)
         m_pCellInfoTexture->FillPixelsData(static_cast<unsigned>(m_iCellInfoWidth),
-                                           static_cast<unsigned>(m_iCellInfoHeight), m_puiCellInfo);
+                                           static_cast<unsigned>(m_iCellInfoHeight), m_puiCellInfo.get());
 }
 
-void PLXGridMesh::SetClipPlane(const MVRPlane& plane, int iIndex) {
-    if (iIndex < 0 || iIndex > 5) return;
-    m_aClipPlanes[iIndex] = plane;
-}
+void PLXGridMesh::SetClipPlane(const MVRPlane& plane, int iIndex) { plxsurface::SetClipPlane(m_aClipPlanes, plane, iIndex); }
 
-bool PLXGridMesh::CheckClipPlanesUsed() const {
-    for (const MVRPlane& p : m_aClipPlanes)
-        for (float f : {p.n.x, p.n.y, p.n.z, p.d})
-            if (!(f == 0.0f)) return true;   // a NaN counts as used
-    return false;
-}
+bool PLXGridMesh::CheckClipPlanesUsed() const { return plxsurface::AnyClipPlaneUsed(m_aClipPlanes); }
 
 void PLXGridMesh::Render(const PLXGridDrawingProperties& P, const PLXGridMeshDataScaleOffset& S,
                          eMVRRenderPassType pass) {
@@ -322,6 +287,12 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
         pEffect = PLXImmediateDraw::GetGridMeshContoursShader(bClipped);
         bSkirts = false;
     }
+    // A filled surface without palette, wireframe, contours, skirts or clip
+    // planes draws with the plain fill, which leaves that work out.
+    const PLXGridParams& g = m_GridParams;
+    if (!bContours && !bSkirts && !bClipped && !(g.m_vParams.x > 0.5f) && g.m_vParams.y > 0.5f &&
+        !(g.m_vContourColorX.w > 0.5f) && PLXImmediateDraw::GetGridMeshPlainShader() != nullptr)
+        pEffect = PLXImmediateDraw::GetGridMeshPlainShader();
     MVRBlendState* pBlend = PLXImmediateDraw::GetWallBlendState();
     if (pass == MVR_RENDER_PASS_DEPTH || pass == MVR_RENDER_PASS_SELECTION) {
         pEffect = pass == MVR_RENDER_PASS_DEPTH ? PLXImmediateDraw::GetGridMeshDepthShader()

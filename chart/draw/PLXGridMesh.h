@@ -11,6 +11,7 @@
 // grid parameter block; six clip planes. GL thread only.
 
 #include <cstdint>
+#include <memory>
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXMesh.h"
@@ -24,6 +25,13 @@ class MVRSelectionHelper;
 class MVRShaderConstant;
 class MVRVertexDeclaration;
 class PLXSparseTexture;
+
+// Deletes a vertex declaration the surface meshes own together with its
+// platform declaration.
+struct PLXOwnedDeclarationDeleter {
+    void operator()(MVRVertexDeclaration* pDeclaration) const;
+};
+using PLXOwnedDeclaration = std::unique_ptr<MVRVertexDeclaration, PLXOwnedDeclarationDeleter>;
 
 // The drawing settings of both surface series.
 struct PLXGridDrawingProperties {
@@ -132,16 +140,17 @@ public:
     // Vertices of one tile: 4ab + 8(a + b) for a × b cells.
     unsigned GetTileVertexCount() const;
 
-    MVRIndexedMesh* m_pTileMesh;         // owned
+    // Declared first, gone last: the meshes are built over it.
+    PLXOwnedDeclaration m_pVertexDeclaration;   // with its platform declaration
+    std::unique_ptr<MVRIndexedMesh> m_pTileMesh;
     // Without 32-bit indices a tile of more than 65,536 vertices keeps its
     // skirt quads here, indexed from their own first vertex; the skirt
     // ranges of the groups (from index 6ab on) are drawn from it. Null
-    // otherwise. Owned.
-    MVRIndexedMesh* m_pSkirtMesh;
-    PLXSparseTexture* m_pIndexingTexture;   // owned
-    PLXSparseTexture* m_pCellInfoTexture;   // owned
-    uint32_t* m_puiCellInfo;                // owned, cellsX × cellsZ (at least 1 × 1)
-    MVRVertexDeclaration* m_pVertexDeclaration;   // owned, with its platform declaration
+    // otherwise.
+    std::unique_ptr<MVRIndexedMesh> m_pSkirtMesh;
+    std::unique_ptr<PLXSparseTexture> m_pIndexingTexture;
+    std::unique_ptr<PLXSparseTexture> m_pCellInfoTexture;
+    std::unique_ptr<uint32_t[]> m_puiCellInfo;   // cellsX × cellsZ (at least 1 × 1)
     int m_iCellsX, m_iCellsZ;
     int m_iCellsPerTileX, m_iCellsPerTileZ;
     float m_fWidth, m_fDepth;
@@ -150,11 +159,10 @@ public:
     int m_iDataCellResolution;
     PLXGridParams m_GridParams;
     MVRPlane m_aClipPlanes[6];
-    MVRShaderConstant* m_pClipPlanesConstant;   // owned
+    std::unique_ptr<MVRShaderConstant> m_pClipPlanesConstant;
     PLXGridDrawCallGroup m_aDrawCallGroups[16];
 
 private:
-    void Free();
     void DrawRange(const PLXGridDrawCallRange& range);
     int m_iCellInfoWidth, m_iCellInfoHeight;
     bool m_b32BitIndices;

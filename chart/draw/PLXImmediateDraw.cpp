@@ -68,6 +68,7 @@ MVRShaderEffect* PLXImmediateDraw::m_pFreeSurfaceClippedShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pFreeSurfaceDepthShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pColumnsHeightmapShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshShader = nullptr;
+MVRShaderEffect* PLXImmediateDraw::m_pGridMeshPlainShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshSelectionShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshDepthShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshClippedShader = nullptr;
@@ -280,10 +281,20 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
         MVRPrintln("PLXImmediateDraw::Init: no graphics device, nothing created");
         return;
     }
-    const bool bInstancing = pDevice->m_bInstancingSupported;
+    InitSplitConstants(*pDevice);
+    // The chart's macro file, before the effects that resolve with it.
+    m_PLX3DShaderMacroResolver.Load("Plexaro3D.smr");
+    InitEffects(*pDevice);
+    InitDeclarationsAndQuads(pDevice->m_bInstancingSupported);
+    InitBuilders(*pDevice);
+    InitTemplates();
+    InitConstants();
+    InitStates(*pDevice);
+}
 
+void PLXImmediateDraw::InitSplitConstants(MVRGraphicsSubSystem& device) {
     // 1. The split constants of devices without constant blocks.
-    if (!pDevice->m_bConstantBuffersSupported) {
+    if (!device.m_bConstantBuffersSupported) {
         m_pGridParamsContourScale = NewConstant("GridParams.ContourScale", 16);
         m_pGridParamsContourOffset = NewConstant("GridParams.ContourOffset", 16);
         m_pGridParamsContourThickness = NewConstant("GridParams.ContourThickness", 16);
@@ -297,14 +308,14 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
         m_pGradientParamsXMinMax = NewConstant("GradientMinMax.XMinMaxFactor", 16);
         m_pGradientParamsZMinMax = NewConstant("GradientMinMax.ZMinMaxFactor", 16);
     }
+}
 
-    // 2. The chart's macro file.
-    m_PLX3DShaderMacroResolver.Load("Plexaro3D.smr");
-
+void PLXImmediateDraw::InitEffects(MVRGraphicsSubSystem& device) {
+    const bool bInstancing = device.m_bInstancingSupported;
     // 3. The effects, each through its row of the variant table.
     using namespace plx_effects;
-    const bool bFloat = pDevice->m_bFloatTexturesSupported;
-    const bool bDerivatives = pDevice->m_bStandardDerivativesSupported;
+    const bool bFloat = device.m_bFloatTexturesSupported;
+    const bool bDerivatives = device.m_bStandardDerivativesSupported;
     auto load = [&](const PLXEffectRequest& row) {
         return LoadEffect(row.m_pFile, row.FlagsFor(bFloat, bDerivatives, bInstancing), row.m_bResolver);
     };
@@ -329,13 +340,14 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
     m_pModelsSelectionInstanceShader = load(kModelsSelectionInstance);
     m_pColumnsShader = load(kColumns);
     m_pColumnsSelectionShader = load(kColumnsSelection);
-    if (pDevice->m_bVertexTexturesSupported) {
+    if (device.m_bVertexTexturesSupported) {
         m_pFreeSurfaceShader = load(kFreeSurface);
         m_pFreeSurfaceSelectionShader = load(kFreeSurfaceSelection);
         m_pFreeSurfaceClippedShader = load(kFreeSurfaceClipped);
         m_pFreeSurfaceDepthShader = load(kFreeSurfaceDepth);
         m_pColumnsHeightmapShader = load(bFloat ? kColumnsHeightmap : kColumnsHeightmapPacked);
         m_pGridMeshShader = load(kGridMesh);
+        m_pGridMeshPlainShader = load(kGridMeshPlain);
         m_pGridMeshSelectionShader = load(kGridMeshSelection);
         m_pGridMeshDepthShader = load(kGridMeshDepth);
         m_pGridMeshClippedShader = load(kGridMesh);
@@ -352,17 +364,20 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
             load(bFloat ? kInstancesColumnsHeightmap : kInstancesColumnsHeightmapPacked);
     } else {
         // The base effect stands in (not owned by the toolkit).
-        MVRShaderEffect* pBase = pDevice->m_pDefaultEffect;
+        MVRShaderEffect* pBase = device.m_pDefaultEffect;
         for (MVRShaderEffect** pp :
              {&m_pFreeSurfaceShader, &m_pFreeSurfaceSelectionShader, &m_pFreeSurfaceClippedShader,
-              &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshSelectionShader,
+              &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshPlainShader,
+        &m_pGridMeshSelectionShader,
               &m_pGridMeshDepthShader, &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
               &m_pGridMeshContoursClippedShader, &m_pGridMeshSkirtShader, &m_pGridMeshSkirtClippedShader,
               &m_pWaterFallSolidShader, &m_pWaterFallSolidSelectionShader, &m_pWaterFallStrokeShader,
               &m_pWaterFallTexturedStrokeShader, &m_pWaterFallMarkersShader, &m_pInstancesColumnsHeightmapShader})
             *pp = pBase;
     }
+}
 
+void PLXImmediateDraw::InitDeclarationsAndQuads(bool bInstancing) {
     // 4. Declarations.
     m_pDefaultVertexDeclaration = new MVRVertexDeclaration();
     AddDefaultElements(*m_pDefaultVertexDeclaration, false);
@@ -406,7 +421,9 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
     m_pLitVertexDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 2, MVR_DATA_USAGE_TEXCOORD, 0);
     for (char c = 0; c < 3; ++c) m_pLitVertexDeclaration->AddElement(MVR_DATA_TYPE_UBYTE, 4, MVR_DATA_USAGE_COLOR, c);
     Bind(m_pLitVertexDeclaration, m_pModelsTexturedLitColorShader);
+}
 
+void PLXImmediateDraw::InitBuilders(MVRGraphicsSubSystem& device) {
     // 9. The builders.
     g_pDrawMesh = new PLXImmediateMesh();
     g_pLinesMesh = new PLXImmediateLinesMesh();
@@ -414,7 +431,7 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
 
     // 10. The full-screen quad, in pixels of the primary target.
     {
-        const MVRPrimaryTarget* pTarget = pDevice->GetPrimaryTarget();
+        const MVRPrimaryTarget* pTarget = device.GetPrimaryTarget();
         const float W = pTarget ? static_cast<float>(pTarget->m_iWidth) : 800.0f;
         const float H = pTarget ? static_cast<float>(pTarget->m_iHeight) : 600.0f;
         g_pDrawMesh->Begin(MVR_RENDER_MODE_TRIANGLE_STRIP);
@@ -430,7 +447,9 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
         g_pDrawMesh->Vertex4f(0.0f, H, 0.0f, 1.0f);
         g_ImmediateDrawFullScreenQuadMesh = g_pDrawMesh->CreateMesh();
     }
+}
 
+void PLXImmediateDraw::InitTemplates() {
     // 11. Templates.
     MVRTextureManager* pTextures = MVRTextureManager::ms_Singleton;
     m_apTemplateTextures[0] = pTextures ? pTextures->GetWhite() : nullptr;
@@ -456,7 +475,9 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
             m_apTemplateMeshes[i] = m_apFallbackTemplateMeshes[i];
         }
     }
+}
 
+void PLXImmediateDraw::InitConstants() {
     // 12. The current instance.
     m_currInstance = PLXIndexedMeshInstance();
     m_currInstance.m_fSize = 1.0f;
@@ -479,7 +500,9 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
     m_pWorldXZOffsetSize = NewConstant("WorldXZOffsetSize", 16);
     m_pLitAmbientColor = NewConstant("AmbientLightColor", 16);
     m_pGridParams = NewConstant("GridParams", 144);
+}
 
+void PLXImmediateDraw::InitStates(MVRGraphicsSubSystem& device) {
     // 14. The instances batch over the cube.
     m_pInstancesMesh = new PLXInstancesMesh(m_apTemplateMeshes[0]);
 
@@ -527,12 +550,12 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
     }
 
     // 19. The starting states, applied and pushed.
-    pDevice->SetRasterizerState(pDevice->m_RasterizerStates[0]);
-    m_pRasterizerStates.push_back(&pDevice->m_RasterizerStates[0]);
-    pDevice->SetDepthStencilState(pDevice->m_DepthStencilStates[0]);
-    m_pDepthStencilStates.push_back(&pDevice->m_DepthStencilStates[0]);
-    pDevice->SetBlendState(pDevice->m_BlendStates[0], nullptr, static_cast<int>(0xFFFFFFFFu));
-    m_pBlendStates.push_back(&pDevice->m_BlendStates[0]);
+    device.SetRasterizerState(device.m_RasterizerStates[0]);
+    m_pRasterizerStates.push_back(&device.m_RasterizerStates[0]);
+    device.SetDepthStencilState(device.m_DepthStencilStates[0]);
+    m_pDepthStencilStates.push_back(&device.m_DepthStencilStates[0]);
+    device.SetBlendState(device.m_BlendStates[0], nullptr, static_cast<int>(0xFFFFFFFFu));
+    m_pBlendStates.push_back(&device.m_BlendStates[0]);
 }
 
 // --- Shutdown -------------------------------------------------------------------
@@ -550,11 +573,12 @@ void PLXImmediateDraw::Shutdown() {
           &m_pGridParamsSurfaceNormal, &m_pGridParamsLighting, &m_pGradientParamsYMinMax, &m_pGradientParamsXMinMax,
           &m_pGradientParamsZMinMax})
         DeleteAndNull(*pp);
-    // 3. The 19 vertex-texture effects: deleted only when the toolkit loaded
+    // 3. The vertex-texture effects: deleted only when the toolkit loaded
     // them, never when they alias the device's base effect.
     MVRShaderEffect** const kVertexTextureEffects[] = {
         &m_pFreeSurfaceShader, &m_pFreeSurfaceSelectionShader, &m_pFreeSurfaceClippedShader,
-        &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshSelectionShader,
+        &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshPlainShader,
+        &m_pGridMeshSelectionShader,
         &m_pGridMeshDepthShader, &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
         &m_pGridMeshContoursClippedShader, &m_pGridMeshSkirtShader, &m_pGridMeshSkirtClippedShader,
         &m_pWaterFallSolidShader, &m_pWaterFallSolidSelectionShader, &m_pWaterFallStrokeShader,

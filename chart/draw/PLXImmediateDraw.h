@@ -11,6 +11,15 @@
 //
 // Calls made before Init or after Shutdown find null members: they draw
 // nothing and answer null or 0.
+//
+// The class is defined across files named for it and for what each holds:
+// PLXImmediateDraw.cpp (the members, Init in its steps, Shutdown),
+// PLXImmediateDrawBatches.cpp (the immediate batches, quads, billboards),
+// PLXImmediateDrawStates.cpp (the state stacks and states),
+// PLXImmediateDrawSelectionIds.cpp (selection ids and colours),
+// PLXImmediateDrawPicking.cpp (the selection pass switch and the picking
+// queries) and PLXImmediateDrawShaderParams.cpp (the effects' named
+// constants and the texture-manager forwards).
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +34,7 @@
 
 class MVRBlendState;
 class MVRDepthStencilState;
+class MVRGraphicsSubSystem;
 class MVRIndexedMesh;
 class MVRMesh;
 class MVRRasterizerState;
@@ -122,6 +132,8 @@ public:
     static MVRShaderEffect* GetGridMeshShader(bool bClipped) {
         return bClipped ? m_pGridMeshClippedShader : m_pGridMeshShader;
     }
+    // The fill of a grid surface that uses no palette, lines or clip planes.
+    static MVRShaderEffect* GetGridMeshPlainShader() { return m_pGridMeshPlainShader; }
     static MVRShaderEffect* GetGridMeshContoursShader(bool bClipped) {
         return bClipped ? m_pGridMeshContoursClippedShader : m_pGridMeshContoursShader;
     }
@@ -370,6 +382,7 @@ public:
     static MVRShaderEffect* m_pFreeSurfaceDepthShader;
     static MVRShaderEffect* m_pColumnsHeightmapShader;
     static MVRShaderEffect* m_pGridMeshShader;
+    static MVRShaderEffect* m_pGridMeshPlainShader;
     static MVRShaderEffect* m_pGridMeshSelectionShader;
     static MVRShaderEffect* m_pGridMeshDepthShader;
     static MVRShaderEffect* m_pGridMeshClippedShader;
@@ -446,6 +459,16 @@ public:
     static MVRRasterizerState* m_pCoplanarLinesRasterizerState;
     static MVRSamplerState* m_pClampSampler;
     static MVRSamplerState* m_pPointClampSampler;
+
+private:
+    // The steps of Init, in order.
+    static void InitSplitConstants(MVRGraphicsSubSystem& device);
+    static void InitEffects(MVRGraphicsSubSystem& device);
+    static void InitDeclarationsAndQuads(bool bInstancing);
+    static void InitBuilders(MVRGraphicsSubSystem& device);
+    static void InitTemplates();
+    static void InitConstants();
+    static void InitStates(MVRGraphicsSubSystem& device);
 };
 
 // out := (byte 0, byte 1, byte 2, byte 3) / 255 of the value, x from the

@@ -1,18 +1,34 @@
 #pragma once
 
 // What the two surface meshes share: the declaration binding, the selection
-// helper's first id and the allocation of per-cell words.
+// helper's first id, the allocation of per-cell words and their clip planes.
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
 #include "engine/MVRSelectionManager.h"
+#include "foundation/MVRGeometry.h"
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRVertexDeclaration.h"
 
 namespace plxsurface {
+
+// Whether any of six clip planes is set: a plane of four zeros is unused, and
+// a NaN counts as used.
+inline bool AnyClipPlaneUsed(const MVRPlane (&planes)[6]) {
+    for (const MVRPlane& p : planes)
+        for (float f : {p.n.x, p.n.y, p.n.z, p.d})
+            if (!(f == 0.0f)) return true;
+    return false;
+}
+
+// Stores plane i of six; other indexes are ignored.
+inline void SetClipPlane(MVRPlane (&planes)[6], const MVRPlane& plane, int iIndex) {
+    if (iIndex < 0 || iIndex > 5) return;
+    planes[iIndex] = plane;
+}
 
 // Replaces the declaration's platform declaration by one for the effect.
 inline void BindDeclaration(MVRVertexDeclaration* pDeclaration, MVRShaderEffect* pEffect) {

@@ -100,8 +100,8 @@ void PLXRenderingPipeline::OnBeginScene() {
 
     if (m_bOverrideViewport) {
         SetViewport(m_OverrideViewport);
-        fWidth = m_OverrideViewport.Width;
-        fHeight = m_OverrideViewport.Height;
+        fWidth = static_cast<float>(m_OverrideViewport.Width);
+        fHeight = static_cast<float>(m_OverrideViewport.Height);
     }
     MVRShaderConstant& screenSize = pGlobals->m_Constants[MVR_GSC_SCREEN_SIZE];
     screenSize.Set(MVRVector4(fWidth, fHeight, 1.0f / fWidth, 1.0f / fHeight));

@@ -47,7 +47,7 @@ public:
     MVRDepthPass* GetDepthPass() const { return m_pDepthPass; }
     MVRForwardLightingPass* GetForwardLightingPass() const { return m_pForwardLightingPass; }
     MVRSkyBoxPass* GetSkyBoxPass() const { return m_pSkyBoxPass; }
-    MVRSelectionPass* GetSelectionPass() const { return m_pSelectionPass; }
+    MVRSelectionPass* GetSelectionPass() const override { return m_pSelectionPass; }
     MVRCamera* GetCamera() const { return m_pCamera; }
     MVRTexture* GetOverlayTexture() const { return m_pOverlayTexture; }
 

@@ -56,6 +56,13 @@ public:
     virtual PLXMesh* GetMesh();
     virtual MVRTexture* GetHeightMap();
 
+    // A chart entity's pick key is its entity id; its height map is GetHeightMap.
+    bool GetPickKey(int& iKey) const override {
+        iKey = m_iEntityId;
+        return true;
+    }
+    MVRTexture* GetPickHeightMap() override { return GetHeightMap(); }
+
     int GetEntityId() const { return m_iEntityId; }
     void SetEntityId(int iId) { m_iEntityId = iId; }
     PLXSceneWorld* GetWorld() const { return m_pWorld; }

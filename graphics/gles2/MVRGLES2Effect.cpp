@@ -24,12 +24,13 @@ const char* const MVRGLES2Effect::s_apAttributeNames[16] = {
 // Shader objects
 
 MVRGLES2Shader::~MVRGLES2Shader() {
-    if (m_uiShader != 0) glDeleteShader(m_uiShader);
+    if (m_uiShader != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteShader(m_uiShader);
     m_uiShader = 0;
 }
 
 bool MVRGLES2Shader::CompileInternal(const char* pSource, GLenum shaderType) {
     if (!pSource) return false;
+    m_uiDevice = MVRGLES2CurrentDevice();
     m_uiShader = glCreateShader(shaderType);
     if (m_uiShader == 0) return false;
     glShaderSource(m_uiShader, 1, &pSource, nullptr);
@@ -60,15 +61,17 @@ MVRGLES2Effect::MVRGLES2Effect() : m_pVertexShader(nullptr), m_pFragmentShader(n
 MVRGLES2Effect::~MVRGLES2Effect() { ReleaseProgram(); }
 
 void MVRGLES2Effect::ReleaseProgram() {
-    if (m_uiProgram != 0) {
+    // A program of an earlier device went with its context; its name may
+    // now be one of the new context's programs.
+    if (m_uiProgram != 0 && m_uiDevice == MVRGLES2CurrentDevice()) {
         if (m_pVertexShader && m_pVertexShader->m_uiShader)
             glDetachShader(m_uiProgram, m_pVertexShader->m_uiShader);
         if (m_pFragmentShader && m_pFragmentShader->m_uiShader)
             glDetachShader(m_uiProgram, m_pFragmentShader->m_uiShader);
         MVRGLES2StateCache::ForgetProgram(m_uiProgram);
         glDeleteProgram(m_uiProgram);
-        m_uiProgram = 0;
     }
+    m_uiProgram = 0;
     delete m_pFragmentShader;
     m_pFragmentShader = nullptr;
     delete m_pVertexShader;
@@ -81,6 +84,7 @@ void MVRGLES2Effect::ReleaseProgram() {
 bool MVRGLES2Effect::Init() {
     // A second Init builds anew: the first program and shaders are freed.
     ReleaseProgram();
+    m_uiDevice = MVRGLES2CurrentDevice();
     m_pVertexShader = new MVRGLES2Shader(MVR_SHADER_TYPE_VERTEX);
     m_pFragmentShader = new MVRGLES2Shader(MVR_SHADER_TYPE_FRAGMENT);
     const char* pVertexSource =

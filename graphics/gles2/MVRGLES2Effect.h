@@ -28,6 +28,7 @@ public:
     void RefreshConstantNoCheck(int) {}
 
     GLuint m_uiShader;   // 0 when none
+    unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the name belongs to
 };
 
 // The OpenGL ES form of a compiled shader effect: one GL program linked from
@@ -69,6 +70,9 @@ public:
     MVRGLES2Shader* m_pVertexShader;     // owned
     MVRGLES2Shader* m_pFragmentShader;   // owned
     GLuint m_uiProgram;                  // 0 without a linked program
+    // The device whose context the program belongs to: an effect kept across
+    // a shut-down (one Java made) leaves the names of the gone context alone.
+    unsigned m_uiDevice = MVRGLES2CurrentDevice();
     std::vector<int32_t> m_BoundConstants;
     std::map<int, int> m_UniformLocations;
     std::map<int, int> m_TextureUnits;

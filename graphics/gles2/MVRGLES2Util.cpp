@@ -1,8 +1,10 @@
 #include "graphics/gles2/MVRGLES2Util.h"
 
+#include <iterator>
+
 #include "foundation/MVRLog.h"
 
-const uint32_t g_GLCompareFunc[MVR_COMPARISON_ALWAYS + 1] = {
+const uint32_t g_GLCompareFunc[] = {
     0,             // 0: no comparison
     GL_NEVER,      // MVR_COMPARISON_NEVER
     GL_LESS,       // MVR_COMPARISON_LESS
@@ -13,10 +15,11 @@ const uint32_t g_GLCompareFunc[MVR_COMPARISON_ALWAYS + 1] = {
     GL_GEQUAL,     // MVR_COMPARISON_GREATER_EQUAL
     GL_ALWAYS,     // MVR_COMPARISON_ALWAYS
 };
+static_assert(std::size(g_GLCompareFunc) == MVR_GLES2_COMPARISON_COUNT, "one entry a value");
 
-uint32_t g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_BLEND_ALPHA + 1] = {};
+uint32_t g_MalvornToGLES2BlendFactorsMap[MVR_GLES2_BLEND_FACTOR_COUNT] = {};
 
-const uint32_t g_GLES2BlendEquation[MVR_BLEND_OP_MAX + 1] = {
+const uint32_t g_GLES2BlendEquation[] = {
     0,                          // 0: no operation
     GL_FUNC_ADD,                // MVR_BLEND_OP_ADD
     GL_FUNC_SUBTRACT,           // MVR_BLEND_OP_SUBTRACT
@@ -24,15 +27,17 @@ const uint32_t g_GLES2BlendEquation[MVR_BLEND_OP_MAX + 1] = {
     GL_FUNC_ADD,                // MVR_BLEND_OP_MIN (adds on OpenGL ES)
     GL_FUNC_ADD,                // MVR_BLEND_OP_MAX (adds on OpenGL ES)
 };
+static_assert(std::size(g_GLES2BlendEquation) == MVR_GLES2_BLEND_OP_COUNT, "one entry a value");
 
-const uint32_t g_GLES2MinMagFilter[MVR_FILTER_ANISOTROPIC + 1] = {
+const uint32_t g_GLES2MinMagFilter[] = {
     0,           // 0: no filter
     GL_NEAREST,  // MVR_FILTER_POINT
     GL_LINEAR,   // MVR_FILTER_LINEAR
     GL_LINEAR,   // MVR_FILTER_ANISOTROPIC (linear on OpenGL ES)
 };
+static_assert(std::size(g_GLES2MinMagFilter) == MVR_GLES2_FILTER_COUNT, "one entry a value");
 
-const uint32_t g_GLES2AddressMode[7] = {
+const uint32_t g_GLES2AddressMode[] = {
     GL_REPEAT,            // MVR_ADDRESS_REPEAT
     GL_MIRRORED_REPEAT,   // MVR_ADDRESS_MIRROR
     GL_CLAMP_TO_EDGE,     // MVR_ADDRESS_CLAMP
@@ -41,12 +46,13 @@ const uint32_t g_GLES2AddressMode[7] = {
     GL_CLAMP_TO_EDGE,     // 5
     GL_CLAMP_TO_EDGE,     // 6
 };
+static_assert(std::size(g_GLES2AddressMode) == MVR_GLES2_ADDRESS_MODE_COUNT, "one entry a value");
 
-uint32_t g_GLES2VertexAttribUsageMap[15] = {};
+uint32_t g_GLES2VertexAttribUsageMap[MVR_GLES2_DATA_USAGE_COUNT] = {};
 
-uint32_t g_GLES2RenderMode[11] = {};
+uint32_t g_GLES2RenderMode[MVR_GLES2_RENDER_MODE_COUNT] = {};
 
-const uint32_t g_MalvornToGLES2DataType[MVR_DATA_TYPE_COUNT] = {
+const uint32_t g_MalvornToGLES2DataType[] = {
     GL_FLOAT,            // MVR_DATA_TYPE_FLOAT
     GL_UNSIGNED_INT,     // MVR_DATA_TYPE_UINT32
     GL_UNSIGNED_SHORT,   // MVR_DATA_TYPE_UINT16
@@ -59,8 +65,9 @@ const uint32_t g_MalvornToGLES2DataType[MVR_DATA_TYPE_COUNT] = {
     0,                   // MVR_DATA_TYPE_HALF (no OpenGL ES component type)
     0,                   // MVR_DATA_TYPE_NONE
 };
+static_assert(std::size(g_MalvornToGLES2DataType) == MVR_GLES2_DATA_TYPE_COUNT, "one entry a value");
 
-const uint32_t g_OpenGLES2TextureFormatMap[MVR_TEXTURE_FORMAT_PVRTC2_RGBA + 1] = {
+const uint32_t g_OpenGLES2TextureFormatMap[] = {
     0,                                     // MVR_TEXTURE_FORMAT_UNKNOWN
     GL_RGB,                                // MVR_TEXTURE_FORMAT_RGB8
     GL_RGBA,                               // MVR_TEXTURE_FORMAT_RGBA8
@@ -80,6 +87,7 @@ const uint32_t g_OpenGLES2TextureFormatMap[MVR_TEXTURE_FORMAT_PVRTC2_RGBA + 1] =
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 17-31
     GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG,   // MVR_TEXTURE_FORMAT_PVRTC2_RGBA
 };
+static_assert(std::size(g_OpenGLES2TextureFormatMap) == MVR_GLES2_TEXTURE_FORMAT_COUNT, "one entry a value");
 
 void MVRGLES2Util::PrintGLString(const char* pLabel, GLenum name) {
     const GLubyte* pText = glGetString(name);

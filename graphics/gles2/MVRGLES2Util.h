@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/MVRPlatformInterfaces.h"
@@ -14,26 +15,35 @@
 // an engine value outside the table (descriptors are filled field by field,
 // also from Java, so a value may be anything).
 //
-// Each size is stated against the values that index it: a table runs to the
-// last enumerator of its set, or holds a fixed number of entries that the
-// static_asserts below check against that enumerator, so that a new value
-// cannot fall outside its table and read 0 unnoticed. The index comments of
-// the definitions name the value of every entry.
-extern const uint32_t g_GLCompareFunc[MVR_COMPARISON_ALWAYS + 1];                   // by comparison
-extern uint32_t g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_INV_BLEND_ALPHA + 1];     // by blend factor; filled by the factory
-extern const uint32_t g_GLES2BlendEquation[MVR_BLEND_OP_MAX + 1];                   // by blend operation
-extern const uint32_t g_GLES2MinMagFilter[MVR_FILTER_ANISOTROPIC + 1];              // by filter
-extern const uint32_t g_GLES2AddressMode[7];                                        // by address mode 0-6
-extern uint32_t g_GLES2VertexAttribUsageMap[15];                                    // by eMVRDataUsage; filled by the factory
-extern uint32_t g_GLES2RenderMode[11];                                              // by eMVRRenderMode; filled by the factory
-extern const uint32_t g_MalvornToGLES2DataType[MVR_DATA_TYPE_COUNT];                // by eMVRDataType
-extern const uint32_t g_OpenGLES2TextureFormatMap[MVR_TEXTURE_FORMAT_PVRTC2_RGBA + 1];   // by eMVRTextureFormat
-// The three tables of fixed sizes hold every value of their sets (address
-// modes 4-6 have no names and clamp; usage and render-mode values up to 14
-// and 10 are looked up as 0).
-static_assert(MVR_ADDRESS_BORDER < 7, "g_GLES2AddressMode holds every address mode");
-static_assert(MVR_DATA_USAGE_SAMPLE < 15, "g_GLES2VertexAttribUsageMap holds every data usage");
-static_assert(MVR_RENDER_MODE_POINT_LIST < 11, "g_GLES2RenderMode holds every render mode");
+// Each table is sized by a count named here: a count of the values of its
+// set (the last enumerator + 1), or a fixed number of entries the backend
+// answers for (address modes 4-6 have no names and clamp; usage and
+// render-mode values up to 14 and 10 are looked up as 0). The definitions
+// list their entries without a size, one commented row per value, and
+// assert that they hold exactly the count, so that a table can neither lose
+// a row to zero-filling nor let a new value of its set fall outside it.
+constexpr size_t MVR_GLES2_COMPARISON_COUNT = static_cast<size_t>(MVR_COMPARISON_ALWAYS) + 1;
+constexpr size_t MVR_GLES2_BLEND_FACTOR_COUNT = static_cast<size_t>(MVR_BLEND_INV_BLEND_ALPHA) + 1;
+constexpr size_t MVR_GLES2_BLEND_OP_COUNT = static_cast<size_t>(MVR_BLEND_OP_MAX) + 1;
+constexpr size_t MVR_GLES2_FILTER_COUNT = static_cast<size_t>(MVR_FILTER_ANISOTROPIC) + 1;
+constexpr size_t MVR_GLES2_ADDRESS_MODE_COUNT = 7;
+constexpr size_t MVR_GLES2_DATA_USAGE_COUNT = 15;
+constexpr size_t MVR_GLES2_RENDER_MODE_COUNT = 11;
+constexpr size_t MVR_GLES2_DATA_TYPE_COUNT = static_cast<size_t>(MVR_DATA_TYPE_COUNT);
+constexpr size_t MVR_GLES2_TEXTURE_FORMAT_COUNT = static_cast<size_t>(MVR_TEXTURE_FORMAT_PVRTC2_RGBA) + 1;
+extern const uint32_t g_GLCompareFunc[MVR_GLES2_COMPARISON_COUNT];                   // by comparison
+extern uint32_t g_MalvornToGLES2BlendFactorsMap[MVR_GLES2_BLEND_FACTOR_COUNT];       // by blend factor; filled by the factory
+extern const uint32_t g_GLES2BlendEquation[MVR_GLES2_BLEND_OP_COUNT];                // by blend operation
+extern const uint32_t g_GLES2MinMagFilter[MVR_GLES2_FILTER_COUNT];                   // by filter
+extern const uint32_t g_GLES2AddressMode[MVR_GLES2_ADDRESS_MODE_COUNT];              // by address mode 0-6
+extern uint32_t g_GLES2VertexAttribUsageMap[MVR_GLES2_DATA_USAGE_COUNT];             // by eMVRDataUsage; filled by the factory
+extern uint32_t g_GLES2RenderMode[MVR_GLES2_RENDER_MODE_COUNT];                      // by eMVRRenderMode; filled by the factory
+extern const uint32_t g_MalvornToGLES2DataType[MVR_GLES2_DATA_TYPE_COUNT];           // by eMVRDataType
+extern const uint32_t g_OpenGLES2TextureFormatMap[MVR_GLES2_TEXTURE_FORMAT_COUNT];   // by eMVRTextureFormat
+// The fixed counts hold every named value of their sets.
+static_assert(static_cast<size_t>(MVR_ADDRESS_BORDER) < MVR_GLES2_ADDRESS_MODE_COUNT, "g_GLES2AddressMode holds every address mode");
+static_assert(static_cast<size_t>(MVR_DATA_USAGE_SAMPLE) < MVR_GLES2_DATA_USAGE_COUNT, "g_GLES2VertexAttribUsageMap holds every data usage");
+static_assert(static_cast<size_t>(MVR_RENDER_MODE_POINT_LIST) < MVR_GLES2_RENDER_MODE_COUNT, "g_GLES2RenderMode holds every render mode");
 
 // Attribute location that marks an element without an OpenGL ES attribute.
 enum : uint32_t { MVR_GLES2_NO_ATTRIBUTE = 255 };

@@ -11,16 +11,21 @@
 
 #include "binding/chart/AxisOwnership.h"
 #include "binding/runtime/JavaBindingRuntime.h"
+#include "chart/ChartEngineTestSupport.h"
 #include "chart/scene/axis/PLXAxisCubeEntity.h"
 #include "chart/scene/axis/PLXAxisPlaneCalculator.h"
 #include "chart/scene/axis/PLXAxisPlaneEntity.h"
 #include "chart/scene/axis/PLXAxisPlaneTextRenderer.h"
+#include "engine/MVRFont.h"
 #include "foundation/MVRGeometry.h"
 #include "support/LogCapture.h"
 
 using namespace bindtest;
 
 namespace {
+
+// The test JVM, started before any fixture (the engine fixture finds it).
+JNIEnv* const s_pJvm = Env();
 
 jstring Wide(const std::u16string& s) {
     return Env()->NewString(reinterpret_cast<const jchar*>(s.data()), static_cast<jsize>(s.size()));
@@ -332,8 +337,10 @@ TEST_F(AxisNatives, CubeCopiesItsDescriptorAndLendsItsOwn) {
     EXPECT_EQ(J("PLXAxisCubeEntity_getPlaneXYEntity", {cube, nullptr}), mvrbind::ToHandle(native.GetPlaneXYEntity()));
     EXPECT_EQ(J("PLXAxisCubeEntity_getPlaneZYEntity", {cube, nullptr}), mvrbind::ToHandle(native.GetPlaneZYEntity()));
     EXPECT_EQ(J("PLXAxisCubeEntity_getPlaneXZEntity", {cube, nullptr}), mvrbind::ToHandle(native.GetPlaneXZEntity()));
-    // Not visible: update changes nothing.
+    // No engine runs here: the update (it makes the axes' fonts) is refused
+    // and changes nothing; AxisCubeUnderTheEngine updates under one.
     V("PLXAxisCubeEntity_update", {cube, nullptr, 0.033f});
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
     EXPECT_EQ(F("PLXAxisCubeEntity_getSizeX", {cube, nullptr}), 0.0f);
     // A point through the entity's world matrix, as a new vector Java owns.
     native.m_Transform = MVRMatrix4::Identity;
@@ -457,9 +464,11 @@ TEST_F(AxisNatives, DeletionOfBorrowedRecordsIsRefused) {
     EXPECT_EQ(mvrbind::AxisCubeDescriptorBorrowers(pDescriptor), 1);
     V("delete_PLXAxisCubeDescriptor", {c});
     EXPECT_EQ(mvrbind::AxisCubeDescriptorBorrowers(pDescriptor), 1);
+    // The plane reads the descriptor it borrows (no engine runs here, so the
+    // visibility update is refused before it reads anything).
+    EXPECT_TRUE(mvrbind::FromHandle<PLXAxisPlaneEntity>(p)->m_pCubeDescriptor->m_bIsAxisCubeVisible);
     V("PLXAxisPlaneEntity_updateVisibility", {p, nullptr, jlong(0), nullptr, jlong(0)});
-    EXPECT_EQ(Raised(), "");
-    EXPECT_TRUE(mvrbind::FromHandle<PLXAxisPlaneEntity>(p)->m_pPositiveText->IsVisible());
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
     V("PLXAxisPlaneEntity_destroyMeshes", {p, nullptr});
     // A second delete of the same descriptor is refused, not a double free.
     {
@@ -478,6 +487,73 @@ TEST_F(AxisNatives, DeletionOfBorrowedRecordsIsRefused) {
     V("delete_PLXAxisCubeEntity", {cube});
     V("delete_PLXAxisPlaneEntity", {jlong(0)});
     V("delete_PLXAxisCubeDescriptor", {jlong(0)});
+}
+
+// The cube's update and the planes' visibility update need the running
+// engine. A world may update its entities while none runs (before the first
+// init): the cube takes its size then, and makes its fonts only once the
+// engine's files are there to give them their face.
+class AxisCubeUnderTheEngine : public charttest::ChartEngineTest {
+protected:
+    AxisCubeUnderTheEngine() : ChartEngineTest(64, 64) {}
+    void SetUp() override {
+        ChartEngineTest::SetUp();
+        m_pCapture = new mvrtest::StdoutCapture();
+        Env()->PushLocalFrame(64);
+    }
+    void TearDown() override {
+        const std::string strLeft = TakeException();
+        Env()->PopLocalFrame(nullptr);
+        ChartEngineTest::TearDown();
+        const std::string strOut = m_pCapture->Stop();
+        delete m_pCapture;
+        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
+        EXPECT_EQ(strLeft, "");
+    }
+    mvrtest::StdoutCapture* m_pCapture = nullptr;
+};
+
+TEST_F(AxisCubeUnderTheEngine, UpdatesRunUnderTheEngineAndFontsGetTheirFace) {
+    const jlong world = J("new_PLXSceneWorld");
+    V("PLXSceneWorld_init", {world, nullptr});
+    const jlong cube = J("new_PLXAxisCubeEntity");
+    V("PLXSceneWorld_addEntity", {world, nullptr, J("PLXAxisCubeEntity_SWIGUpcast", {cube}), nullptr});
+    PLXAxisCubeEntity& native = *mvrbind::FromHandle<PLXAxisCubeEntity>(cube);
+    V("PLXSceneWorld_update", {world, nullptr, 0.033f});
+    EXPECT_EQ(TakeException(), "");
+    EXPECT_EQ(F("PLXAxisCubeEntity_getSizeX", {cube, nullptr}), 250.0f) << "the world updated the cube";
+
+    ASSERT_NE(Start(), nullptr);
+    V("PLXAxisCubeEntity_update", {cube, nullptr, 0.033f});
+    EXPECT_EQ(TakeException(), "");
+    ASSERT_NE(native.m_pFontX, nullptr);
+    EXPECT_GT(native.m_pFontX->GetTextWidth("250"), 0.0f) << "a font with its face";
+
+    // Not visible: update changes nothing.
+    const jlong c = J("new_PLXAxisCubeDescriptor");
+    V("PLXAxisCubeDescriptor_m_bIsAxisCubeVisible_set", {c, nullptr, false});
+    V("PLXAxisDescriptor_m_fRangeSize_set", {J("PLXAxisCubeDescriptor_m_xAxisDesc_get", {c, nullptr}), nullptr, 300.0f});
+    V("PLXAxisCubeEntity_setDescriptor", {cube, nullptr, c, nullptr});
+    V("PLXAxisCubeEntity_update", {cube, nullptr, 0.033f});
+    EXPECT_EQ(TakeException(), "");
+    EXPECT_EQ(F("PLXAxisCubeEntity_getSizeX", {cube, nullptr}), 250.0f);
+
+    // A plane made on Java's descriptor reads it after Java deleted it.
+    V("PLXAxisCubeDescriptor_m_bIsAxisCubeVisible_set", {c, nullptr, true});
+    eAxisPlane plane = PLX_AXIS_PLANE_XZ;
+    const jlong p = J("new_PLXAxisPlaneEntity", {mvrbind::ToHandle(&plane), c, nullptr, mvrbind::ToHandle(&native.m_Calculator)});
+    ASSERT_NE(p, 0);
+    V("delete_PLXAxisCubeDescriptor", {c});
+    V("PLXAxisPlaneEntity_updateVisibility", {p, nullptr, jlong(0), nullptr, jlong(0)});
+    EXPECT_EQ(TakeException(), "");
+    EXPECT_TRUE(mvrbind::FromHandle<PLXAxisPlaneEntity>(p)->m_pPositiveText->IsVisible());
+    V("delete_PLXAxisPlaneEntity", {p});
+
+    // Deletion after the shut-down.
+    Stop();
+    V("delete_PLXAxisCubeEntity", {cube});
+    V("delete_PLXSceneWorld", {world});
+    EXPECT_EQ(TakeException(), "");
 }
 
 }  // namespace

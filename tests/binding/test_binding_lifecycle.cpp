@@ -16,6 +16,8 @@
 #include "chart/ChartEngineTestSupport.h"
 #include "engine/MVRCamera.h"
 #include "engine/MVREngineThread.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/gles2/MVRGLES2Effect.h"
 
 using namespace bindtest;
 using mvrtest::PixelAt;
@@ -203,6 +205,72 @@ TEST_P(JavaLifecycle, NativesFromAnotherJavaThreadAreRefusedAndChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(Paths, JavaLifecycle, ::testing::ValuesIn(kPaths),
                          [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; });
 
+// The graphics resources and the axis box across the engine's life
+// (lifecycle/ResourceContexts.java): records, an axis cube, a plane
+// calculator and empty handles made before the first init, a font, a
+// texture, a shader constant and the engine's texture manager made while it
+// runs; a second Java thread refused; after the shut-down the engine's
+// natives refused and the records working; a new init; deletion of
+// everything Java owns after the last shut-down.
+class JavaResourceContexts : public charttest::ChartEngineTest, public ::testing::WithParamInterface<PathCase> {
+protected:
+    JavaResourceContexts() : ChartEngineTest(kW, kH) {}
+    void SetUp() override {
+        ChartEngineTest::SetUp();
+        m_pCapture = new mvrtest::StdoutCapture();
+        Env()->PushLocalFrame(64);
+        JNIEnv* pEnv = Env();
+        m_pClass = pEnv->FindClass("com/plexaro/quantoplot/test/ResourceContexts");
+        ASSERT_NE(m_pClass, nullptr);
+        m_pProgram = pEnv->NewObject(m_pClass, pEnv->GetMethodID(m_pClass, "<init>", "(II)V"), kW, kH);
+        ASSERT_NE(m_pProgram, nullptr);
+    }
+    void TearDown() override {
+        const std::string strLeft = TakeException();
+        Env()->PopLocalFrame(nullptr);
+        ChartEngineTest::TearDown();
+        const std::string strOut = m_pCapture->Stop();
+        delete m_pCapture;
+        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
+        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
+        EXPECT_EQ(strLeft, "");
+    }
+    // A phase of the Java program: its report, or the exception it let out.
+    // The phases that start the engine do it with the path's override.
+    std::string Phase(const char* pName, bool bStarts = false) {
+        mvrtest::LogCapture quiet;
+        JNIEnv* pEnv = Env();
+        jmethodID id = pEnv->GetMethodID(m_pClass, pName, "()Ljava/lang/String;");
+        if (!id) return "no method " + std::string(pName) + ": " + TakeException();
+        if (bStarts) MVRGLES2GraphicsSubSystem::SetProbeOverride(GetParam().pOverride());
+        jstring s = static_cast<jstring>(pEnv->CallObjectMethod(m_pProgram, id));
+        MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
+        if (pEnv->ExceptionCheck()) return "raised: " + TakeException();
+        std::string r = Utf8(s);
+        pEnv->DeleteLocalRef(s);
+        return r;
+    }
+
+    jclass m_pClass = nullptr;
+    jobject m_pProgram = nullptr;
+    mvrtest::StdoutCapture* m_pCapture = nullptr;
+};
+
+TEST_P(JavaResourceContexts, EngineNativesNeedTheEngineOnItsThreadRecordsWorkWithoutIt) {
+    EXPECT_EQ(Phase("beforeInit"), "");
+    ASSERT_EQ(Phase("start", true), "");
+    ASSERT_NE(MVREngine::ms_Singleton, nullptr);
+    EXPECT_EQ(Phase("fromAnotherThread"), "");
+    EXPECT_EQ(Phase("shutDown"), "");
+    EXPECT_EQ(MVREngine::ms_Singleton, nullptr);
+    EXPECT_EQ(Phase("restart", true), "");
+    EXPECT_EQ(Phase("finish"), "");
+    EXPECT_EQ(MVREngine::ms_Singleton, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, JavaResourceContexts, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; });
+
 // A director upcall the library makes on a native thread of its own runs
 // inside the engine's work: the override's call back into the library (its
 // super.update, a native) passes there, while the same native called by
@@ -282,6 +350,40 @@ TEST_F(UpcallThread, NativesCalledBackFromAnUpcallOnANativeThreadPass) {
     V("delete_PLXSceneEntity", {address(pChild)});
     V("delete_PLXSceneEntity", {address(pParent)});
     pEnv->PopLocalFrame(nullptr);
+    Stop();
+    const std::string strOut = capture.Stop();
+    EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
+}
+
+// An effect Java loaded keeps its handle across a lost context; deleting it
+// in the next context must leave that context's program of the same name
+// alone (the names of a new context start again).
+class EffectAcrossContexts : public charttest::ChartEngineTest {
+protected:
+    EffectAcrossContexts() : ChartEngineTest(kW, kH) {}
+};
+
+TEST_F(EffectAcrossContexts, DeletingAnEffectOfTheGoneContextDeletesNothingOfTheNewOne) {
+    mvrtest::StdoutCapture capture;
+    ASSERT_NE(Start(), nullptr);
+    const jlong effect = J("new_MVRShaderEffect__SWIG_3", {Env()->NewStringUTF("supershader.fx")});
+    ASSERT_NE(effect, 0);
+    auto* pPlatform = dynamic_cast<MVRGLES2Effect*>(mvrbind::FromHandle<MVRShaderEffect>(effect)->m_pPointer);
+    ASSERT_NE(pPlatform, nullptr);
+    const GLuint uiProgram = pPlatform->m_uiProgram;
+    ASSERT_NE(uiProgram, 0u);
+    Stop();
+    m_Context.Destroy();
+    ASSERT_TRUE(m_Context.Create(kW, kH));
+    ASSERT_NE(Start(), nullptr);
+    // A program of the new context under the old program's name.
+    std::vector<GLuint> made;
+    while (!glIsProgram(uiProgram) && made.size() < 4096) made.push_back(glCreateProgram());
+    ASSERT_TRUE(glIsProgram(uiProgram));
+    V("delete_MVRShaderEffect", {effect});
+    EXPECT_EQ(TakeException(), "");
+    EXPECT_TRUE(glIsProgram(uiProgram)) << "the new context's program is kept";
+    for (GLuint u : made) glDeleteProgram(u);
     Stop();
     const std::string strOut = capture.Stop();
     EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;

@@ -139,7 +139,7 @@ TEST_P(SurfaceMeshes, TilesPast16BitIndicesKeepTheirSkirtsApart) {
         EXPECT_EQ(VertexCountOf(*mesh.m_pSkirtMesh), 8u * 254);
         EXPECT_EQ(mesh.m_pTileMesh->GetIndexCount(), 6u * 127 * 127);
         EXPECT_EQ(mesh.m_pSkirtMesh->GetIndexCount(), 6u * 2 * (127 + 127));
-        for (MVRIndexedMesh* pMesh : {mesh.m_pTileMesh, mesh.m_pSkirtMesh}) {
+        for (MVRIndexedMesh* pMesh : {mesh.m_pTileMesh.get(), mesh.m_pSkirtMesh.get()}) {
             uint32_t uiMax = 0;
             for (uint32_t i : IndicesOf(*pMesh)) uiMax = std::max(uiMax, i);
             EXPECT_EQ(uiMax + 1, VertexCountOf(*pMesh)) << n;

@@ -13,6 +13,7 @@
 #include "chart/draw/PLXGridMesh.h"
 #include "chart/draw/PLXSparseTexture.h"
 #include "engine/MVRSelectionManager.h"
+#include "graphics/MVRLightTypes.h"
 
 using namespace mvrtest;
 using D = PLXImmediateDraw;
@@ -295,7 +296,7 @@ TEST_P(FreeSurfacePixels, LargeSurfaceDrawnInBands) {
     Sheet(mesh, 300, 300, -1.9f, 1.9f, -1.4f, 1.4f);
     ASSERT_EQ(mesh.m_Bands.size(), 2u);
     unsigned uiRows = 0;
-    for (MVRIndexedMesh* pBand : mesh.m_Bands) {
+    for (const auto& pBand : mesh.m_Bands) {
         EXPECT_LE(VertexCountOf(*pBand), 65536u);
         uint32_t uiMax = 0;
         for (uint32_t i : IndicesOf(*pBand)) uiMax = std::max(uiMax, i);
@@ -329,6 +330,50 @@ std::vector<uint8_t> ReadAll() {
     std::vector<uint8_t> pixels(static_cast<size_t>(128) * 96 * 4);
     glReadPixels(0, 0, 128, 96, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+// A filled surface without palette, lines or clip planes draws with the
+// plain fill; a clip plane that keeps everything sends the same surface
+// through the full program. Both give the same bytes: lit from the side, so
+// that the normals show, with a mesh finer than its data (its vertices away
+// from the texel centres), uneven heights, one overridden cell, from above
+// and from the side.
+TEST_P(GridPixels, PlainFillDrawsTheBytesOfTheFullProgram) {
+    std::vector<float> h;
+    for (int j = 0; j < 9; ++j)
+        for (int i = 0; i < 9; ++i) h.push_back(3.0f * std::sin(0.7f * i) + 0.37f * j * j);
+    BindHeights(9, 9, h, 30.0f);
+    MVRGlobalShaderConstants::ms_Singleton->SetLight(
+        0, MVRDirectionalLight{MVRVector4(0.6f, -0.3f, 0.75f, 0.0f), MVRColor4(1.0f, 0.9f, 0.8f, 1.0f)});
+    PLXGridMesh mesh(23, 19, 3.0f, 2.0f, nullptr);
+    mesh.SetCellColorOverride(4, 3, 0xFF30A050u);
+    mesh.UpdateCellInfoMaskTexture();
+    PLXGridDrawingProperties p = Mode(1);
+    p.m_bUseGradient = false;
+    std::vector<uint8_t> images[2][2];
+    for (int iClipped = 0; iClipped < 2; ++iClipped) {
+        mesh.SetClipPlane(iClipped ? MVRPlane(0.0f, 0.0f, 0.0f, 1.0f) : MVRPlane(0.0f, 0.0f, 0.0f, 0.0f), 2);
+        ASSERT_EQ(mesh.CheckClipPlanesUsed(), iClipped == 1);
+        for (int iSide = 0; iSide < 2; ++iSide) {
+            iSide ? ViewFromSide() : ViewFromAbove();
+            ClearTo(0.0f, 0.0f, 0.25f);
+            mesh.Render(p, Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+            images[iClipped][iSide] = ReadAll();
+        }
+    }
+    for (int iSide = 0; iSide < 2; ++iSide) {
+        SCOPED_TRACE(iSide);
+        int iDrawn = 0, iShades = 0;
+        const std::vector<uint8_t>& a = images[0][iSide];
+        for (size_t i = 0; i + 4 <= a.size(); i += 4) {
+            iDrawn += a[i + 2] != 64 || a[i] != 0;
+            iShades += i >= 4 && a[i] != a[i - 4];
+        }
+        EXPECT_GT(iDrawn, 1500);
+        EXPECT_GT(iShades, 100);   // lit: the slopes shade the surface
+        EXPECT_TRUE(a == images[1][iSide]);
+    }
+    MVRGlobalShaderConstants::ms_Singleton->SetLight(0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
 }
 
 // Packed RGBA8 heights decode to the float ones: the same picture within 1.

@@ -584,8 +584,8 @@ def add_container(table, section, cls, elem):
     rows = [
         ("new_" + cls, [], "new(%s)" % cls, "guard", "new %s()" % cxx),
         ("new_" + cls, [P("uint n")], "new(%s)" % cls, "guard", "new %s(n)" % cxx),
-        (cls + "_size", [P("cself(%s) v" % cls)], "uint", "none", "v.size()"),
-        (cls + "_capacity", [P("cself(%s) v" % cls)], "uint", "none", "v.capacity()"),
+        (cls + "_size", [P("cself(%s) v" % cls)], "uint", "none", "static_cast<unsigned int>(v.size())"),
+        (cls + "_capacity", [P("cself(%s) v" % cls)], "uint", "none", "static_cast<unsigned int>(v.capacity())"),
         (cls + "_reserve", [P("self(%s) v" % cls), P("uint n")], "void", "guard", "v.reserve(n)"),
         (cls + "_isEmpty", [P("cself(%s) v" % cls)], "bool", "none", "v.empty()"),
         (cls + "_clear", [P("self(%s) v" % cls)], "void", "none", "v.clear()"),

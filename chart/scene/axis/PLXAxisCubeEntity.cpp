@@ -110,8 +110,12 @@ void PLXAxisCubeEntity::Update(float fDeltaTime) {
     FontSlot fonts[3] = {{m_pFontX, m_pXAxisDesc->m_TextStyle},
                          {m_pFontY, m_pYAxisDesc->m_TextStyle},
                          {m_pFontZ, m_pZAxisDesc->m_TextStyle}};
+    // Fonts are made only while the graphics device exists (a world may
+    // update its entities before the first init): one made without the
+    // engine's files would keep no face after the engine starts.
+    const bool bDevice = MVRGraphicsSubSystem::ms_Singleton != nullptr;
     for (FontSlot& f : fonts) {
-        if (!RequiresFontChange(&f.style, f.pFont)) continue;
+        if (!RequiresFontChange(&f.style, f.pFont) || !bDevice) continue;
         delete f.pFont;
         f.pFont = MakeFont(f.style);
     }

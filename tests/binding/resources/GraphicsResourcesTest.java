@@ -88,8 +88,11 @@ public final class GraphicsResourcesTest {
     }
     descriptorsAndLights();
     enumerationsOutOfRange();
+    String early = raised(() -> new_MVRFont__SWIG_1("arial", 16, 0));
+    check(early.equals("java.lang.RuntimeException: the engine is not running"), "a font before init: " + early);
     for (int round = 0; round < 2; ++round) {
       MalvornJNILIB.init(W, H, "PLXCallbacks");
+      if (round == 0) fontStyleOutOfRange();
       chart(round);
       MalvornJNILIB.shutdown();
     }
@@ -237,6 +240,11 @@ public final class GraphicsResourcesTest {
       check(s.equals("java.lang.RuntimeException: shader constant type " + bad + " is not an eMVRShaderConstantType"),
             "type name of " + bad + ": " + s);
     }
+  }
+
+  // A font is made while the engine runs (it reads its face through the
+  // engine's files); before, it is refused as every engine native is.
+  private static void fontStyleOutOfRange() {
     String s = raised(() -> new_MVRFont__SWIG_1("arial", 16, 3));
     check(s.equals("java.lang.RuntimeException: font style 3 is not an eMVRFontStyle"), "font style: " + s);
   }

@@ -7,10 +7,10 @@
 #include <new>
 
 #include "chart/draw/PLXImmediateDraw.h"
-#include "chart/scene/PLXSceneEntity.h"
 #include "engine/MVREngine.h"
 #include "engine/MVREngineCallbacks.h"
 #include "engine/MVRRenderPass.h"
+#include "engine/MVRSceneEntity.h"
 #include "engine/MVRSelectionManager.h"
 #include "foundation/MVRLog.h"
 #include "graphics/MVRTexture.h"
@@ -20,7 +20,7 @@ MVRSelectionPass* PLXImmediateDraw::GetSelectionPass() {
     if (!pEngine || !pEngine->m_pCallbacks) return nullptr;
     MVRRenderingPipeline* pPipeline = pEngine->m_pCallbacks->GetRenderingPipeline();
     if (!pPipeline) return nullptr;
-    return dynamic_cast<MVRSelectionPass*>(pPipeline->FindPassByType(MVR_RENDER_PASS_SELECTION));
+    return pPipeline->GetSelectionPass();
 }
 
 void PLXImmediateDraw::SetIsEnabledSelectionPass(bool bEnabled) {
@@ -40,8 +40,9 @@ long long PLXImmediateDraw::GetSelectionID(int iX, int iY) {
     MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton;
     if (!pManager) return static_cast<long long>(uiPixel);
     const MVRSelectionInfo info = pManager->GetSelectionInfo(static_cast<int>(uiPixel));
-    if (PLXSceneEntity* pEntity = dynamic_cast<PLXSceneEntity*>(info.m_pEntity))
-        return EncodeSelectionId(pEntity->GetEntityId(), static_cast<int>(info.m_uiSelectionIndex));
+    int iKey = 0;
+    if (info.m_pEntity && info.m_pEntity->GetPickKey(iKey))
+        return EncodeSelectionId(iKey, static_cast<int>(info.m_uiSelectionIndex));
     return static_cast<long long>(uiPixel);
 }
 
@@ -55,8 +56,7 @@ PLXSelectionInfo PLXImmediateDraw::GetSelectionInfo(int iX, int iY) {
     const MVRSelectionInfo info = pManager->GetSelectionInfo(static_cast<int>(uiPixel));
     result.m_pEntity = info.m_pEntity;
     result.m_uiSelectionIndex = info.m_uiSelectionIndex + 1;
-    PLXSceneEntity* pEntity = dynamic_cast<PLXSceneEntity*>(info.m_pEntity);
-    MVRTexture* pHeightMap = pEntity ? pEntity->GetHeightMap() : nullptr;
+    MVRTexture* pHeightMap = info.m_pEntity ? info.m_pEntity->GetPickHeightMap() : nullptr;
     if (pHeightMap && pHeightMap->m_pPointer) {
         // One texel per grid vertex: w - 1 cells a row. A map one texel wide
         // has no cells; both indices stay 0.
