@@ -51,6 +51,8 @@ public:
     void SetDiffuseColor(const MVRColor4& color) { m_vDiffuseColor = color; }
     const MVRColor4& GetDiffuseColor() const { return m_vDiffuseColor; }
     std::string GetModelName() const { return m_strModelName; }
+    // The class name the type is registered under.
+    const char* GetObjectTypeName() const { return "PLXModelSceneEntity"; }
     MVRModelInstance* GetModelInstance() const { return m_pModelInstance; }
 
     // 1 (transparent) when the colour's alpha is below 1, else 0.
