@@ -1,0 +1,145 @@
+package com.plexaro.quantoplot.test.series;
+
+import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+
+import com.android.malvorn.MalvornJNILIB;
+
+// One session of a chart program: the engine started the way the
+// application starts it, the chart callbacks, a world made active, and
+// helpers for its pixels, picks and checks.
+final class Chart {
+    static final int W = 320, H = 256;
+
+    final String device;
+    long callbacks, world;
+    int[] frame;
+
+    // What the program made: deleted in reverse order by cleanUp (entities
+    // and records), then the textures, all before the engine stops.
+    private final java.util.ArrayList<Runnable> deleters = new java.util.ArrayList<>();
+    private final java.util.ArrayList<Long> textures = new java.util.ArrayList<>();
+
+    Chart(String device) { this.device = device; }
+
+    void own(long object, Runnable delete) {
+        check(object != 0, "a new_ native gave no object");
+        deleters.add(delete);
+    }
+    void keep(long... made) {
+        for (long t : made) {
+            check(t != 0, "no texture made");
+            textures.add(t);
+        }
+    }
+    void cleanUp() {
+        for (int i = deleters.size() - 1; i >= 0; --i) deleters.get(i).run();
+        deleters.clear();
+        for (long t : textures) Host.deleteTexture(t);
+        textures.clear();
+    }
+
+    boolean es2() { return !device.equals("ES3"); }
+
+    void start() {
+        MalvornJNILIB.init(W, H, "PLXCallbacks");
+        Host.disableDither();
+        callbacks = PLXCallbacks_getCallBacks();
+        check(callbacks != 0, "the engine has no chart callbacks");
+        world = new_PLXSceneWorld();
+        PLXSceneWorld_init(world, null);
+        PLXCallbacks_setActiveWorld(callbacks, null, world, null);
+    }
+
+    // The world is deleted after its entities (deleted by the program), then
+    // the engine stops.
+    void stop() {
+        setIsEnabledSelectionPass(false);
+        delete_PLXSceneWorld(world);
+        world = 0;
+        MalvornJNILIB.shutdown();
+    }
+
+    // Adds an entity (its PLXSceneEntity address) with its chart id.
+    void add(long entity, int id) {
+        PLXSceneEntity_setEntityId(entity, null, id);
+        PLXSceneWorld_addEntity(world, null, entity, null);
+    }
+
+    // Two steps (the first frame settles the camera and the lists), then the
+    // frame is read back.
+    void draw() {
+        MalvornJNILIB.step();
+        MalvornJNILIB.step();
+        frame = Host.frame();
+    }
+
+    // The frame as the chart's PNG, in the last session only (once).
+    boolean last, saved;
+    void save(String name) {
+        if (!last || saved) return;
+        check(Host.savePng(name + "_" + device), "the PNG of " + name + " was not written");
+        saved = true;
+    }
+
+    // Views: straight down on the XZ plane (x to the right, z up the screen),
+    // orthographic over w x h units; or in perspective from the eye.
+    void topDown(float w, float h) { Host.camera(world, true, w, h, 0, 1000, 0, 0, 0, 0, 0, 0, 1); }
+    void perspective(float ex, float ey, float ez, float ax, float ay, float az) {
+        Host.camera(world, false, 0, 0, ex, ey, ez, ax, ay, az, 0, 1, 0);
+    }
+
+    // The pixel of a point of the world's space, and of a data point (the
+    // series place their data with the world's centre at x 150, z 150).
+    int[] project(float x, float y, float z) { return Host.project(world, x, y, z); }
+    int[] projectData(float x, float y, float z) { return project(x - 150, y, z - 150); }
+
+    int rgba(int x, int y) {
+        check(x >= 0 && y >= 0 && x < W && y < H, "pixel (" + x + ", " + y + ") outside the frame");
+        return frame[y * W + x];
+    }
+    int rgba(int[] xy) { return rgba(xy[0], xy[1]); }
+    static int r(int c) { return c & 0xFF; }
+    static int g(int c) { return (c >> 8) & 0xFF; }
+    static int b(int c) { return (c >> 16) & 0xFF; }
+    static String text(int c) { return "(" + r(c) + ", " + g(c) + ", " + b(c) + ")"; }
+    static boolean near(int c, int rr, int gg, int bb, int tolerance) {
+        return Math.abs(r(c) - rr) <= tolerance && Math.abs(g(c) - gg) <= tolerance && Math.abs(b(c) - bb) <= tolerance;
+    }
+    int background() { return rgba(1, 1); }
+
+    // The pixels that differ between two frames.
+    static int changed(int[] a, int[] b) {
+        int n = 0;
+        for (int i = 0; i < a.length; ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF) ? 1 : 0;
+        return n;
+    }
+
+    // The 64-bit selection id under a pixel (y from the top) of the frame
+    // that the selection pass drew.
+    static long pick(int[] xy) { return getSelectionID(xy[0], xy[1]); }
+
+    static void check(boolean ok, String what) {
+        if (!ok) throw new AssertionError(what);
+    }
+
+    // Runs the call and checks that it raised the exception class with the message.
+    static void raises(Class<? extends Throwable> type, String message, Runnable call) {
+        try {
+            call.run();
+        } catch (Throwable t) {
+            check(type.isInstance(t) && message.equals(t.getMessage()),
+                  "expected " + type.getName() + ": " + message + ", got " + t);
+            return;
+        }
+        throw new AssertionError("expected " + type.getName() + ": " + message + ", nothing raised");
+    }
+
+    static float[] floats(int n, java.util.function.IntToDoubleFunction f) {
+        float[] a = new float[n];
+        for (int i = 0; i < n; ++i) a[i] = (float) f.applyAsDouble(i);
+        return a;
+    }
+
+    static long vector(float x, float y, float z) { return new_MVRVector3__SWIG_1(x, y, z); }
+    static long range(float min, float max) { return new_PLXAxisRange__SWIG_1(min, max, max - min); }
+}

@@ -1,0 +1,27 @@
+package com.plexaro.quantoplot.test.series;
+
+// What the test host lends the series programs that the binding does not
+// reach yet; the gtest that runs them registers these natives.
+final class Host {
+    private Host() {}
+
+    // The world's main camera: orthographic over orthoW x orthoH units, or
+    // perspective (60 degrees); from the eye to the target, with the up vector.
+    static native void camera(long world, boolean ortho, float orthoW, float orthoH, float ex, float ey, float ez,
+                              float ax, float ay, float az, float ux, float uy, float uz);
+    // The direction the chart's main light shines along.
+    static native void light(float x, float y, float z);
+    // {x from the left, y from the top} of a point of the world's space.
+    static native int[] project(long world, float x, float y, float z);
+    // The frame, rows from the top, each pixel r | g << 8 | b << 16 | a << 24.
+    static native int[] frame();
+    static native void disableDither();
+    // A 256-texel palette from the low to the high colour (ARGB words); the
+    // caller deletes it before the engine stops.
+    static native long gradient(int low, int high);
+    static native void deleteTexture(long texture);
+    // The chart toolkit's template mesh (0 cube, 1 sphere, 2 pyramid, 3 cylinder).
+    static native long templateMesh(int which);
+    // The frame as a PNG file of that name in the build tree.
+    static native boolean savePng(String name);
+}
