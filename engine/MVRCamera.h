@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/MVRGeometry.h"
 #include "foundation/MVRMatrix.h"
 #include "foundation/MVRVector.h"
@@ -118,10 +120,15 @@ public:
     float GetRoll() const { return m_fRoll; }
     void SetRoll(float f) { m_fRoll = f; }
 
+    // The literal class name (the object is not read).
+    const char* GetObjectTypeName() const { return "MVRCamera"; }
+
     MVRMatrix4 m_ViewMatrix;
     MVRMatrix4 m_ProjectionMatrix;
-    // The camera's name is the exposed object's m_strName ("PLEXARO CAMERA"
-    // for the chart world's camera); Init leaves it as it is.
+    // The camera's own name, apart from the exposed object's name (the chart
+    // world names its camera "PLEXARO CAMERA"); empty after construction,
+    // and Init leaves it as it is.
+    std::string m_strName;
     float m_fNearClip;
     float m_fFarClip;
     float m_fAspectRatio;

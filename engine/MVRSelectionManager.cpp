@@ -21,11 +21,38 @@ int MVRSelectionHelper::EncodeSelectionIDAsVertexColor(int iIndex) const {
     return static_cast<int>(uiID);
 }
 
-MVRSelectionManager::MVRSelectionManager() : m_iNextID(1) { m_Helpers.reserve(32); }
+namespace {
+
+// Every manager alive, in construction order (the engine's thread only).
+std::vector<const MVRSelectionManager*>& LiveManagers() {
+    static std::vector<const MVRSelectionManager*> s_Live;
+    return s_Live;
+}
+
+}  // namespace
+
+MVRSelectionManager::MVRSelectionManager() : m_iNextID(1) {
+    m_Helpers.reserve(32);
+    LiveManagers().push_back(this);
+}
 
 MVRSelectionManager::~MVRSelectionManager() {
     for (MVRSelectionHelper* pHelper : m_Helpers) delete pHelper;
     m_Helpers.clear();
+    std::vector<const MVRSelectionManager*>& live = LiveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+bool MVRSelectionManager::IsLive(const MVRSelectionManager* pManager) {
+    const std::vector<const MVRSelectionManager*>& live = LiveManagers();
+    return pManager && std::find(live.begin(), live.end(), pManager) != live.end();
+}
+
+bool MVRSelectionManager::IsListedByAny(const MVRSelectionHelper* pHelper) {
+    for (const MVRSelectionManager* pManager : LiveManagers())
+        if (std::find(pManager->m_Helpers.begin(), pManager->m_Helpers.end(), pHelper) != pManager->m_Helpers.end())
+            return true;
+    return false;
 }
 
 MVRSelectionHelper* MVRSelectionManager::RegisterHelper(MVRSceneEntity* pEntity, int iCount) {

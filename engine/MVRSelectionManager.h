@@ -61,6 +61,13 @@ public:
 
     static MVRSelectionManager* GetInstance() { return ms_Singleton; }
 
+    // Managers are made by the chart pipeline and by Java; these tell the
+    // binding's deleters whether an address still is a live manager, and
+    // whether a live manager still lists a helper (it is then the manager's
+    // to delete).
+    static bool IsLive(const MVRSelectionManager* pManager);
+    static bool IsListedByAny(const MVRSelectionHelper* pHelper);
+
     int m_iNextID;
     std::vector<MVRSelectionHelper*> m_Helpers;   // owned, in registration order
 };

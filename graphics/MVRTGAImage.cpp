@@ -88,6 +88,42 @@ void DecodeRunLength(Cursor in, uint64_t uiPixels, uint32_t uiInBytes, uint32_t 
 
 }  // namespace
 
+namespace {
+
+// The bytes of an image's pixels (0 without pixels).
+size_t PixelBytes(const MVRImage& image) {
+    if (!image.m_pPixels) return 0;
+    return static_cast<size_t>(image.m_uiWidth) * image.m_uiHeight * image.m_uiBytesPerPixel;
+}
+
+// A new[] copy of the image's pixels; null for an image without pixels.
+uint8_t* CopyPixels(const MVRImage& image) {
+    const size_t uiBytes = PixelBytes(image);
+    if (uiBytes == 0) return nullptr;
+    uint8_t* pPixels = new uint8_t[uiBytes];
+    std::memcpy(pPixels, image.m_pPixels, uiBytes);
+    return pPixels;
+}
+
+}  // namespace
+
+MVRImage::MVRImage(const MVRImage& other)
+    : m_uiWidth(other.m_uiWidth),
+      m_uiHeight(other.m_uiHeight),
+      m_uiBytesPerPixel(other.m_uiBytesPerPixel),
+      m_pPixels(CopyPixels(other)) {}
+
+MVRImage& MVRImage::operator=(const MVRImage& other) {
+    if (this == &other) return *this;
+    uint8_t* pPixels = CopyPixels(other);
+    delete[] m_pPixels;
+    m_pPixels = pPixels;
+    m_uiWidth = other.m_uiWidth;
+    m_uiHeight = other.m_uiHeight;
+    m_uiBytesPerPixel = other.m_uiBytesPerPixel;
+    return *this;
+}
+
 MVRImage* MVRImage::LoadTGA(const char* pFileName) { return LoadTGA(pFileName, 0); }
 
 MVRImage* MVRImage::LoadTGA(const char* pFileName, uint32_t uiMaxSide) {

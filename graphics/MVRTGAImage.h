@@ -11,8 +11,12 @@ public:
     MVRImage() : m_uiWidth(0), m_uiHeight(0), m_uiBytesPerPixel(3), m_pPixels(nullptr) {}
     ~MVRImage() { delete[] m_pPixels; }
 
-    MVRImage(const MVRImage&) = delete;
-    MVRImage& operator=(const MVRImage&) = delete;
+    // Copies own their pixels: a copy gets its own width x height x bytes
+    // per pixel, so each image frees only what it holds. Assigning an image
+    // to itself changes nothing; a failed allocation (std::bad_alloc) leaves
+    // the target as it was.
+    MVRImage(const MVRImage& other);
+    MVRImage& operator=(const MVRImage& other);
 
     // Reads a true-colour TGA file through the file system: uncompressed or
     // run-length encoded with 24 or 32 bits per pixel, or uncompressed with

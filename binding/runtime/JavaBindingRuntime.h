@@ -78,6 +78,15 @@ size_t ArrayLength(const void* p);
 // The number of elements an operation reads from its arrays: count, or 0
 // when count is below the operation's minimum (it then reads none).
 inline long long CountRead(int iCount, int iMinimum) { return iCount >= iMinimum ? iCount : 0; }
+// The elements of a width x height block (0 when a side is 0 or negative).
+inline long long BlockCount(int iWidth, int iHeight) {
+    return iWidth > 0 && iHeight > 0 ? static_cast<long long>(iWidth) * iHeight : 0;
+}
+
+// A render-pass type from Java: one of eMVRRenderPassType's values (2, 3, 5,
+// 8, 11), or false after raising code 3 "pass type N is not an
+// eMVRRenderPassType", before the native does anything else.
+bool CheckRenderPassType(JNIEnv* pEnv, jint iType);
 
 // The elements of an a x b block of array data sized from Java (widths,
 // heights, slice and point counts), computed without overflow: 0 when either

@@ -3,6 +3,9 @@
 // Facades through which chart code and the Java binding reach the graphics
 // device's built-in states and the global shader constants. Every getter
 // answers null while there is no graphics device.
+//
+// The three state sets are empty classes of static getters; Java may still
+// make (and free) an instance of one, which holds nothing.
 
 class MVRBlendState;
 class MVRDepthStencilState;
@@ -12,7 +15,6 @@ struct MVRMaterial;
 
 class PLXBlendStates {
 public:
-    PLXBlendStates() = delete;
     static MVRBlendState* GetDefaultBlendState();    // built-in 0
     static MVRBlendState* GetAlphaBlendState();      // built-in 2
     static MVRBlendState* GetHudAlphaBlendState();   // built-in 4
@@ -20,7 +22,6 @@ public:
 
 class PLXDepthStencilStates {
 public:
-    PLXDepthStencilStates() = delete;
     static MVRDepthStencilState* GetDefaultDepthState();         // built-in 0
     static MVRDepthStencilState* GetDepthWriteDisabledState();   // built-in 5
     static MVRDepthStencilState* GetDepthTestDisabledState();    // built-in 6
@@ -28,7 +29,6 @@ public:
 
 class PLXRasterizerStates {
 public:
-    PLXRasterizerStates() = delete;
     static MVRRasterizerState* GetCullBackFacesState();     // built-in 0
     static MVRRasterizerState* GetFillDoubleSideState();    // built-in 2
     static MVRRasterizerState* GetWireframeState();         // built-in 3

@@ -240,6 +240,20 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     // A class-typed field: read as a borrowed address into the record.
     EXPECT_EQ(J("KindsRecord_m_vPos_get", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_vPos)));
     EXPECT_EQ(J("kindsVecView", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_vPos)));
+    // A pointer field: the address it holds out, an object pair's address in,
+    // 0 stores null; the pointee is neither copied nor owned.
+    MVRVector3 target(4, 5, 6);
+    const jlong lTarget = jlong(reinterpret_cast<uintptr_t>(&target));
+    V("KindsRecord_m_pTarget_set", {r, nullptr, lTarget, nullptr});
+    EXPECT_EQ(p->m_pTarget, &target);
+    EXPECT_EQ(J("KindsRecord_m_pTarget_get", {r, nullptr}), lTarget);
+    V("KindsRecord_m_pTarget_set", {jlong(0), nullptr, jlong(0), nullptr});
+    EXPECT_EQ(p->m_pTarget, &target);
+    V("KindsRecord_m_pTarget_set", {r, nullptr, jlong(0), nullptr});
+    EXPECT_EQ(p->m_pTarget, nullptr);
+    EXPECT_EQ(J("KindsRecord_m_pTarget_get", {r, nullptr}), 0);
+    EXPECT_EQ(Raised(), "");
+    EXPECT_FLOAT_EQ(target.y, 5.0f);
     // Object 0: setters store nothing, getters raise.
     for (const char* pSetter : {"KindsRecord_m_szName_set", "KindsRecord_m_strLabel_set"})
         V(pSetter, {jlong(0), nullptr, label});

@@ -8,10 +8,8 @@
 //
 // The test host lends the programs what the binding does not reach yet
 // (class com.plexaro.quantoplot.test.series.Host, natives registered here):
-// the main camera's placement and a point's projected pixel, the main
-// light's direction, a two-stop
-// gradient texture, the toolkit's template meshes, the pixels of the frame
-// and the PNG writer.
+// the main light's direction, a two-stop gradient texture, the toolkit's
+// template meshes, the pixels of the frame and the PNG writer.
 
 #include <png.h>
 
@@ -43,43 +41,6 @@ const char* const kHost = "com/plexaro/quantoplot/test/series/Host";
 const char* const kCharts = "com/plexaro/quantoplot/test/series/Charts";
 
 // --- the host's natives ------------------------------------------------------
-
-// The main camera of the world: perspective (field of view 60 degrees) or
-// orthographic over orthoW x orthoH units, from eye to at.
-void JNICALL HostCamera(JNIEnv*, jclass, jlong world, jboolean ortho, jfloat orthoW, jfloat orthoH, jfloat ex,
-                        jfloat ey, jfloat ez, jfloat ax, jfloat ay, jfloat az, jfloat ux, jfloat uy, jfloat uz) {
-    PLXSceneWorld* pWorld = mvrbind::FromHandle<PLXSceneWorld>(world);
-    if (!pWorld || !pWorld->GetMainCamera()) return;
-    MVRCamera& camera = *pWorld->GetMainCamera();
-    camera.m_ProjectionMode = ortho ? CAMERA_PROJECTIONMODE_ORTHOGONAL : CAMERA_PROJECTIONMODE_PERSPECTIVE;
-    camera.m_fOrthoWidth = orthoW;
-    camera.m_fOrthoHeight = orthoH;
-    camera.m_Loc = MVRVector3(ex, ey, ez);
-    camera.m_At = MVRVector3(ax, ay, az);
-    camera.m_Up = MVRVector3(ux, uy, uz);
-    camera.m_fFovAngle = 3.14159265f / 3.0f;
-    camera.m_fNearClip = 1.0f;
-    camera.m_fFarClip = 4000.0f;
-}
-
-// The pixel {x from the left, y from the top} of a point of the world's
-// space (centred on the world, before its global scale).
-jintArray JNICALL HostProject(JNIEnv* pEnv, jclass, jlong world, jfloat x, jfloat y, jfloat z) {
-    PLXSceneWorld* pWorld = mvrbind::FromHandle<PLXSceneWorld>(world);
-    jint xy[2] = {-1, -1};
-    if (pWorld && pWorld->GetMainCamera()) {
-        const MVRVector3 scale = pWorld->GetGlobalScale();
-        int iX = 0, iY = 0;
-        float fDepth = 0.0f;
-        pWorld->GetMainCamera()->TransformIntoScreenCoords(MVRVector3(x * scale.x, y * scale.y, z * scale.z), iX,
-                                                          iY, fDepth);
-        xy[0] = iX;
-        xy[1] = kH - 1 - iY;
-    }
-    jintArray a = pEnv->NewIntArray(2);
-    if (a) pEnv->SetIntArrayRegion(a, 0, 2, xy);
-    return a;
-}
 
 // The frame read back, rows from the top, each pixel r | g << 8 | b << 16 | a << 24.
 jintArray JNICALL HostFrame(JNIEnv* pEnv, jclass) {
@@ -169,8 +130,6 @@ void RegisterHost() {
     jclass pHost = pEnv->FindClass(kHost);
     ASSERT_NE(pHost, nullptr) << TakeException();
     const JNINativeMethod methods[] = {
-        {const_cast<char*>("camera"), const_cast<char*>("(JZFFFFFFFFFFF)V"), reinterpret_cast<void*>(HostCamera)},
-        {const_cast<char*>("project"), const_cast<char*>("(JFFF)[I"), reinterpret_cast<void*>(HostProject)},
         {const_cast<char*>("frame"), const_cast<char*>("()[I"), reinterpret_cast<void*>(HostFrame)},
         {const_cast<char*>("light"), const_cast<char*>("(FFF)V"), reinterpret_cast<void*>(HostLight)},
         {const_cast<char*>("disableDither"), const_cast<char*>("()V"), reinterpret_cast<void*>(HostDisableDither)},

@@ -68,6 +68,10 @@ RESULTS = {
     "wstr": ("jstring", "String", "std::wstring", "jresult = mvrbind::WStringOut(jenv, result);"),
 }
 
+# Enumerations whose values from Java are checked before the native does
+# anything: the runtime function refuses a value outside the enumeration.
+CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType"}
+
 OBJECT_KINDS = {"self", "cself", "cref", "ref", "out", "val", "ptr"}
 OPAQUE_KINDS = {"ocref", "oref", "oout", "oval", "optr"}
 
@@ -439,9 +443,12 @@ def field_class(ctx, m):
 
 
 def field_enum(ctx, m):
-    # An enumeration as its int value.
+    # An enumeration as its int value; a checked one (CHECKED_ENUMS) refuses
+    # a value outside it before anything is written.
     et = m.group(1)
-    ctx.setter(["jint j_value"], ["int value"], "    if (p) %s = static_cast<%s>(j_value);\n" % (ctx.field, et))
+    check = ("    if (!%s(jenv, j_value)) return;\n" % CHECKED_ENUMS[et]) if et in CHECKED_ENUMS else ""
+    ctx.setter(["jint j_value"], ["int value"], "    if (p) %s = static_cast<%s>(j_value);\n" % (ctx.field, et),
+               before=check)
     ctx.getter("jint", "int", "    return static_cast<jint>(%s);\n" % ctx.field)
 
 
@@ -450,6 +457,17 @@ def field_optr(ctx, m):
     ot = m.group(1)
     ctx.setter(["jlong j_value"], ["long value"],
                "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, ot))
+    ctx.getter("jlong", "long", "    return mvrbind::ToHandle(%s);\n" % ctx.field)
+
+
+def field_ptr(ctx, m):
+    # A pointer to an exposed class, not owned: the getter gives the address
+    # it holds (borrowed), the setter stores the address of the given object
+    # pair; 0 stores null.
+    vcls = m.group(1)
+    vcxx = ctx.table.cxx_type(vcls)
+    ctx.setter(["jlong j_value", "jobject"], ["long value", "%s value_" % vcls],
+               "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, vcxx))
     ctx.getter("jlong", "long", "    return mvrbind::ToHandle(%s);\n" % ctx.field)
 
 
@@ -484,6 +502,7 @@ FIELD_KINDS = [
     (re.compile(r"^(%s)$" % "|".join(FIELD_PRIMS)), field_prim),
     (re.compile(r"^class\((\w+)\)$"), field_class),
     (re.compile(r"^enum\(([\w:]+)\)$"), field_enum),
+    (re.compile(r"^ptr\((\w+)\)$"), field_ptr),
     (re.compile(r"^optr\(([^)]+)\)$"), field_optr),
     (re.compile(r"^opaque\(([^)]+)\)$"), field_opaque),
     (re.compile(r"^str$"), field_str),
@@ -631,6 +650,8 @@ def generic_body(native, table):
         elif k == "enum":
             jni.append("jint %s" % j)
             java.append("int %s" % p.name)
+            if p.type in CHECKED_ENUMS:
+                out.append("    if (!%s(jenv, %s)) %s" % (CHECKED_ENUMS[p.type], j, fail))
             out.append("    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, j))
         elif k == "ull":
             jni.append("jobject %s" % j)

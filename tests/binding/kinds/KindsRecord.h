@@ -25,6 +25,7 @@ struct KindsRecord {
     eKindsMode m_eMode;
     MVRBBox m_Box;
     MVRVector3 m_vPos;
+    MVRVector3* m_pTarget;   // not owned; may be null
 
     // A writable static value (the `static` row kind).
     static inline unsigned int s_uiShared = 0x10000u;

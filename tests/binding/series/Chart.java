@@ -81,16 +81,47 @@ final class Chart {
         saved = true;
     }
 
+    // The world's main camera: orthographic over orthoW x orthoH units, or
+    // perspective (60 degrees); from the eye to the target, with the up vector.
+    void camera(boolean ortho, float orthoW, float orthoH, float ex, float ey, float ez, float ax, float ay, float az,
+                float ux, float uy, float uz) {
+        long camera = PLXSceneWorld_getMainCamera(world, null);
+        check(camera != 0, "the world has a main camera");
+        MVRCamera_m_ProjectionMode_set(camera, null, ortho ? 1 : 0);
+        MVRCamera_m_fOrthoWidth_set(camera, null, orthoW);
+        MVRCamera_m_fOrthoHeight_set(camera, null, orthoH);
+        MVRVector3_assign__SWIG_0(MVRCamera_m_Loc_get(camera, null), null, ex, ey, ez);
+        MVRVector3_assign__SWIG_0(MVRCamera_m_At_get(camera, null), null, ax, ay, az);
+        MVRVector3_assign__SWIG_0(MVRCamera_m_Up_get(camera, null), null, ux, uy, uz);
+        MVRCamera_m_fFovAngle_set(camera, null, (float) (Math.PI / 3));
+        MVRCamera_m_fNearClip_set(camera, null, 1);
+        MVRCamera_m_fFarClip_set(camera, null, 4000);
+    }
     // Views: straight down on the XZ plane (x to the right, z up the screen),
     // orthographic over w x h units; or in perspective from the eye.
-    void topDown(float w, float h) { Host.camera(world, true, w, h, 0, 1000, 0, 0, 0, 0, 0, 0, 1); }
+    void topDown(float w, float h) { camera(true, w, h, 0, 1000, 0, 0, 0, 0, 0, 0, 1); }
     void perspective(float ex, float ey, float ez, float ax, float ay, float az) {
-        Host.camera(world, false, 0, 0, ex, ey, ez, ax, ay, az, 0, 1, 0);
+        camera(false, 0, 0, ex, ey, ez, ax, ay, az, 0, 1, 0);
     }
 
-    // The pixel of a point of the world's space, and of a data point (the
-    // series place their data with the world's centre at x 150, z 150).
-    int[] project(float x, float y, float z) { return Host.project(world, x, y, z); }
+    // The pixel {x from the left, y from the top} of a point of the world's
+    // space (the world's global scale applied, as its draws apply it), and
+    // of a data point (the series place their data with the world's centre
+    // at x 150, z 150).
+    int[] project(float x, float y, float z) {
+        long camera = PLXSceneWorld_getMainCamera(world, null);
+        long scale = PLXSceneWorld_getGlobalScale(world, null);
+        long point = new_MVRVector3__SWIG_1(x * MVRVector3_x_get(scale, null), y * MVRVector3_y_get(scale, null),
+                                            z * MVRVector3_z_get(scale, null));
+        // The depth goes to a native float: the first element of a scratch matrix.
+        long scratch = new_MVRMatrix4__SWIG_0();
+        int[] px = {0}, py = {0};
+        MVRCamera_transformIntoScreenCoords(camera, null, point, null, px, py, MVRMatrix4_m_get(scratch, null));
+        delete_MVRMatrix4(scratch);
+        delete_MVRVector3(point);
+        delete_MVRVector3(scale);
+        return new int[] {px[0], H - 1 - py[0]};
+    }
     int[] projectData(float x, float y, float z) { return project(x - 150, y, z - 150); }
 
     int rgba(int x, int y) {

@@ -180,7 +180,7 @@ public final class Charts {
         // One unit a pixel, the origin at the bottom-left corner; the light
         // along the view, onto the faces the camera sees.
         Host.light(0, 0, 1);
-        Host.camera(c.world, true, Chart.W, Chart.H, Chart.W / 2f, Chart.H / 2f, 0, Chart.W / 2f, Chart.H / 2f, 1, 0, 1, 0);
+        c.camera(true, Chart.W, Chart.H, Chart.W / 2f, Chart.H / 2f, 0, Chart.W / 2f, Chart.H / 2f, 1, 0, 1, 0);
         final String name = "models//UnitCube.dae.mvn";
         final long s = new_PLXModelSceneEntity__SWIG_1(name);
         c.own(s, () -> delete_PLXModelSceneEntity(s));

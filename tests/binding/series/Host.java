@@ -5,14 +5,8 @@ package com.plexaro.quantoplot.test.series;
 final class Host {
     private Host() {}
 
-    // The world's main camera: orthographic over orthoW x orthoH units, or
-    // perspective (60 degrees); from the eye to the target, with the up vector.
-    static native void camera(long world, boolean ortho, float orthoW, float orthoH, float ex, float ey, float ez,
-                              float ax, float ay, float az, float ux, float uy, float uz);
     // The direction the chart's main light shines along.
     static native void light(float x, float y, float z);
-    // {x from the left, y from the top} of a point of the world's space.
-    static native int[] project(long world, float x, float y, float z);
     // The frame, rows from the top, each pixel r | g << 8 | b << 16 | a << 24.
     static native int[] frame();
     static native void disableDither();
