@@ -56,10 +56,13 @@ public final class Charts {
         c.add(PLXWaterfallSceneEntity_SWIGUpcast(s), 11);
 
         // Before any update: no selection buffer, the conversion gives (0, 0).
-        final String range = "Slice selection buffer isn't initialized or passed index is out of its range.";
-        raisesStarting(RuntimeException.class, range, () -> PLXWaterfallSceneEntity_selectSlice(s, null, 0));
-        raisesStarting(RuntimeException.class, "Slice selection buffer isn't initialized.",
-                       () -> PLXWaterfallSceneEntity_deselectAllSlices(s, null));
+        final String tabs = "\t\t\t\t\t\t\t\t";
+        final String rest = tabs + " It must be properly initialized by specifying proper number of slices using" + tabs
+                            + " PLXWaterfallSceneEntity::UpdateMeshes() method.";
+        final String range = "Slice selection buffer isn't initialized or passed index is out of its range." + rest;
+        raises(RuntimeException.class, range, () -> PLXWaterfallSceneEntity_selectSlice(s, null, 0));
+        raises(RuntimeException.class, "Slice selection buffer isn't initialized." + rest,
+               () -> PLXWaterfallSceneEntity_deselectAllSlices(s, null));
         int[] slice = {5}, point = {6};
         PLXWaterfallSceneEntity_convertVertexIdToSliceIndexAndPointIndex(s, null, 37, slice, point);
         check(slice[0] == 0 && point[0] == 0, "conversion before an update");
