@@ -191,15 +191,15 @@ void MVRLightingManager::GenerateLightingContexts() {
 unsigned int MVRLightingManager::FormulateLightingKey(MVRLightingContextInterface& context) {
     unsigned int uiKey = 0, s = 0;
     for (unsigned int i = 0; i < context.GetDirectionalLightsCount(); ++i, ++s)
-        if (s <= 3) uiKey |= 1u << (2 * s);
+        if (s < MVR_LIGHT_KEY_SLOTS) uiKey |= MVRLightKeyOf(MVR_LIGHT_KEY_DIRECTIONAL, s);
     for (unsigned int i = 0; i < context.GetSpotLightsCount(); ++i, ++s) {
-        if (s > 3) continue;
-        uiKey |= 2u << (2 * s);
+        if (s >= MVR_LIGHT_KEY_SLOTS) continue;
+        uiKey |= MVRLightKeyOf(MVR_LIGHT_KEY_SPOT, s);
         if (const MVRProjector* pProjector = FindProjector(context.GetSpotLight(i)))
-            uiKey |= pProjector->m_uiFlags << (2 * s + 8);
+            uiKey |= MVRLightKeyProjectorOf(pProjector->m_uiFlags, s);
     }
     for (unsigned int i = 0; i < context.GetPointLightsCount(); ++i, ++s)
-        if (s <= 3) uiKey |= 3u << (2 * s);
+        if (s < MVR_LIGHT_KEY_SLOTS) uiKey |= MVRLightKeyOf(MVR_LIGHT_KEY_POINT, s);
     return uiKey;
 }
 

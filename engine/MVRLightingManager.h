@@ -184,3 +184,16 @@ private:
 // The ambient light bit of the effect flags: removed from the additive draws,
 // which must not add the ambient light again.
 enum : uint32_t { MVR_SHADER_FLAG_AMBIENT = 0x1000000 };
+
+// The lighting key: two bits a light slot (slot s at bit 2s, four slots), the
+// light's kind in them; a spot light's projector flags sit at bit 2s + 8.
+enum : uint32_t {
+    MVR_LIGHT_KEY_DIRECTIONAL = 1,
+    MVR_LIGHT_KEY_SPOT = 2,
+    MVR_LIGHT_KEY_POINT = 3,
+    MVR_LIGHT_KEY_SLOTS = 4,
+};
+constexpr uint32_t MVRLightKeyOf(uint32_t uiKind, uint32_t uiSlot) { return uiKind << (2u * uiSlot); }
+constexpr uint32_t MVRLightKeyProjectorOf(uint32_t uiProjectorFlags, uint32_t uiSlot) {
+    return uiProjectorFlags << (2u * uiSlot + 8u);
+}

@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "engine/MVREffectVariants.h"
+#include "engine/MVRLightingManager.h"
 #include "engine/MVRModelManager.h"
 #include "engine/MVRObjLoader.h"
 #include "engine/MVRStlLoader.h"
@@ -45,8 +47,8 @@ constexpr int kMaxNodeDepth = 31;
 // The bone palette holds 256 matrices.
 constexpr uint32_t kPaletteSize = 256;
 
-constexpr uint32_t kAmbientFlag = 0x1000000;
-constexpr uint32_t kSpecularTextureFlag = 0x4000000;
+constexpr uint32_t kAmbientFlag = MVR_SHADER_FLAG_AMBIENT;
+constexpr uint32_t kSpecularTextureFlag = MVR_SHADER_FLAG_SPECULAR_TEXTURE;
 
 const char* const kBaseEffect = "supershader.fx";
 const char* const kWhiteName = "DEFAULT_WHITE_TEXTURE";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/MVRLightingManager.h"
 #include "graphics/MVRDebugDraw.h"
 #include "graphics/MVREffectManager.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -18,7 +19,7 @@ MVRMatrix4 g_aBonePalette[256];
 
 namespace {
 
-constexpr uint32_t kAmbientFlag = 0x1000000;
+constexpr uint32_t kAmbientFlag = MVR_SHADER_FLAG_AMBIENT;
 
 MVRGraphicsSubSystem& Device() { return *MVRGraphicsSubSystem::ms_Singleton; }
 MVRGlobalShaderConstants& Globals() { return *MVRGlobalShaderConstants::ms_Singleton; }

@@ -12,10 +12,11 @@
 #include "graphics/MVRCPUIndexedMesh.h"
 #include "graphics/MVREffectManager.h"
 #include "graphics/MVRMesh.h"
+#include "graphics/MVRVertexDeclaration.h"
 
 namespace {
 
-constexpr unsigned kObjFlags = 0xd0000;
+constexpr unsigned kObjFlags = MVR_SHADER_FLAG_NORMAL | MVR_SHADER_FLAG_TEXCOORD | MVR_SHADER_FLAG_TANGENT;
 // Corners that 16-bit indices can still number.
 constexpr size_t kMax16BitCorners = 65536;
 

@@ -144,6 +144,10 @@ MVRDepthPass::~MVRDepthPass() {
 
 void MVRDepthPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
     MVRGraphicsSubSystem* pDevice = Device();
+    // The clear to FLT_MAX belongs to the depth target: the passes after this
+    // one (the selection pass clears the screen again with the device's
+    // clear colour) get the frame's clear colour back.
+    const MVRColor4 clearColor = pDevice->m_ClearColor;
     pDevice->m_ClearColor = MVRColor4(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX);
     pDevice->ResetSamplers();
     pDevice->SetRenderTargets(0, nullptr, m_pDepthTarget, 0);
@@ -154,6 +158,8 @@ void MVRDepthPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
         pCamera->Activate();
         m_pWorld->DrawEntitiesRaw(m_Type, pCamera);
     }
+    pDevice->m_ClearColor = clearColor;
+    pDevice->RestoreToPrimaryTarget();
 }
 
 // ---------------------------------------------------------------------------

@@ -97,7 +97,8 @@ public:
 };
 
 // Draws the world's depth into a depth target of the primary target's size,
-// published as "DepthTexture".
+// published as "DepthTexture": the target is drawn into for the pass, the
+// primary target and the device's clear colour are back after it.
 class MVRDepthPass : public MVRRenderPass {
 public:
     MVRDepthPass(MVRRenderingPipeline* pPipeline, MVRSceneWorldInterface* pWorld);

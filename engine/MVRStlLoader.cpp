@@ -9,10 +9,11 @@
 #include "graphics/MVRCPUIndexedMesh.h"
 #include "graphics/MVREffectManager.h"
 #include "graphics/MVRMesh.h"
+#include "graphics/MVRVertexDeclaration.h"
 
 namespace {
 
-constexpr unsigned kStlFlags = 0x10000;
+constexpr unsigned kStlFlags = MVR_SHADER_FLAG_NORMAL;
 constexpr uint64_t kHeaderBytes = 84;
 constexpr uint64_t kFacetBytes = 50;
 

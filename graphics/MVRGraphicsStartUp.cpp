@@ -12,6 +12,7 @@
 #include "graphics/MVRShaderEffect.h"
 #include "graphics/MVRShaderUtils.h"
 #include "graphics/MVRTextureManager.h"
+#include "graphics/MVRVertexDeclaration.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ void MVRGraphicsSubSystem::PostConstruct() {
 
     // A missing "supershader.fx" leaves the effects allocated and empty.
     m_pDefaultEffect = NewBaseEffect(0);
-    m_pVertexColorEffect = NewBaseEffect(0x20000);
-    m_pTexturedEffect = NewBaseEffect(0x40000);
-    m_pVertexColorTexturedEffect = NewBaseEffect(0x60000);
+    m_pVertexColorEffect = NewBaseEffect(MVR_SHADER_FLAG_VERTEX_COLOR);
+    m_pTexturedEffect = NewBaseEffect(MVR_SHADER_FLAG_TEXCOORD);
+    m_pVertexColorTexturedEffect = NewBaseEffect(MVR_SHADER_FLAG_VERTEX_COLOR | MVR_SHADER_FLAG_TEXCOORD);
 
     // The debug drawing builds on the immediate drawing's declarations.
     MVRImmediateDraw::Init();

@@ -54,8 +54,8 @@ public:
 };
 
 // A texture handle around a platform depth-stencil target made by the
-// graphics factory (attached to the framebuffer bound when it is made); the
-// handle owns the target and deletes it.
+// graphics factory (on OpenGL ES a depth texture with a framebuffer of its
+// own); the handle owns the target and deletes it.
 class MVRDepthStencilTarget : public MVRTexture {
 public:
     MVRDepthStencilTarget(int iWidth, int iHeight, eMVRTextureFormat format, int iSampleCount,

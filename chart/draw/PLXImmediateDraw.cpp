@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/draw/PLXEffectVariants.h"
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "engine/MVRModel.h"
 #include "engine/MVRModelManager.h"
@@ -278,9 +279,6 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
         return;
     }
     const bool bInstancing = pDevice->m_bInstancingSupported;
-    const uint32_t P = pDevice->m_bFloatTexturesSupported ? 0u : PLX_FLAG_PACKED_HEIGHTMAPS;
-    const uint32_t D = pDevice->m_bStandardDerivativesSupported ? 0u : PLX_FLAG_NO_DERIVATIVES;
-    const uint32_t C = bInstancing ? PLX_FLAG_INSTANCING : 0u;
 
     // 1. The split constants of devices without constant blocks.
     if (!pDevice->m_bConstantBuffersSupported) {
@@ -301,53 +299,55 @@ void PLXImmediateDraw::Init(int /*iUnused*/) {
     // 2. The chart's macro file.
     m_PLX3DShaderMacroResolver.Load("Plexaro3D.smr");
 
-    // 3. The effects.
-    m_pPointsShader = LoadEffect("plx_points.fx", 0, false);
-    m_pPointsClippedShader = LoadEffect("plx_points.fx", 0x8000000, true);
-    m_pPointsInstanceShader = LoadEffect("plx_points.fx", 0x10000000, true);
-    m_pPointsClippedInstanceShader = LoadEffect("plx_points.fx", 0x18000000, true);
-    m_pPointsSelectionShader = LoadEffect("plx_points.fx", 0x40000000, true);
-    m_pPointsInstanceSelectionShader = LoadEffect("plx_points.fx", 0x50000000, true);
-    m_pLinesShader = LoadEffect("plx_lines.fx", 0, false);
-    m_pLinesAAShader = LoadEffect("plx_lines.fx", 0x20000000, true);
-    m_pLinesInstanceShader = LoadEffect("plx_lines.fx", 0x10000000, true);
-    m_pLinesAAInstanceShader = LoadEffect("plx_lines.fx", 0x30000000, true);
-    m_pPixelPointsShader = LoadEffect("plx_pixel_points.fx", 0, false);
-    m_pPixelPointsClippedShader = LoadEffect("plx_pixel_points.fx", 0x8000000, true);
-    m_pSelectionShader = LoadEffect("plx_selection.fx", 0, false);
-    m_pModelsTexturedColorShader = LoadEffect("plx_models.fx", 0x60000, true);
-    m_pModelsTexturedLitColorShader = LoadEffect("plx_models.fx", 0x70001, true);
-    m_pModelsLitShader = LoadEffect("plx_models.fx", 0x10001, true);
-    m_pModelsInstanceShader = LoadEffect("plx_models.fx", 0x10030001, true);
-    m_pModelsSelectionShader = LoadEffect("plx_models.fx", 0x40040000, true);
-    m_pModelsSelectionInstanceShader = LoadEffect("plx_models.fx", 0x50030001, true);
-    m_pColumnsShader = LoadEffect("plx_columns.fx", C | 0x10001, true);
-    m_pColumnsSelectionShader = LoadEffect("plx_columns.fx", C | 0x40010001, true);
+    // 3. The effects, each through its row of the variant table.
+    using namespace plx_effects;
+    const bool bFloat = pDevice->m_bFloatTexturesSupported;
+    const bool bDerivatives = pDevice->m_bStandardDerivativesSupported;
+    auto load = [&](const PLXEffectRequest& row) {
+        return LoadEffect(row.m_pFile, row.FlagsFor(bFloat, bDerivatives, bInstancing), row.m_bResolver);
+    };
+    m_pPointsShader = load(kPoints);
+    m_pPointsClippedShader = load(kPointsClipped);
+    m_pPointsInstanceShader = load(kPointsInstance);
+    m_pPointsClippedInstanceShader = load(kPointsClippedInstance);
+    m_pPointsSelectionShader = load(kPointsSelection);
+    m_pPointsInstanceSelectionShader = load(kPointsInstanceSelection);
+    m_pLinesShader = load(kLines);
+    m_pLinesAAShader = load(kLinesAA);
+    m_pLinesInstanceShader = load(kLinesInstance);
+    m_pLinesAAInstanceShader = load(kLinesAAInstance);
+    m_pPixelPointsShader = load(kPixelPoints);
+    m_pPixelPointsClippedShader = load(kPixelPointsClipped);
+    m_pSelectionShader = load(kSelection);
+    m_pModelsTexturedColorShader = load(kModelsTexturedColor);
+    m_pModelsTexturedLitColorShader = load(kModelsTexturedLitColor);
+    m_pModelsLitShader = load(kModelsLit);
+    m_pModelsInstanceShader = load(kModelsInstance);
+    m_pModelsSelectionShader = load(kModelsSelection);
+    m_pModelsSelectionInstanceShader = load(kModelsSelectionInstance);
+    m_pColumnsShader = load(kColumns);
+    m_pColumnsSelectionShader = load(kColumnsSelection);
     if (pDevice->m_bVertexTexturesSupported) {
-        const bool bFloat = pDevice->m_bFloatTexturesSupported;
-        m_pFreeSurfaceShader = LoadEffect("plx_freesurface.fx", P | D | 0x10001, true);
-        m_pFreeSurfaceSelectionShader = LoadEffect("plx_freesurface.fx", P | 0x40010001, true);
-        m_pFreeSurfaceClippedShader = LoadEffect("plx_freesurface.fx", P | D | 0x8010001, true);
-        m_pFreeSurfaceDepthShader = LoadEffect("plx_freesurface.fx", P | 0x410001, true);
-        m_pColumnsHeightmapShader =
-            LoadEffect(bFloat ? "plx_columnsheightmap.fx" : "plx_columnsheightmap_packedfloat.fx", 0x50001, true);
-        m_pGridMeshShader = LoadEffect("plx_gridmesh.fx", P | D | 0x10001, true);
-        m_pGridMeshSelectionShader = LoadEffect("plx_gridmesh.fx", P | 0x40010001, true);
-        m_pGridMeshDepthShader = LoadEffect("plx_gridmesh.fx", P | 0x410001, true);
-        m_pGridMeshClippedShader = LoadEffect("plx_gridmesh.fx", P | D | 0x10001, true);
-        m_pGridMeshContoursShader = LoadEffect("plx_gridmesh_contours.fx", P | D | 0x10001, true);
-        m_pGridMeshContoursClippedShader = LoadEffect("plx_gridmesh_contours.fx", P | D | 0x10001, true);
-        m_pGridMeshSkirtShader = LoadEffect("plx_gridmesh_skirt.fx", P | 0x10001, true);
-        m_pGridMeshSkirtClippedShader = LoadEffect("plx_gridmesh_skirt.fx", P | 0x10001, true);
-        m_pWaterFallSolidShader = LoadEffect("plx_waterfall_solid.fx", P, true);
-        m_pWaterFallSolidSelectionShader = LoadEffect("plx_waterfall_solid.fx", P + 0x40000000, true);
-        m_pWaterFallStrokeShader = LoadEffect("plx_waterfall_stroke.fx", P | C, true);
-        m_pWaterFallTexturedStrokeShader = LoadEffect("plx_waterfall_stroke.fx", P | C | 0x80000, true);
-        m_pWaterFallMarkersShader =
-            LoadEffect("plx_waterfall_markers.fx", P | C | 0x10001 | (bInstancing ? 0x20000u : 0u), true);
-        m_pInstancesColumnsHeightmapShader = LoadEffect(
-            bFloat ? "plx_instancecolumnsheightmap.fx" : "plx_instancecolumnsheightmap_packedfloat.fx", 0x50001,
-            false);
+        m_pFreeSurfaceShader = load(kFreeSurface);
+        m_pFreeSurfaceSelectionShader = load(kFreeSurfaceSelection);
+        m_pFreeSurfaceClippedShader = load(kFreeSurfaceClipped);
+        m_pFreeSurfaceDepthShader = load(kFreeSurfaceDepth);
+        m_pColumnsHeightmapShader = load(bFloat ? kColumnsHeightmap : kColumnsHeightmapPacked);
+        m_pGridMeshShader = load(kGridMesh);
+        m_pGridMeshSelectionShader = load(kGridMeshSelection);
+        m_pGridMeshDepthShader = load(kGridMeshDepth);
+        m_pGridMeshClippedShader = load(kGridMesh);
+        m_pGridMeshContoursShader = load(kGridMeshContours);
+        m_pGridMeshContoursClippedShader = load(kGridMeshContours);
+        m_pGridMeshSkirtShader = load(kGridMeshSkirt);
+        m_pGridMeshSkirtClippedShader = load(kGridMeshSkirt);
+        m_pWaterFallSolidShader = load(kWaterFallSolid);
+        m_pWaterFallSolidSelectionShader = load(kWaterFallSolidSelection);
+        m_pWaterFallStrokeShader = load(kWaterFallStroke);
+        m_pWaterFallTexturedStrokeShader = load(kWaterFallTexturedStroke);
+        m_pWaterFallMarkersShader = load(kWaterFallMarkers);
+        m_pInstancesColumnsHeightmapShader =
+            load(bFloat ? kInstancesColumnsHeightmap : kInstancesColumnsHeightmapPacked);
     } else {
         // The base effect stands in (not owned by the toolkit).
         MVRShaderEffect* pBase = pDevice->m_pDefaultEffect;

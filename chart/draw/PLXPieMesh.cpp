@@ -7,6 +7,7 @@
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "chart/draw/PLXVertexTypes.h"
 #include "engine/MVRSelectionManager.h"
+#include "foundation/MVRLog.h"
 #include "graphics/MVRCPUIndexedMesh.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -58,14 +59,33 @@ PLXPieMesh::PLXPieMesh(const PLXPieMesh& other) : PLXMesh() { m_Material = other
 
 PLXPieMesh::~PLXPieMesh() { ClearSections(); }
 
-int PLXPieMesh::SegmentCount(float fSweep) {
-    // NaN and negative sweeps fail the test; a sweep beyond a full turn is a
-    // full turn, which keeps the float-to-int conversion and the 16-bit
-    // indices in range.
-    if (!(fSweep > 0.0f)) return 0;
-    if (fSweep > 1.0f) fSweep = 1.0f;
+namespace {
+
+// A section's vertices: top and bottom, the walls it has, and the two caps.
+int VerticesPerSegment(bool bInnerWall, bool bOuterWall) { return 8 + (bInnerWall ? 4 : 0) + (bOuterWall ? 4 : 0); }
+constexpr int kCapVertices = 8;
+// Vertices that 16-bit indices reach.
+constexpr int kIndexableVertices = 65536;
+
+// The sweep in segments before truncation (0 for NaN and sweeps of 0 or less).
+float SegmentQuotient(float fSweep) {
+    if (!(fSweep > 0.0f)) return 0.0f;
     const float fStepFraction = 1.0f / 255.0f;
-    return static_cast<int>(fSweep / fStepFraction);
+    return fSweep / fStepFraction;
+}
+
+}  // namespace
+
+int PLXPieMesh::MaxSegments(bool bInnerWall, bool bOuterWall) {
+    return (kIndexableVertices - kCapVertices) / VerticesPerSegment(bInnerWall, bOuterWall);
+}
+
+int PLXPieMesh::SegmentCount(float fSweep, bool bInnerWall, bool bOuterWall) {
+    // The cap also keeps the float-to-int conversion in range.
+    const float fSegments = SegmentQuotient(fSweep);
+    const int iMax = MaxSegments(bInnerWall, bOuterWall);
+    if (!(fSegments < static_cast<float>(iMax))) return fSegments > 0.0f ? iMax : 0;
+    return static_cast<int>(fSegments);
 }
 
 void PLXPieMesh::CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ, float fOuterRadiusZ,
@@ -79,7 +99,12 @@ void PLXPieMesh::CreateSection(float fInnerRadiusX, float fOuterRadiusX, float f
 
 void PLXPieMesh::BuildSection(MVRCPUIndexedMesh& cpu, float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ,
                               float fOuterRadiusZ, float fSweep, float fStartAngle, float fHeight) {
-    const int n = SegmentCount(fSweep);
+    const bool bInnerWall = fInnerRadiusX > 0.0f, bOuterWall = fOuterRadiusX > 0.0f;
+    const int n = SegmentCount(fSweep, bInnerWall, bOuterWall);
+    if (n == MaxSegments(bInnerWall, bOuterWall) && SegmentQuotient(fSweep) >= static_cast<float>(n + 1))
+        MVRPrintln("PLXPieMesh::CreateSection: a sweep of %g needs more segments than 16-bit indices reach: capped "
+                   "at %d segments",
+                   static_cast<double>(fSweep), n);
     const float s = static_cast<float>(2.0 * M_PI) / 255.0f;
     const float yT = fHeight * 0.5f;
     const float yB = fHeight * -0.5f;
@@ -108,7 +133,7 @@ void PLXPieMesh::BuildSection(MVRCPUIndexedMesh& cpu, float fInnerRadiusX, float
         b.Triangle(w + 4, w + 5, w + 6);
         b.Triangle(w + 6, w + 5, w + 7);
 
-        if (fInnerRadiusX > 0.0f) {
+        if (bInnerWall) {
             const float nx = -(pi0.x + pi1.x) / 2.0f, nz = -(pi0.z + pi1.z) / 2.0f;
             w = b.Next();
             b.Vertex(pi0.x, yB, pi0.z, nx, 0.0f, nz);
@@ -118,7 +143,7 @@ void PLXPieMesh::BuildSection(MVRCPUIndexedMesh& cpu, float fInnerRadiusX, float
             b.Triangle(w + 2, w + 1, w);
             b.Triangle(w + 3, w + 1, w + 2);
         }
-        if (fOuterRadiusX > 0.0f) {
+        if (bOuterWall) {
             const float nx = (po0.x + po1.x) / 2.0f, nz = (po0.z + po1.z) / 2.0f;
             w = b.Next();
             b.Vertex(po0.x, yB, po0.z, nx, 0.0f, nz);

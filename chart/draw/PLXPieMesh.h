@@ -34,8 +34,9 @@ public:
 
     // One section of sweep × a full turn from the start angle (radians,
     // angle 0 along +x, growing toward +z), centred on y = 0, in segments of
-    // 2π/255. A NaN or negative sweep gives no segment and a sweep above 1 a
-    // full turn; the section is appended even without segments.
+    // 2π/255. A NaN or negative sweep gives no segment; a sweep above 1 goes
+    // round more than once, up to the segments 16-bit indices reach (then
+    // capped, with a log line); the section is appended even without segments.
     void CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ, float fOuterRadiusZ,
                        float fSweep, float fStartAngle, float fHeight, const MVRColor4& color);
     void ClearSections();
@@ -53,8 +54,12 @@ public:
     // the lit declaration with 16-bit indices (what CreateSection uploads).
     static void BuildSection(MVRCPUIndexedMesh& cpu, float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ,
                              float fOuterRadiusZ, float fSweep, float fStartAngle, float fHeight);
-    // The segments a sweep gives (at most 254).
-    static int SegmentCount(float fSweep);
+    // The segments a sweep gives: trunc(sweep / (1/255)), at most
+    // MaxSegments for a section with those walls.
+    static int SegmentCount(float fSweep, bool bInnerWall = true, bool bOuterWall = true);
+    // The most segments whose vertices 16-bit indices reach (4095 with both
+    // walls, 5460 with one).
+    static int MaxSegments(bool bInnerWall, bool bOuterWall);
 
     std::vector<PLXPieSection> m_Sections;
 };

@@ -346,6 +346,30 @@ void PLXPointsNonInstancedMesh::Freeze() {
         BuildFrozenMesh(reinterpret_cast<const sIMVertex*>(cpu.m_pVertexData), static_cast<int>(uiPoints));
         return;
     }
+    if (uiPerPoint == 6 && !bOnePerPoint) {
+        // Sprites without instancing: the frozen mesh is a copy of the batch's
+        // six corners a point, in the batch's order (0, 2, 1, 0, 3, 2).
+        const size_t uiCorners = static_cast<size_t>(uiPoints) * 6u;
+        std::vector<sIMVertex> corners;
+        const unsigned char* pCorners = cpu.m_pVertexData;
+        if (cpu.m_uiStride != sizeof(sIMVertex)) {
+            try {
+                corners.resize(uiCorners);
+            } catch (const std::bad_alloc&) {
+                MVRPrintln("PLXPointsNonInstancedMesh::Freeze: out of memory for %u points, the mesh stays empty",
+                           uiPoints);
+                BuildFrozenMesh(nullptr, 0);
+                return;
+            }
+            for (size_t i = 0; i < uiCorners; ++i)
+                std::memcpy(&corners[i], cpu.m_pVertexData + i * cpu.m_uiStride, sizeof(sIMVertex));
+            pCorners = reinterpret_cast<const unsigned char*>(corners.data());
+        }
+        m_pMesh = MeshWithRawData(const_cast<unsigned char*>(pCorners),
+                                  static_cast<int>(uiCorners * sizeof(sIMVertex)));
+        m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
+        return;
+    }
     std::vector<sIMVertex> points;
     try {
         points.resize(uiPoints);

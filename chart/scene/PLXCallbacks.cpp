@@ -16,7 +16,7 @@
 namespace {
 
 // Variants with this bit are never asked for by the chart.
-const uint32_t kChartRemovedShaderFlag = 0x1000000;
+const uint32_t kChartRemovedShaderFlag = MVR_SHADER_FLAG_AMBIENT;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "graphics/gles2/MVRGLES2.h"
 #include "graphics/gles2/MVRGLES2GraphicsFactory.h"
 #include "graphics/gles2/MVRGLES2StateCache.h"
+#include "graphics/gles2/MVRGLES2Texture.h"
 #include "graphics/gles2/MVRGLES2Util.h"
 
 MVRCriticalSection g_OpenGLCriticalSection;
@@ -188,7 +189,19 @@ void MVRGLES2GraphicsSubSystem::SetScissorRect(int iLeft, int iTop, int iRight, 
 
 void MVRGLES2GraphicsSubSystem::SetMultipleViewports(int, MVRViewPort*) {}
 
-void MVRGLES2GraphicsSubSystem::SetRenderTargets(int, MVRRenderTarget**, MVRDepthStencilTarget*, int) {}
+void MVRGLES2GraphicsSubSystem::SetRenderTargets(int iCount, MVRRenderTarget** ppTargets,
+                                                 MVRDepthStencilTarget* pDepthTarget, int) {
+    if (iCount > 0) {
+        if (ppTargets && ppTargets[0]) SetColorTarget(ppTargets[0]->m_pPointer);
+        return;
+    }
+    // Depth only: the depth target's own framebuffer, at the target's size.
+    MVRGLES2DepthStencilTarget* pDepth =
+        pDepthTarget ? dynamic_cast<MVRGLES2DepthStencilTarget*>(pDepthTarget->m_pPointer) : nullptr;
+    if (!pDepth || pDepth->m_uiFramebuffer == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, pDepth->m_uiFramebuffer);
+    glViewport(0, 0, pDepth->m_Info.m_iWidth, pDepth->m_Info.m_iHeight);
+}
 
 void MVRGLES2GraphicsSubSystem::SetRasterizerState(MVRRasterizerState& state) {
     if (!state.m_pPointer) return;

@@ -52,6 +52,9 @@ public:
     void SetViewport(const MVRViewPort& viewPort) override;
     void SetScissorRect(int iLeft, int iTop, int iRight, int iBottom) override;
     void SetMultipleViewports(int iCount, MVRViewPort* pViewPorts) override;
+    // With colour targets: draws into the first one (SetColorTarget). With
+    // none: draws into the depth target's own framebuffer, the viewport at
+    // its size; without a depth target nothing changes.
     void SetRenderTargets(int iCount, MVRRenderTarget** ppTargets, MVRDepthStencilTarget* pDepthTarget,
                           int iArg) override;
     // An empty state handle applies nothing.

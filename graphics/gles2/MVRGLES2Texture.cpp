@@ -139,6 +139,8 @@ MVRGLES2ColorTarget::~MVRGLES2ColorTarget() {
 }
 
 MVRGLES2DepthStencilTarget::~MVRGLES2DepthStencilTarget() {
+    if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+    m_uiFramebuffer = 0;
     if (m_uiDepthTexture != 0) glDeleteTextures(1, &m_uiDepthTexture);
     // The texture name effects bind is the same texture: deleted once.
     if (m_uiTextureName == m_uiDepthTexture) m_uiTextureName = 0;
@@ -237,8 +239,17 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalDepthStencilTarget(
                  GL_UNSIGNED_SHORT, nullptr);
     SetClampNearest();
     glBindTexture(GL_TEXTURE_2D, 0);
+    // The texture goes to a framebuffer of the target's own: attached to
+    // whatever is bound it would land on the application's surface (an
+    // error on framebuffer 0). The binding found is bound again after.
+    GLint iBound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &iBound);
+    glGenFramebuffers(1, &pTarget->m_uiFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, pTarget->m_uiFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
                            pTarget->m_uiDepthTexture, 0);
+    glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(iBound));
     // Effects bind a texture constant's m_uiTextureName: sampling the target
     // ("DepthTexture") samples its depth texture.
     pTarget->m_uiTextureName = pTarget->m_uiDepthTexture;

@@ -53,13 +53,15 @@ public:
     GLuint m_uiFramebuffer;
 };
 
-// A depth texture attached to the framebuffer that was bound when it was made.
+// A depth texture with a framebuffer object of its own (the texture as its
+// depth attachment, no colour), to render depth into.
 class MVRGLES2DepthStencilTarget : public MVRGLES2Texture {
 public:
-    MVRGLES2DepthStencilTarget() : m_uiDepthTexture(0) {}
+    MVRGLES2DepthStencilTarget() : m_uiDepthTexture(0), m_uiFramebuffer(0) {}
     ~MVRGLES2DepthStencilTarget() override;
 
     GLuint m_uiDepthTexture;
+    GLuint m_uiFramebuffer;
 };
 
 // The backend half of texture-file loading: the container parser describes

@@ -71,6 +71,42 @@ TEST_F(ChartPipeline, PassesOnMesaAndOnAnEs2Device) {
     EXPECT_EQ(Step(), "");
 }
 
+// Every frame starts from the clear colour, also where a depth pass runs
+// first (an ES 2 device without derivatives): the pass draws into its own
+// depth target. Starting leaves no GL error behind on either device.
+class ChartPipelineDevices : public ChartPipeline, public ::testing::WithParamInterface<mvrtest::Caps> {};
+
+TEST_P(ChartPipelineDevices, FramesKeepTheClearColourAndStartingLeavesNoGLError) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    PLXCallbacks* pCallbacks = Start(mvrtest::OverrideFor(GetParam()));
+    ASSERT_NE(pCallbacks, nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(Pipeline()->GetDepthPass() != nullptr, GetParam() == mvrtest::Caps::ES2);
+    MakeWorld(pCallbacks);
+    Pipeline()->SetClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    QuadsEntity quads(3, {{100.0f, 100.0f, 140.0f, 140.0f}});
+    m_pWorld->AddEntity(&quads);
+    const Rgba kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255};
+    for (bool bPicking : {false, true, false}) {
+        SCOPED_TRACE(bPicking);
+        PLXImmediateDraw::SetIsEnabledSelectionPass(bPicking);
+        ASSERT_EQ(Step(), "");
+        EXPECT_EQ(PixelAt(5, 5), kBlue);
+        EXPECT_EQ(PixelAt(319, 239), kBlue);
+        EXPECT_EQ(PixelAt(120, 120), kGreen);
+        GLint iBound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &iBound);
+        EXPECT_EQ(iBound, 0);
+    }
+    EXPECT_EQ(PLXImmediateDraw::GetSelectionID(120, 239 - 120), (3LL << 32) | 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    m_pWorld->RemoveEntity(&quads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ChartPipelineDevices, ::testing::Values(mvrtest::Caps::ES3, mvrtest::Caps::ES2),
+                         mvrtest::CapsParamName);
+
 TEST_F(ChartPipeline, WithoutTheSelectionBitThereIsNoSelectionPassOrManager) {
     ASSERT_NE(Start(), nullptr);
     delete MVRSelectionManager::ms_Singleton;   // the engine pipeline's

@@ -5,6 +5,7 @@
 // above in its colours, a donut's hole, and picks of sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,11 +45,22 @@ TEST(PieMeshSegments, SweepsGiveTheirSegmentCounts) {
         {0.0f, 0},
         {-0.5f, 0},
         {std::numeric_limits<float>::quiet_NaN(), 0},
-        {2.0f, 254},   // beyond a full turn: a full turn
-        {1e30f, 254},
-        {std::numeric_limits<float>::infinity(), 254},
+        {1.2f, 306},   // beyond a full turn: round again
+        {2.0f, 509},
+        {16.0f, 4079},   // the quotient again just below 4080
+        {16.06f, 4095},   // 4095.3: the most that 16-bit indices reach with both walls
+        {16.1f, 4095},    // 4105.5: capped
+        {1e30f, 4095},
+        {std::numeric_limits<float>::infinity(), 4095},
     };
     for (const auto& c : cases) EXPECT_EQ(PLXPieMesh::SegmentCount(c.fSweep), c.iSegments) << c.fSweep;
+    // 16 vertices a segment with both walls, 12 with one, 8 without, and the
+    // 8 of the caps: the cap is what 65,536 vertices hold.
+    EXPECT_EQ(PLXPieMesh::MaxSegments(true, true), 4095);
+    EXPECT_EQ(PLXPieMesh::MaxSegments(false, true), 5460);
+    EXPECT_EQ(PLXPieMesh::MaxSegments(false, false), 8191);
+    EXPECT_EQ(PLXPieMesh::SegmentCount(100.0f, false, true), 5460);
+    EXPECT_EQ(PLXPieMesh::SegmentCount(2.0f, false, true), 509);
 }
 
 // Geometry needs the lit declaration of the toolkit, so the engine runs.
@@ -171,14 +183,46 @@ TEST_P(PieEngine, PiesHaveNoInnerWallAndEmptySectionsCount) {
     EXPECT_EQ(donut.m_uiVertexCount, 127u * 16u + 8u);
     EXPECT_EQ(donut.m_uiIndexCount, 127u * 24u + 12u);
 
+    // More than a turn: 306 segments for 1.2 turns, every index in range.
+    MVRCPUIndexedMesh more(D::GetLitVertexDeclaration(), MVR_DATA_TYPE_UINT16);
+    PLXPieMesh::BuildSection(more, 1.0f, 2.0f, 1.0f, 2.0f, 1.2f, 0.0f, 1.0f);
+    EXPECT_EQ(more.m_uiVertexCount, 306u * 16u + 8u);
+
     PLXPieMesh mesh;
     mesh.CreateSection(0, 1, 0, 1, 0.003f, 0, 1, MVRColor4(1, 0, 0, 1));
     mesh.CreateSection(0, 1, 0, 1, std::numeric_limits<float>::quiet_NaN(), 0, 1, MVRColor4(1, 0, 0, 1));
-    mesh.CreateSection(0, 1, 0, 1, 1e9f, 0, 1, MVRColor4(1, 0, 0, 1));
-    EXPECT_EQ(mesh.GetSectionsCount(), 3);
+    mesh.CreateSection(0, 1, 0, 1, 2.0f, 0, 1, MVRColor4(1, 0, 0, 1));
+    {
+        mvrtest::LogCapture log;
+        mesh.CreateSection(0, 1, 0, 1, 1e9f, 0, 1, MVRColor4(1, 0, 0, 1));
+        EXPECT_TRUE(log.Contains("PLXPieMesh::CreateSection: a sweep of 1e+09 needs more segments than 16-bit "
+                                 "indices reach: capped at 5460 segments"))
+            << log.Raw();
+    }
+    {
+        mvrtest::LogCapture log;
+        mesh.CreateSection(1, 2, 1, 2, 16.1f, 0, 1, MVRColor4(1, 0, 0, 1));
+        EXPECT_TRUE(log.Contains("capped at 4095 segments")) << log.Raw();
+    }
+    {
+        mvrtest::LogCapture log;
+        mesh.CreateSection(1, 2, 1, 2, 16.0f, 0, 1, MVRColor4(1, 0, 0, 1));
+        EXPECT_FALSE(log.Contains("capped")) << "4079 segments fit";
+    }
+    EXPECT_EQ(mesh.GetSectionsCount(), 6);
     EXPECT_EQ(mesh.m_Sections[0].m_pMesh->GetIndexCount(), 0u);
     EXPECT_EQ(mesh.m_Sections[1].m_pMesh->GetIndexCount(), 0u);
-    EXPECT_EQ(mesh.m_Sections[2].m_pMesh->GetIndexCount(), 254u * 18u + 12u);
+    EXPECT_EQ(mesh.m_Sections[2].m_pMesh->GetIndexCount(), 509u * 18u + 12u);
+    EXPECT_EQ(mesh.m_Sections[3].m_pMesh->GetIndexCount(), 5460u * 18u + 12u);
+    EXPECT_EQ(mesh.m_Sections[4].m_pMesh->GetIndexCount(), 4095u * 24u + 12u);
+    EXPECT_EQ(mesh.m_Sections[5].m_pMesh->GetIndexCount(), 4079u * 24u + 12u);
+    // The last section's vertices all reach their 16-bit indices.
+    MVRCPUIndexedMesh most(D::GetLitVertexDeclaration(), MVR_DATA_TYPE_UINT16);
+    PLXPieMesh::BuildSection(most, 1.0f, 2.0f, 1.0f, 2.0f, 1e9f, 0.0f, 1.0f);
+    ASSERT_EQ(most.m_uiVertexCount, 4095u * 16u + 8u);
+    int iHighest = 0;
+    for (unsigned i = 0; i < most.m_uiIndexCount; ++i) iHighest = std::max(iHighest, most.GetIndex(i));
+    EXPECT_EQ(iHighest, static_cast<int>(most.m_uiVertexCount) - 1);
     mesh.ClearSections();
     EXPECT_EQ(mesh.GetSectionsCount(), 0);
 }

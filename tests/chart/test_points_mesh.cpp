@@ -284,6 +284,17 @@ TEST_P(PointsMesh, VertexByVertexBuildsWhatAnArrayBuilds) {
     const sIMVertex first = MeshVertexOf<sIMVertex>(*pFrozen, 0);
     EXPECT_FLOAT_EQ(first.m_TexCoord[1], 8.0f);
     EXPECT_EQ(first.m_uiColor, 0x800000FFu);
+    if (!Instancing()) {
+        // A copy of the points batch: its corners 0, 2, 1, 0, 3, 2 a point,
+        // each corner with its point's position.
+        const float batch[6] = {0, 2, 1, 0, 3, 2};
+        for (unsigned i = 0; i < 12; ++i) {
+            const sIMVertex corner = MeshVertexOf<sIMVertex>(*pFrozen, i);
+            EXPECT_EQ(corner.m_TexCoord[0], batch[i % 6]) << "corner " << i;
+            EXPECT_FLOAT_EQ(corner.m_Position[0], PixelCornerX(i < 6 ? 64 : 20)) << "corner " << i;
+            EXPECT_FLOAT_EQ(corner.m_TexCoord[1], 8.0f) << "corner " << i;
+        }
+    }
     sprites.Draw();
     // Half red over (0, 0, 64), blended once.
     const Rgba blended = PixelAt(63, 47);

@@ -89,37 +89,44 @@ const char* kFullScreenVS =
     "attribute vec4 vPosition;\n"
     "void main() { gl_Position = vec4(vPosition.xy, 0.0, 1.0); }\n";
 
-TEST_F(RenderPasses, TheDepthPassPublishesItsTargetWithNearerGeometryDarker) {
-    // On this backend a depth target is attached to the framebuffer bound
-    // when it is made, and the pass draws into whatever is bound.
-    GLuint uiFramebuffer = 0, uiColor = 0;
-    glGenFramebuffers(1, &uiFramebuffer);
-    glGenTextures(1, &uiColor);
-    glBindTexture(GL_TEXTURE_2D, uiColor);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_iWidth, m_iHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, uiFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiColor, 0);
-
+TEST_F(RenderPasses, TheDepthPassDrawsIntoItsOwnTargetAndPublishesItWithNearerGeometryDarker) {
     Quad(-32, -24, 0, 24, -20, MVRVector4(1, 1, 1, 1));     // near: z 20
     Quad(0, -24, 32, 24, -2000, MVRVector4(1, 1, 1, 1));    // far: z 2000
     MVRDepthPass* pDepth = new MVRDepthPass(&m_Pipeline, &m_World);
     m_Pipeline.AddRenderPass(MVR_RENDER_PASS_DEPTH, pDepth);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    // Making the target leaves no GL error and the screen's framebuffer bound.
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint iBound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &iBound);
+    EXPECT_EQ(iBound, 0);
     MVRShaderConstant& published = MVRGlobalShaderConstants::ms_Singleton->m_Constants[MVR_GSC_DEPTH_TEXTURE];
     ASSERT_EQ(published.m_pEntry->m_pTexture, pDepth->m_pDepthTarget);
     EXPECT_EQ(pDepth->m_pDepthTarget->GetWidth(), static_cast<unsigned>(m_iWidth));
+    const auto* pTarget = static_cast<const MVRGLES2DepthStencilTarget*>(published.m_pEntry->m_pTexture->m_pPointer);
+    ASSERT_NE(pTarget->m_uiFramebuffer, 0u);
+    glBindFramebuffer(GL_FRAMEBUFFER, pTarget->m_uiFramebuffer);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    m_pDevice->m_ClearColor = MVRColor4(0.5f, 0.5f, 0.5f, 1.0f);
+    // The screen keeps what it had (grey), not the pass's FLT_MAX clear, and
+    // the device's clear colour is given back.
+    const MVRColor4 grey(0.5f, 0.5f, 0.5f, 1.0f);
+    ClearTo(grey);
+    m_pDevice->m_ClearColor = grey;
     std::vector<MVRSceneEntity*> none;
     m_pDevice->BeginScene();
     pDepth->SubmitRendering(none);
     m_pDevice->EndScene();
     EXPECT_EQ(m_Quads[0]->m_RawPasses, (std::vector<eMVRRenderPassType>{MVR_RENDER_PASS_DEPTH}));
-    EXPECT_EQ(m_pDevice->m_ClearColor.r, FLT_MAX);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(m_pDevice->m_ClearColor.r, 0.5f);
+    EXPECT_EQ(m_pDevice->m_ClearColor.a, 1.0f);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &iBound);
+    EXPECT_EQ(iBound, 0) << "the primary target is bound again";
+    EXPECT_EQ(PixelFromTop(2, 2), (Rgba{128, 128, 128, 255}));
+    EXPECT_EQ(PixelFromTop(m_iWidth / 4, m_iHeight / 2), (Rgba{128, 128, 128, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // The published texture drawn on the screen.
-    const auto* pTarget = static_cast<const MVRGLES2DepthStencilTarget*>(published.m_pEntry->m_pTexture->m_pPointer);
     std::unique_ptr<MVRGLES2Effect> effect = mvrtest::MakeEffect(kFullScreenVS, kDepthFS);
     glUseProgram(effect->m_uiProgram);
     glActiveTexture(GL_TEXTURE0);
@@ -145,8 +152,6 @@ TEST_F(RenderPasses, TheDepthPassPublishesItsTargetWithNearerGeometryDarker) {
     EXPECT_LT(near.r, 20) << near;
     EXPECT_GT(far.r, 100) << far;
     EXPECT_LT(far.r, 200) << far;   // the far quad, not the cleared 1
-    glDeleteFramebuffers(1, &uiFramebuffer);
-    glDeleteTextures(1, &uiColor);
 
     // A pass that goes takes its target out of "DepthTexture".
     {

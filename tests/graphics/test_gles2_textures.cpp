@@ -336,17 +336,52 @@ TEST_F(GLES2Textures, ColourTargetIsAFramebufferToDrawInto) {
     EXPECT_EQ(vp[2], 16);
     EXPECT_EQ(vp[3], 8);
 
-    // A depth target attaches to the framebuffer bound now.
+    // A depth target has a framebuffer of its own with its texture as the
+    // depth attachment; the framebuffer bound when it is made stays bound
+    // and gets no attachment.
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::unique_ptr<MVRPlatformTexture> d(
         Factory()->CreateInternalDepthStencilTarget(16, 8, MVR_TEXTURE_FORMAT_RGBA8, 0, 0, 0, false));
-    GLint attached = 0;
+    const MVRGLES2DepthStencilTarget* depth = static_cast<MVRGLES2DepthStencilTarget*>(d.get());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(target->m_uiFramebuffer));
+    GLint attached = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached);
+    EXPECT_EQ(attached, GL_NONE);
+    ASSERT_NE(depth->m_uiFramebuffer, 0u);
+    glBindFramebuffer(GL_FRAMEBUFFER, depth->m_uiFramebuffer);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
-    EXPECT_EQ(attached, static_cast<GLint>(static_cast<MVRGLES2DepthStencilTarget*>(d.get())->m_uiDepthTexture));
-    // Effects sample it through the name they bind for any texture.
-    EXPECT_EQ(static_cast<MVRGLES2DepthStencilTarget*>(d.get())->m_uiTextureName,
-              static_cast<MVRGLES2DepthStencilTarget*>(d.get())->m_uiDepthTexture);
+    EXPECT_EQ(attached, static_cast<GLint>(depth->m_uiDepthTexture));
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    // Effects sample it through the name they bind for any texture.
+    EXPECT_EQ(depth->m_uiTextureName, depth->m_uiDepthTexture);
+
+    // SetRenderTargets without colour targets draws into it at its size;
+    // with one, into the colour target.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 4, 4);
+    MVRDepthStencilTarget depthHandle(16, 8, MVR_TEXTURE_FORMAT_RGBA8, 1, 0, 1, false);
+    const GLuint uiDepthFramebuffer =
+        static_cast<MVRGLES2DepthStencilTarget*>(depthHandle.m_pPointer)->m_uiFramebuffer;
+    m_pDevice->SetRenderTargets(0, nullptr, &depthHandle, 0);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(uiDepthFramebuffer));
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[2], 16);
+    EXPECT_EQ(vp[3], 8);
+    m_pDevice->SetRenderTargets(0, nullptr, nullptr, 0);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(uiDepthFramebuffer)) << "no target: nothing changes";
+    MVRRenderTarget colourHandle(16, 8, MVR_TEXTURE_FORMAT_RGBA8, 0);
+    MVRRenderTarget* apTargets[1] = {&colourHandle};
+    m_pDevice->SetRenderTargets(1, apTargets, &depthHandle, 0);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(static_cast<MVRGLES2ColorTarget*>(colourHandle.m_pPointer)->m_uiFramebuffer));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    m_pDevice->SetColorTarget(t.get());
 
     ClearTo(0.0f, 1.0f, 0.0f, 1.0f);
     EXPECT_EQ(PixelAt(15, 7), (Rgba{0, 255, 0, 255}));
