@@ -252,6 +252,13 @@ public final class Charts {
         c.draw();
         final int[] withGizmo = c.frame;
         check(Chart.changed(empty, withGizmo) > 100, "the gizmo drawn by its own switch");
+        // The callbacks' switch alone draws the same gizmo.
+        PLXXyzGizmoEntity_setOverrideEnableGizmo(gizmo, null, false);
+        PLXCallbacks_setDrawXyzGizmo(c.callbacks, null, true);
+        c.draw();
+        check(Chart.changed(withGizmo, c.frame) == 0, "the gizmo drawn by the callbacks' switch");
+        PLXCallbacks_setDrawXyzGizmo(c.callbacks, null, false);
+        PLXXyzGizmoEntity_setOverrideEnableGizmo(gizmo, null, true);
 
         final long fps = new_PLXFpsEntity();
         c.own(fps, () -> delete_PLXFpsEntity(fps));
