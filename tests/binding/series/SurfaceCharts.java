@@ -266,6 +266,14 @@ final class SurfaceCharts {
                () -> PLXFreeSurfaceMesh_fillMesh(mesh, null, six, flat, five));
         PLXFreeSurfaceMesh_fillMesh(mesh, null, six, flat, new float[] {0, 0, 0, 1, 1, 1});
         PLXFreeSurfaceMesh_fillMesh(mesh, null, six, null, flat);
+        // Drawn with no surface (a null array built none): nothing, no fault.
+        final long properties = new_PLXGridDrawingProperties(), palette = new_PLXFreeSurfaceMeshPaletteParams();
+        PLXFreeSurfaceMesh_render(mesh, null, properties, null, palette, null, 11);
+        PLXFreeSurfaceMesh_render(mesh, null, properties, null, palette, null, 4);
+        raises(NullPointerException.class, "PLXFreeSurfaceMeshPaletteParams const & reference is null",
+               () -> PLXFreeSurfaceMesh_render(mesh, null, properties, null, 0, null, 4));
+        delete_PLXFreeSurfaceMeshPaletteParams(palette);
+        delete_PLXGridDrawingProperties(properties);
         PLXFreeSurfaceMesh_setCellColorOverride(mesh, null, 1, 0, 0xFF00FF00L);
         raises(IndexOutOfBoundsException.class, "cell index out of range",
                () -> PLXFreeSurfaceMesh_setCellColorOverride(mesh, null, 2, 0, 1));
