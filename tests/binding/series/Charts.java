@@ -137,6 +137,7 @@ public final class Charts {
 
     static void pie(Chart c) {
         c.perspective(0, 450, -250, 0, 0, 0);
+        Host.light(0, -1, 0.3f);
         final long s = new_PLXPieSceneEntity();
         c.own(s, () -> delete_PLXPieSceneEntity(s));
         c.add(PLXPieSceneEntity_SWIGUpcast(s), 12);

@@ -14,7 +14,9 @@ final class PointCharts {
 
     static void points(Chart c) {
         c.perspective(0, 100, -350, 0, 100, 0);
-        Host.light(0, 0, 1);
+        // The instanced spheres and columns are lit by a light toward the
+        // camera (the model entity's draw by one from it).
+        Host.light(0, 0, -1);
 
         // Point-line: red markers joined by a green line.
         final long pl = new_PLXPointLine3DSceneEntity();
@@ -87,6 +89,9 @@ final class PointCharts {
             // Lit spheres (their shade depends on the light): drawn where the
             // point lies, and picked as the impulse series' point.
             check((c.rgba(spheres[i]) & 0xFFFFFF) != (background & 0xFFFFFF), "sphere " + i + " drawn");
+            // Beside the column through its centre, the sphere in its colour.
+            int side = c.rgba(spheres[i][0] + 6, spheres[i][1]);
+            check(Chart.b(side) > 2 * Chart.r(side) && Chart.b(side) > 2 * Chart.g(side), "sphere " + i + ": " + Chart.text(side));
             check(Chart.pick(spheres[i]) == ((8L << 32) | i), "sphere " + i + " picks as " + Long.toHexString(Chart.pick(spheres[i])));
         }
         int[] box = c.projectData(cox[0], coy[0], coz[0]);
