@@ -81,6 +81,11 @@ public final class Charts {
         raises(NullPointerException.class, "null array",
                () -> PLXWaterfallSceneEntity_updateMeshes(s, null, x, null, points, slices, -100, 100, 0));
         raisesStarting(RuntimeException.class, range, () -> PLXWaterfallSceneEntity_selectSlice(s, null, 0));
+        // Markers of an unsupported type are refused by the update that builds them.
+        PLXWaterfallSceneEntity_setPointMarkerProps(s, null, 6, 0xFFFFFFFF, 9, 0, null, 0, null);
+        raises(RuntimeException.class, "Unexpected point marker type!",
+               () -> PLXWaterfallSceneEntity_updateMeshes(s, null, x, heights, points, slices, -100, 100, 0));
+        PLXWaterfallSceneEntity_setPointMarkerProps(s, null, 0, 0xFFFFFFFF, 0, 0, null, 0, null);
         PLXWaterfallSceneEntity_updateMeshes(s, null, x, heights, points, slices, -100, 100, 0);
         PLXWaterfallSceneEntity_convertVertexIdToSliceIndexAndPointIndex(s, null, (5L << 32) | 37, slice, point);
         check(slice[0] == 3 && point[0] == 7, "id 37 converts to slice 3, point 7: " + slice[0] + ", " + point[0]);

@@ -38,6 +38,13 @@ final class PointCharts {
                () -> PLXPointLine3DSceneEntity_updateMeshes(pl, null, plx, ply, plz, plColours, null, null, 4));
         raises(NullPointerException.class, "null array",
                () -> PLXPointLine3DSceneEntity_updateMeshes(pl, null, plx, null, plz, plColours, null, null, 3));
+        // An unsupported marker type comes out of the update as the scatter
+        // child raises it; with a supported one the update goes through.
+        PLXPointLine3DSceneEntity_setPointMarkerType(pl, null, 7);
+        raises(RuntimeException.class, "Unexpected point marker type!",
+               () -> PLXPointLine3DSceneEntity_updateMeshes(pl, null, plx, ply, plz, plColours, null, null, 3));
+        PLXPointLine3DSceneEntity_setPointMarkerType(pl, null, 0);
+        check(PLXPointLine3DSceneEntity_getPointMarkerType(pl, null) == 0, "sprite markers");
         PLXPointLine3DSceneEntity_updateMeshes(pl, null, plx, ply, plz, plColours, null, null, 3);
 
         // Impulse: blue spheres on magenta cylinders.

@@ -103,6 +103,17 @@ final class SurfaceCharts {
         raises(IndexOutOfBoundsException.class, "incorrect array size",
                () -> PLXGridMeshEntity_updateHeightCoordinates(s, null, new float[N], N, N));
         PLXGridMeshEntity_updateHeightCoordinates(s, null, heights, N, N);
+        // The vector forms: the same heights through a Vectorf; a null vector
+        // is refused by its reference text after the ones before it passed.
+        final long vh = new_Vectorf__SWIG_0(), vo = new_Vectorf__SWIG_0(), vc = new_Vectorui__SWIG_0();
+        for (float v : heights) Vectorf_add(vh, null, v);
+        raises(NullPointerException.class, "std::vector< unsigned int > & reference is null",
+               () -> PLXGridMeshEntity_updateMeshesVec(s, null, vh, null, vo, null, 0, null, N, N, 1));
+        PLXGridMeshEntity_updateMeshesVec(s, null, vh, null, vo, null, vc, null, N, N, 1);
+        PLXGridMeshEntity_updateHeightCoordinatesVec(s, null, vh, null, N, N);
+        delete_Vectorf(vh);
+        delete_Vectorf(vo);
+        delete_Vectorui(vc);
 
         setIsEnabledSelectionPass(true);
         c.draw();
