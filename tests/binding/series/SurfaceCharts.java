@@ -56,6 +56,13 @@ final class SurfaceCharts {
                   "cell (" + cell[0] + ", " + cell[1] + ") picked as index " + index);
             long pick = Chart.pick(xy);
             check((pick >>> 32) == id && (int) pick == index, "the series' id and the cell in the pick");
+            // The selection record names the cell's column and row directly.
+            long info = getSelectionInfo(xy[0], xy[1]);
+            check(PLXSelectionInfo_m_uiHeightMapIndexI_get(info, null) == cell[0]
+                  && PLXSelectionInfo_m_uiHeightMapIndexJ_get(info, null) == cell[1]
+                  && PLXSelectionInfo_m_uiSelectionIndex_get(info, null) == index + 1,
+                  "the selection record of cell (" + cell[0] + ", " + cell[1] + ")");
+            delete_PLXSelectionInfo(info);
         }
         check(!getHeightmapIndices(1, 1, new short[1], new short[1]) || Chart.pick(new int[] {1, 1}) != 0,
               "nothing picked off the surface");
