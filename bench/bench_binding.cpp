@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,15 @@ BenchEngine& Engine() {
     return s_Engine;
 }
 
+// The CPU time of the calling thread, in seconds: the series updates run
+// (and upload their textures) on this thread, so that its time is what
+// they cost, whatever the load of the other threads of a shared machine.
+double ThreadSeconds() {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 jfloatArray GlobalFloats(const std::vector<float>& v) {
     JNIEnv* pEnv = Env();
     jfloatArray local = pEnv->NewFloatArray(static_cast<jsize>(v.size()));
@@ -362,6 +372,26 @@ void BM_UpdateMeshesFromJava1M(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ScatterUpdate::kPoints);
 }
 
+// The Java loops of series updates (bench/java SeriesLoop).
+jclass SeriesLoopClass() {
+    static jclass s_pClass = [] {
+        JNIEnv* pEnv = Env();
+        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/bench/SeriesLoop");
+        if (!pLocal) {
+            pEnv->ExceptionDescribe();
+            std::abort();
+        }
+        jclass pGlobal = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
+        pEnv->DeleteLocalRef(pLocal);
+        return pGlobal;
+    }();
+    return s_pClass;
+}
+
+// Updates per timed iteration: from Java a loop of them in Java (as an
+// application makes them), from C++ the same number of direct calls.
+constexpr int kUpdatesPerIteration = 10;
+
 // A grid surface series of 1024 x 1024 heights (its mesh, height map and
 // selection range made by a first update, refilled in place by each timed
 // one), updated from C++ and from Java with the same heights.
@@ -384,8 +414,7 @@ struct GridUpdate {
         pWorld->AddEntity(pSeries);
         mvrtest::LogCapture quiet;
         pSeries->UpdateMeshes(heights.data(), nullptr, nullptr, kSide, kSide, 1);
-        update = Env()->GetStaticMethodID(Engine().natives, "PLXGridMeshEntity_updateMeshes",
-                                          "(JLcom/plexaro/quantoplot/interop/PLXGridMeshEntity;[F[F[IIII)V");
+        update = Env()->GetStaticMethodID(SeriesLoopClass(), "gridUpdates", "(J[FIII)V");
         bReady = update != nullptr && pSeries->GetGridMesh() != nullptr;
     }
     ~GridUpdate() {
@@ -405,9 +434,13 @@ void BM_GridUpdatePlain1024(benchmark::State& state) {
         state.SkipWithError("no engine");
         return;
     }
-    for (auto _ : state)
-        g.pSeries->UpdateMeshes(g.heights.data(), nullptr, nullptr, GridUpdate::kSide, GridUpdate::kSide, 1);
-    state.SetItemsProcessed(state.iterations() * GridUpdate::kSide * GridUpdate::kSide);
+    for (auto _ : state) {
+        const double fStart = ThreadSeconds();
+        for (int n = 0; n < kUpdatesPerIteration; ++n)
+            g.pSeries->UpdateMeshes(g.heights.data(), nullptr, nullptr, GridUpdate::kSide, GridUpdate::kSide, 1);
+        state.SetIterationTime(ThreadSeconds() - fStart);
+    }
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * GridUpdate::kSide * GridUpdate::kSide);
 }
 
 void BM_GridUpdateFromJava1024(benchmark::State& state) {
@@ -419,15 +452,17 @@ void BM_GridUpdateFromJava1024(benchmark::State& state) {
     JNIEnv* pEnv = Env();
     const jlong series = mvrbind::ToHandle(g.pSeries);
     for (auto _ : state) {
-        pEnv->CallStaticVoidMethod(Engine().natives, g.update, series, nullptr, g.jheights, nullptr, nullptr,
-                                   GridUpdate::kSide, GridUpdate::kSide, 1);
+        const double fStart = ThreadSeconds();
+        pEnv->CallStaticVoidMethod(SeriesLoopClass(), g.update, series, g.jheights, GridUpdate::kSide, GridUpdate::kSide,
+                                   kUpdatesPerIteration);
+        state.SetIterationTime(ThreadSeconds() - fStart);
         if (pEnv->ExceptionCheck()) {
             pEnv->ExceptionDescribe();
             state.SkipWithError("the native raised");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * GridUpdate::kSide * GridUpdate::kSide);
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * GridUpdate::kSide * GridUpdate::kSide);
 }
 
 // A waterfall of 200 slices x 1,000 heights (filled by slice, with strokes),
@@ -453,8 +488,7 @@ struct WaterfallUpdate {
         pSeries = new PLXWaterfallSceneEntity();
         pSeries->SetPaletteMode(PLX_WATERFALL_PALETTE_BY_SLICE);
         pWorld->AddEntity(pSeries);
-        update = Env()->GetStaticMethodID(Engine().natives, "PLXWaterfallSceneEntity_updateMeshes",
-                                          "(JLcom/plexaro/quantoplot/interop/PLXWaterfallSceneEntity;[F[FIIFFF)V");
+        update = Env()->GetStaticMethodID(SeriesLoopClass(), "waterfallUpdates", "(J[F[FIII)V");
         bReady = update != nullptr;
     }
     ~WaterfallUpdate() {
@@ -474,10 +508,14 @@ void BM_WaterfallUpdatePlain200x1000(benchmark::State& state) {
         state.SkipWithError("no engine");
         return;
     }
-    for (auto _ : state)
-        w.pSeries->UpdateMeshes(w.x.data(), w.heights.data(), WaterfallUpdate::kPoints, WaterfallUpdate::kSlices,
-                                -100.0f, 100.0f, 2.0f);
-    state.SetItemsProcessed(state.iterations() * WaterfallUpdate::kPoints * WaterfallUpdate::kSlices);
+    for (auto _ : state) {
+        const double fStart = ThreadSeconds();
+        for (int n = 0; n < kUpdatesPerIteration; ++n)
+            w.pSeries->UpdateMeshes(w.x.data(), w.heights.data(), WaterfallUpdate::kPoints, WaterfallUpdate::kSlices,
+                                    -100.0f, 100.0f, 2.0f);
+        state.SetIterationTime(ThreadSeconds() - fStart);
+    }
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * WaterfallUpdate::kPoints * WaterfallUpdate::kSlices);
 }
 
 void BM_WaterfallUpdateFromJava200x1000(benchmark::State& state) {
@@ -489,24 +527,26 @@ void BM_WaterfallUpdateFromJava200x1000(benchmark::State& state) {
     JNIEnv* pEnv = Env();
     const jlong series = mvrbind::ToHandle(w.pSeries);
     for (auto _ : state) {
-        pEnv->CallStaticVoidMethod(Engine().natives, w.update, series, nullptr, w.jx, w.jheights,
-                                   WaterfallUpdate::kPoints, WaterfallUpdate::kSlices, -100.0f, 100.0f, 2.0f);
+        const double fStart = ThreadSeconds();
+        pEnv->CallStaticVoidMethod(SeriesLoopClass(), w.update, series, w.jx, w.jheights, WaterfallUpdate::kPoints,
+                                   WaterfallUpdate::kSlices, kUpdatesPerIteration);
+        state.SetIterationTime(ThreadSeconds() - fStart);
         if (pEnv->ExceptionCheck()) {
             pEnv->ExceptionDescribe();
             state.SkipWithError("the native raised");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * WaterfallUpdate::kPoints * WaterfallUpdate::kSlices);
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * WaterfallUpdate::kPoints * WaterfallUpdate::kSlices);
 }
 
 }  // namespace
 
 BENCHMARK(BM_UpdateMeshesPlain1M)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridUpdatePlain1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GridUpdateFromJava1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WaterfallUpdatePlain200x1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WaterfallUpdateFromJava200x1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridUpdatePlain1024)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_GridUpdateFromJava1024)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_WaterfallUpdatePlain200x1000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_WaterfallUpdateFromJava200x1000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
 BENCHMARK(BM_UpdateMeshesFromJava1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CallbackDirect);
 BENCHMARK(BM_DirectorUpcall);
