@@ -10,17 +10,17 @@
 //     RegisterAssetData answers the library's file requests with the package
 //     files the build made.
 //  3. Registers the natives of com.plexaro.quantoplot.demo.ChartHost: what
-//     this host does in C++ for the chart (the camera's placement, the axis
-//     box, the clear colour, the circle sprite, a point's pixel, the PNG).
+//     this host does in C++ for the chart (the camera's placement, the clear
+//     colour, the circle sprite, a point's pixel, the PNG).
 //  4. Runs com.plexaro.quantoplot.demo.WeatherChart.run, which reads the
 //     1,461 days of Seattle weather (2012 to 2015) from "seattle-weather.csv"
 //     of Debian's python3-vega-datasets, starts the engine (init with
-//     "PLXCallbacks"), makes the chart world and a scatter series of the days
-//     through the chart natives, draws it with step, has the frame written to
-//     a PNG file whose path it prints, then steps once with the selection
-//     pass on and prints the pick of the data point nearest the camera (a
-//     pick that does not give back that point fails the program), deletes
-//     its objects and shuts the engine down.
+//     "PLXCallbacks"), makes the chart world, a scatter series of the days
+//     and the axis box around them through the chart natives, draws it with
+//     step, has the frame written to a PNG file whose path it prints, then
+//     steps once with the selection pass on and prints the pick of the data
+//     point nearest the camera (a pick that does not give back that point
+//     fails the program), deletes its objects and shuts the engine down.
 //  5. EGL goes.
 //
 // Usage: mvr_main [output.png]   (default: mvr_scatter.png next to the program)
@@ -30,7 +30,6 @@
 #include <unistd.h>
 
 #include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <string>
@@ -38,7 +37,6 @@
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXRenderingPipeline.h"
-#include "chart/scene/axis/PLXAxisCubeEntity.h"
 #include "engine/MVRCamera.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "support/EGLContext.h"
@@ -128,60 +126,6 @@ bool WritePNG(const std::string& strPath, int width, int height) {
     return WritePNGRows(strPath.c_str(), width, height, pixels.data());
 }
 
-// --- the axis box ------------------------------------------------------------
-
-// One axis of the box: its length in world units, the title, majors at the
-// given world positions with their labels, minors halfway between, a red
-// band every other interval, a background on its walls.
-void SetAxis(PLXAxisDescriptor& rAxis, float fLength, const wchar_t* pTitle, const std::vector<float>& majors,
-             const std::vector<std::wstring>& labels) {
-    rAxis.m_fRangeSize = fLength;
-    rAxis.m_strTitle = pTitle;
-    std::vector<float> minors;
-    for (size_t i = 0; i + 1 < majors.size(); ++i) minors.push_back(0.5f * (majors[i] + majors[i + 1]));
-    rAxis.SetMajors(majors);
-    rAxis.SetMinors(minors);
-    rAxis.SetMajorLabels(labels);
-    rAxis.m_vBandColor = MVRColor4(0.30f, 0.10f, 0.10f, 1.0f);
-    rAxis.m_bBackgroundEnabled = true;
-    rAxis.m_vBackgroundColor = MVRColor4(0.13f, 0.14f, 0.19f, 1.0f);
-    rAxis.m_MinorLineStyle.m_vStrokeColor = MVRColor4(0.35f, 0.35f, 0.4f, 1.0f);
-    rAxis.m_TextStyle.m_fSize = 16.0f;
-    rAxis.m_TextStyle.m_uiARGBColor = 0xFFF0F0F0u;
-}
-
-// The axis box over the chart box: months along x, temperatures every 10
-// degrees along y, the years along z.
-PLXAxisCubeEntity* MakeAxisBox(const MVRVector3& box, float fMin, float fTempRange, int iFirstYear, int iLastYear) {
-    PLXAxisCubeEntity* pCube = new PLXAxisCubeEntity();
-    PLXAxisCubeDescriptor& d = pCube->GetDescriptor();
-    static const int kMonthStarts[6] = {1, 60, 121, 182, 244, 305};
-    static const wchar_t* const kMonths[6] = {L"Jan", L"Mar", L"May", L"Jul", L"Sep", L"Nov"};
-    std::vector<float> majors;
-    std::vector<std::wstring> labels;
-    for (int i = 0; i < 6; ++i) {
-        majors.push_back(static_cast<float>(kMonthStarts[i] - 1) / 365.0f * box.x);
-        labels.push_back(kMonths[i]);
-    }
-    SetAxis(d.m_xAxisDesc, box.x, L"Day of the year", majors, labels);
-    majors.clear();
-    labels.clear();
-    for (int t = static_cast<int>(std::ceil(fMin / 10.0f)) * 10; t <= fMin + fTempRange; t += 10) {
-        majors.push_back((static_cast<float>(t) - fMin) / fTempRange * box.y);
-        labels.push_back(std::to_wstring(t));
-    }
-    SetAxis(d.m_yAxisDesc, box.y, L"Maximum temperature (C)", majors, labels);
-    majors.clear();
-    labels.clear();
-    const float fYears = iLastYear > iFirstYear ? static_cast<float>(iLastYear - iFirstYear) : 1.0f;
-    for (int y = iFirstYear; y <= iLastYear; ++y) {
-        majors.push_back(static_cast<float>(y - iFirstYear) / fYears * box.z);
-        labels.push_back(std::to_wstring(y));
-    }
-    SetAxis(d.m_zAxisDesc, box.z, L"Year", majors, labels);
-    return pCube;
-}
-
 // --- ChartHost's natives ---------------------------------------------------------
 
 template <class T>
@@ -216,13 +160,6 @@ void JNICALL SetClearColor(JNIEnv*, jclass, jlong lPipeline, jfloat r, jfloat g,
         pPipeline->SetClearColor(r, g, b, a);
 }
 
-jlong JNICALL NewAxisBox(JNIEnv*, jclass, jfloat fBoxX, jfloat fBoxY, jfloat fBoxZ, jfloat fTempMin,
-                         jfloat fTempRange, jint iFirstYear, jint iLastYear) {
-    return ToAddress(MakeAxisBox(MVRVector3(fBoxX, fBoxY, fBoxZ), fTempMin, fTempRange, iFirstYear, iLastYear));
-}
-
-void JNICALL DeleteAxisBox(JNIEnv*, jclass, jlong lCube) { delete FromAddress<PLXAxisCubeEntity>(lCube); }
-
 jfloatArray JNICALL ToScreen(JNIEnv* pEnv, jclass, jlong lCamera, jfloat x, jfloat y, jfloat z) {
     const MVRCamera* pCamera = FromAddress<MVRCamera>(lCamera);
     int iX = -1, iY = -1;
@@ -248,8 +185,6 @@ bool RegisterChartHost(JNIEnv* pEnv) {
         {const_cast<char*>("circleTexture"), const_cast<char*>("()J"), reinterpret_cast<void*>(CircleTexture)},
         {const_cast<char*>("placeCamera"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(PlaceCamera)},
         {const_cast<char*>("setClearColor"), const_cast<char*>("(JFFFF)V"), reinterpret_cast<void*>(SetClearColor)},
-        {const_cast<char*>("newAxisBox"), const_cast<char*>("(FFFFFII)J"), reinterpret_cast<void*>(NewAxisBox)},
-        {const_cast<char*>("deleteAxisBox"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(DeleteAxisBox)},
         {const_cast<char*>("toScreen"), const_cast<char*>("(JFFF)[F"), reinterpret_cast<void*>(ToScreen)},
         {const_cast<char*>("writePNG"), const_cast<char*>("(Ljava/lang/String;II)Z"),
          reinterpret_cast<void*>(WritePNGNative)},

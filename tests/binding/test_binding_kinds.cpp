@@ -189,6 +189,11 @@ TEST_F(BindingKinds, DefaultArgumentFormsAndTheExceptionEdge) {
     EXPECT_FLOAT_EQ(F("kindsBoxWidth", {jlong(reinterpret_cast<uintptr_t>(&box))}), 3.0f);
     EXPECT_EQ(F("kindsBoxWidth", {jlong(0)}), 0.0f);
     EXPECT_EQ(Raised(), "java.lang.NullPointerException: Attempt to dereference null MVRBBox");
+    bool flags[3] = {true, false, true};
+    EXPECT_EQ(I("kindsFlagArray", {jlong(reinterpret_cast<uintptr_t>(&flags))}), 5);
+    EXPECT_TRUE(flags[1]);
+    EXPECT_EQ(I("kindsFlagArray", {jlong(0)}), 0);
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: bool (&)[3] reference is null");
 }
 
 TEST_F(BindingKinds, FieldsOfEachKind) {
@@ -206,6 +211,20 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     V("KindsRecord_m_strLabel_set", {r, nullptr, nullptr});
     EXPECT_EQ(Raised(), "java.lang.NullPointerException: null string");
     EXPECT_EQ(Utf8(O<jstring>("KindsRecord_m_strLabel_get", {r, nullptr})), "label");
+    // A wide string: one wide character per UTF-16 unit, a surrogate pair
+    // kept as its two units both ways; null refused, the field unchanged.
+    const jchar units[] = {'T', 0x00B0, 0xD834, 0xDD1E};
+    jstring title = Env()->NewString(units, 4);
+    V("KindsRecord_m_strTitle_set", {r, nullptr, title});
+    EXPECT_EQ(p->m_strTitle, (std::wstring{L'T', L'\u00B0', wchar_t(0xD834), wchar_t(0xDD1E)}));
+    jstring titleBack = O<jstring>("KindsRecord_m_strTitle_get", {r, nullptr});
+    ASSERT_EQ(Env()->GetStringLength(titleBack), 4);
+    jchar back[4] = {};
+    Env()->GetStringRegion(titleBack, 0, 4, back);
+    EXPECT_EQ(std::vector<jchar>(back, back + 4), std::vector<jchar>(units, units + 4));
+    V("KindsRecord_m_strTitle_set", {r, nullptr, nullptr});
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: null std::wstring");
+    EXPECT_EQ(p->m_strTitle.size(), 4u);
     V("KindsRecord_m_uiColor_set", {r, nullptr, jint(-1)});
     EXPECT_EQ(p->m_uiColor, 0xFFFFFFFFu);
     EXPECT_EQ(I("KindsRecord_m_uiColor_get", {r, nullptr}), -1);  // the bit pattern
@@ -255,7 +274,7 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     EXPECT_EQ(Raised(), "");
     EXPECT_FLOAT_EQ(target.y, 5.0f);
     // Object 0: setters store nothing, getters raise.
-    for (const char* pSetter : {"KindsRecord_m_szName_set", "KindsRecord_m_strLabel_set"})
+    for (const char* pSetter : {"KindsRecord_m_szName_set", "KindsRecord_m_strLabel_set", "KindsRecord_m_strTitle_set"})
         V(pSetter, {jlong(0), nullptr, label});
     V("KindsRecord_m_llBig_set", {jlong(0), nullptr, jlong(1)});
     EXPECT_EQ(Raised(), "");

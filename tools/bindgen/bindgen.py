@@ -120,7 +120,7 @@ class Param:
         if not m:
             raise TableError("bad parameter: %r" % text)
         self.kind, self.type, self.name, self.text, self.default = m.groups()
-        if self.name in RESERVED or re.match(r"^[jpoh]_", self.name):
+        if self.name in RESERVED or re.match(r"^[jpoha]_", self.name):
             raise TableError("parameter name %r is taken by the generated code or by Java" % self.name)
         if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr", "jobj"):
             if self.type is None:
@@ -487,6 +487,14 @@ def field_str(ctx, m):
     ctx.getter("jstring", "String", "    return mvrbind::StringOut(jenv, %s);\n" % ctx.field)
 
 
+def field_wstr(ctx, m):
+    # std::wstring, copied both ways: one wide character per UTF-16 unit, so
+    # a surrogate pair stays two characters and comes back unchanged.
+    ctx.setter(["jstring j_value"], ["String value"], "    if (p) %s = v;\n" % ctx.field,
+               before="    std::wstring v;\n    if (!mvrbind::WStringIn(jenv, j_value, v)) return;\n")
+    ctx.getter("jstring", "String", "    return mvrbind::WStringOut(jenv, %s);\n" % ctx.field)
+
+
 def field_chars(ctx, m):
     # char[N]: copied in cut to N - 1 bytes and terminated, read up to the
     # terminator.
@@ -506,6 +514,7 @@ FIELD_KINDS = [
     (re.compile(r"^optr\(([^)]+)\)$"), field_optr),
     (re.compile(r"^opaque\(([^)]+)\)$"), field_opaque),
     (re.compile(r"^str$"), field_str),
+    (re.compile(r"^wstr$"), field_wstr),
     (re.compile(r"^char\[(\d+)\]$"), field_chars),
 ]
 
@@ -624,6 +633,11 @@ def generic_body(native, table):
             java.append("long %s" % p.name)
         if k in OBJECT_KINDS or k in OPAQUE_KINDS:
             t = p.cxx
+            if re.search(r"[\[(]", t):
+                # An array or function type (bool[6]) cannot be spelled with a
+                # trailing * or &: it is named once through an alias.
+                out.append("    using a_%s = %s;" % (p.name, t))
+                t = "a_" + p.name
             if k in ("ptr", "optr"):
                 out.append("    %s* %s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
                 continue

@@ -1,6 +1,8 @@
 #include "chart/scene/axis/PLXAxisCubeEntity.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXSceneWorld.h"
@@ -291,13 +293,54 @@ MVRVector3 PLXAxisCubeEntity::TransformCoordinateToWorld(const MVRVector3& p) co
     return m_Transform.TransformCoordinate(p);
 }
 
+namespace {
+
+// The title as UTF-8, the way the device's C library writes "%ls" (its C
+// locale is UTF-8): a title from Java holds one wide character per UTF-16
+// unit, so a surrogate pair becomes one code point and a lone surrogate
+// U+FFFD. A C library whose C locale is ASCII would write nothing at all for
+// a title with a character beyond ASCII ("Temperature (°C)").
+std::string TitleUtf8(const std::wstring& title) {
+    std::string out;
+    out.reserve(title.size());
+    for (size_t i = 0; i < title.size(); ++i) {
+        uint32_t c = static_cast<uint32_t>(title[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < title.size()) {
+            const uint32_t d = static_cast<uint32_t>(title[i + 1]);
+            if (d >= 0xDC00 && d <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+                ++i;
+            }
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void PLXAxisCubeEntity::DebugDescriptor() const {
     const PLXAxisDescriptor& x = *m_pXAxisDesc;
     const PLXAxisDescriptor& y = *m_pYAxisDesc;
     const PLXAxisDescriptor& z = *m_pZAxisDesc;
-    MVRPrintln("x axis title = %ls", x.m_strTitle.c_str());
-    MVRPrintln("y axis title = %ls", y.m_strTitle.c_str());
-    MVRPrintln("z axis title = %ls", z.m_strTitle.c_str());
+    MVRPrintln("x axis title = %s", TitleUtf8(x.m_strTitle).c_str());
+    MVRPrintln("y axis title = %s", TitleUtf8(y.m_strTitle).c_str());
+    MVRPrintln("z axis title = %s", TitleUtf8(z.m_strTitle).c_str());
     MVRPrintln("x offset = %f", static_cast<double>(x.m_fTitleOffset));
     MVRPrintln("y offset = %f", static_cast<double>(y.m_fTitleOffset));
     MVRPrintln("z offset = %f", static_cast<double>(z.m_fTitleOffset));

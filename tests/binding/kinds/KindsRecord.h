@@ -16,6 +16,7 @@ enum eKindsMode : int { KINDS_MODE_A = 1, KINDS_MODE_B = 2 };
 struct KindsRecord {
     char m_szName[8];
     std::string m_strLabel;
+    std::wstring m_strTitle;
     uint32_t m_uiColor;
     unsigned int m_uiCount;
     bool m_bFlag;

@@ -2,7 +2,7 @@ package com.plexaro.quantoplot.demo;
 
 // What the demo's host program (examples/mvr_main.cpp) does in C++ for the
 // chart: the objects the Java binding does not reach yet (the camera's
-// placement, the axis box, the pipeline's clear colour, the circle sprite),
+// placement, the pipeline's clear colour, the circle sprite),
 // the projection of a data point to its pixel, and writing the frame to a
 // PNG file. The host registers these natives before it runs WeatherChart.
 final class ChartHost {
@@ -16,13 +16,6 @@ final class ChartHost {
 
     // The clear colour of the rendering pipeline at that address.
     static native void setClearColor(long pipeline, float r, float g, float b, float a);
-
-    // A new axis box over a chart box of that size: months along x, the
-    // temperature every 10 degrees along y, the years along z. Its address.
-    static native long newAxisBox(float boxX, float boxY, float boxZ, float tempMin, float tempRange,
-                                  int firstYear, int lastYear);
-
-    static native void deleteAxisBox(long cube);
 
     // The pixel (x from the left, y from the bottom) and the depth of a world
     // position seen by the camera at that address.

@@ -108,6 +108,78 @@ public final class WeatherChart {
         return v;
     }
 
+    // A colour the binding lends, set in place.
+    static void setColour(long colour, float r, float g, float b, float a) {
+        MVRColor4_assign(colour, null, r, g, b, a);
+    }
+
+    // One axis of the box: its length in world units, the title, majors at
+    // the given positions with their labels, minors halfway between, a dark
+    // red band every other interval, a background on its walls. The vectors
+    // are copied into the descriptor, so they go at once.
+    static void describeAxis(long axis, float length, String title, List<Float> majors, List<String> labels) {
+        PLXAxisDescriptor_m_fRangeSize_set(axis, null, length);
+        PLXAxisDescriptor_m_strTitle_set(axis, null, title);
+        long majorsVector = new_Vectorf__SWIG_0();
+        long minorsVector = new_Vectorf__SWIG_0();
+        long labelsVector = new_Vectorwstr__SWIG_0();
+        for (int i = 0; i < majors.size(); ++i) {
+            Vectorf_add(majorsVector, null, majors.get(i));
+            if (i + 1 < majors.size()) Vectorf_add(minorsVector, null, 0.5f * (majors.get(i) + majors.get(i + 1)));
+            Vectorwstr_add(labelsVector, null, labels.get(i));
+        }
+        PLXAxisDescriptor_setMajors(axis, null, majorsVector, null);
+        PLXAxisDescriptor_setMinors(axis, null, minorsVector, null);
+        PLXAxisDescriptor_setMajorLabels(axis, null, labelsVector, null);
+        delete_Vectorf(majorsVector);
+        delete_Vectorf(minorsVector);
+        delete_Vectorwstr(labelsVector);
+        setColour(PLXAxisDescriptor_m_vBandColor_get(axis, null), 0.30f, 0.10f, 0.10f, 1.0f);
+        PLXAxisDescriptor_m_bBackgroundEnabled_set(axis, null, true);
+        setColour(PLXAxisDescriptor_m_vBackgroundColor_get(axis, null), 0.13f, 0.14f, 0.19f, 1.0f);
+        long minorLines = PLXAxisDescriptor_m_MinorLineStyle_get(axis, null);
+        setColour(PLXTickStyle_m_vStrokeColor_get(minorLines, null), 0.35f, 0.35f, 0.4f, 1.0f);
+        long text = PLXAxisDescriptor_m_TextStyle_get(axis, null);
+        PLXTextStyle_m_fSize_set(text, null, 16.0f);
+        PLXTextStyle_m_uiARGBColor_set(text, null, 0xFFF0F0F0);
+    }
+
+    static final int[] MONTH_STARTS = {1, 60, 121, 182, 244, 305};
+    static final String[] MONTHS = {"Jan", "Mar", "May", "Jul", "Sep", "Nov"};
+
+    // The axis box over the chart box: months along x, the temperature every
+    // 10 degrees along y, the years along z. The cube copies the descriptor.
+    static long newAxisBox(float[] box, float tempMin, float tempRange, int firstYear, int lastYear) {
+        long descriptor = new_PLXAxisCubeDescriptor();
+        List<Float> majors = new ArrayList<>();
+        List<String> labels = new ArrayList<>();
+        for (int i = 0; i < MONTH_STARTS.length; ++i) {
+            majors.add((float) (MONTH_STARTS[i] - 1) / 365.0f * box[0]);
+            labels.add(MONTHS[i]);
+        }
+        describeAxis(PLXAxisCubeDescriptor_m_xAxisDesc_get(descriptor, null), box[0], "Day of the year", majors, labels);
+        majors.clear();
+        labels.clear();
+        for (int t = (int) Math.ceil(tempMin / 10.0f) * 10; t <= tempMin + tempRange; t += 10) {
+            majors.add(((float) t - tempMin) / tempRange * box[1]);
+            labels.add(Integer.toString(t));
+        }
+        describeAxis(PLXAxisCubeDescriptor_m_yAxisDesc_get(descriptor, null), box[1], "Maximum temperature (C)", majors,
+                     labels);
+        majors.clear();
+        labels.clear();
+        float years = lastYear > firstYear ? (float) (lastYear - firstYear) : 1.0f;
+        for (int y = firstYear; y <= lastYear; ++y) {
+            majors.add((float) (y - firstYear) / years * box[2]);
+            labels.add(Integer.toString(y));
+        }
+        describeAxis(PLXAxisCubeDescriptor_m_zAxisDesc_get(descriptor, null), box[2], "Year", majors, labels);
+        long cube = new_PLXAxisCubeEntity();
+        PLXAxisCubeEntity_setDescriptor(cube, null, descriptor, null);
+        delete_PLXAxisCubeDescriptor(descriptor);
+        return cube;
+    }
+
     // Draws the chart of the rows of csvPath into pngPath and checks a pick;
     // 0 when all went well.
     public static int run(String csvPath, String pngPath) {
@@ -161,7 +233,7 @@ public final class WeatherChart {
         PLXPoint3DSceneEntity_setPointMarkerType(series, null, MARKER_TEXTURED_SPRITE);
         PLXPoint3DSceneEntity_setPointMarkerTexture(series, null, ChartHost.circleTexture(), null);
         // The axis box first: its walls lie behind the data.
-        long axes = ChartHost.newAxisBox(box[0], box[1], box[2], tempMin, tempRange, firstYear, lastYear);
+        long axes = newAxisBox(box, tempMin, tempRange, firstYear, lastYear);
         long axesEntity = PLXAxisCubeEntity_SWIGUpcast(axes);
         PLXSceneWorld_addEntity(world, null, axesEntity, null);
         PLXSceneWorld_addEntity(world, null, seriesEntity, null);
@@ -185,7 +257,7 @@ public final class WeatherChart {
             PLXSceneWorld_removeEntity(world, null, seriesEntity, null);
             PLXSceneWorld_removeEntity(world, null, axesEntity, null);
             delete_PLXPoint3DSceneEntity(series);
-            ChartHost.deleteAxisBox(axes);
+            delete_PLXAxisCubeEntity(axes);
             PLXCallbacks_setActiveWorld(callbacks, null, 0, null);
             delete_PLXSceneWorld(world);
             MalvornJNILIB.shutdown();
