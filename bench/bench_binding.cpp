@@ -7,7 +7,9 @@
 // entity Java owns (held weakly) and for one the library owns; the
 // scatter series' update of 1,000,000 points through its native from Java
 // arrays against UpdateMeshes on plain arrays of the same values; the same
-// for a 1024 x 1024 grid surface and a waterfall of 200 x 1,000 heights.
+// for a 1024 x 1024 grid surface and a waterfall of 200 x 1,000 heights; a
+// 1024 x 1024 RGBA texture made through MVRTexture_create__SWIG_1 from a
+// direct buffer against the same texture made in C++ from the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
@@ -30,6 +32,8 @@
 #include "support/LogCapture.h"
 #include "support/Packages.h"
 #include "foundation/MVRVector.h"
+#include "graphics/MVRTexture.h"
+#include "graphics/gles2/MVRGLES2.h"
 #include "support/JVM.h"
 
 extern "C" {
@@ -372,6 +376,75 @@ void BM_UpdateMeshesFromJava1M(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ScatterUpdate::kPoints);
 }
 
+// A 1024 x 1024 RGBA texture made from the same bytes, in the engine the
+// scatter benchmarks started: through MVRTexture_create__SWIG_1 from Java
+// with a direct buffer over the bytes, and through MVRTexture::Create in C++.
+struct TextureUpload {
+    static constexpr int kSide = 1024;
+    std::vector<uint8_t> bytes;
+    jobject buffer = nullptr;
+    MVRTexture cpp, java;
+    jmethodID create = nullptr;
+    bool bReady = false;
+
+    TextureUpload() : bytes(static_cast<size_t>(kSide) * kSide * 4) {
+        ScatterUpdate& s = Scatter();
+        if (!s.bReady) return;
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 31u + (i >> 12));
+        JNIEnv* pEnv = Env();
+        jobject local = pEnv->NewDirectByteBuffer(bytes.data(), static_cast<jlong>(bytes.size()));
+        if (!local) return;
+        buffer = pEnv->NewGlobalRef(local);
+        pEnv->DeleteLocalRef(local);
+        create = pEnv->GetStaticMethodID(s.natives, "MVRTexture_create__SWIG_1",
+                                         "(JLcom/plexaro/quantoplot/interop/MVRTexture;IIIILjava/nio/Buffer;Z)V");
+        bReady = create != nullptr;
+    }
+    ~TextureUpload() {
+        if (buffer) Env()->DeleteGlobalRef(buffer);
+    }
+};
+
+TextureUpload& Upload() {
+    static TextureUpload s_Upload;
+    return s_Upload;
+}
+
+void BM_TextureCreateInCpp1024(benchmark::State& state) {
+    TextureUpload& t = Upload();
+    if (!t.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state) {
+        t.cpp.Create(TextureUpload::kSide, TextureUpload::kSide, 1, MVR_TEXTURE_FORMAT_RGBA8, t.bytes.data(), false);
+        glFinish();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.bytes.size()));
+}
+
+void BM_TextureCreateFromJava1024(benchmark::State& state) {
+    TextureUpload& t = Upload();
+    if (!t.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    JNIEnv* pEnv = Env();
+    const jlong texture = mvrbind::ToHandle(&t.java);
+    for (auto _ : state) {
+        pEnv->CallStaticVoidMethod(Scatter().natives, t.create, texture, nullptr, TextureUpload::kSide,
+                                   TextureUpload::kSide, 1, static_cast<jint>(MVR_TEXTURE_FORMAT_RGBA8), t.buffer,
+                                   JNI_FALSE);
+        if (pEnv->ExceptionCheck()) {
+            pEnv->ExceptionDescribe();
+            state.SkipWithError("the native raised");
+            break;
+        }
+        glFinish();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.bytes.size()));
+}
+
 // The Java loops of series updates (bench/java SeriesLoop).
 jclass SeriesLoopClass() {
     static jclass s_pClass = [] {
@@ -543,6 +616,8 @@ void BM_WaterfallUpdateFromJava200x1000(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UpdateMeshesPlain1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureCreateInCpp1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextureCreateFromJava1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridUpdatePlain1024)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
 BENCHMARK(BM_GridUpdateFromJava1024)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
 BENCHMARK(BM_WaterfallUpdatePlain200x1000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
@@ -559,6 +634,8 @@ BENCHMARK(BM_NativeVectorAdd100kFromJava)->Unit(benchmark::kMicrosecond);
 
 MVR_BENCH_RATIO(BM_UpdateMeshesFromJava1M, BM_UpdateMeshesPlain1M, 1.1,
                 "a scatter update from Java arrays against one from plain arrays");
+MVR_BENCH_RATIO(BM_TextureCreateFromJava1024, BM_TextureCreateInCpp1024, 1.05,
+                "a 1024 x 1024 RGBA texture from a Java direct buffer against the same made in C++");
 MVR_BENCH_RATIO(BM_GridUpdateFromJava1024, BM_GridUpdatePlain1024, 1.05,
                 "a 1024 x 1024 grid surface update from a Java float[] against the same update in C++");
 MVR_BENCH_RATIO(BM_WaterfallUpdateFromJava200x1000, BM_WaterfallUpdatePlain200x1000, 1.05,

@@ -59,14 +59,6 @@ unsigned MVRFreeTypeFaceSize(unsigned uiSize, bool bMipmapped, unsigned uiMaxFac
     return uiFace;
 }
 
-bool MVRFreeTypeFont::EnsureLibrary() {
-    if (!g_MVRFreeTypelibrary && FT_Init_FreeType(&g_MVRFreeTypelibrary) != 0) {
-        g_MVRFreeTypelibrary = nullptr;
-        MVRPrintln("Error starting Free Type");
-    }
-    return g_MVRFreeTypelibrary != nullptr;
-}
-
 MVRFreeTypeFont::MVRFreeTypeFont(const char* pFaceName, unsigned uiSize, eMVRFontStyle, bool bMipmapped)
     : MVRFreeTypeFont(pFaceName, uiSize, MVR_FONT_STYLE_REGULAR, bMipmapped, kMaxFaceSize) {}
 
@@ -79,7 +71,11 @@ MVRFreeTypeFont::MVRFreeTypeFont(const char* pFaceName, unsigned uiSize, eMVRFon
       m_bBillboard(false),
       m_vCameraSide(0.0f, 0.0f, 0.0f),
       m_vCameraUp(0.0f, 0.0f, 0.0f),
-      m_bInBracket(false) {
+      m_uiPageBudgetBytes(kPageBudgetBytes),
+      m_bInBracket(false),
+      m_uiPageBytes(0),
+      m_uiUseTick(0),
+      m_Library(nullptr) {
     Construct(pFaceName, uiSize, bMipmapped, uiMaxFaceSize);
 }
 
@@ -100,10 +96,13 @@ void MVRFreeTypeFont::Construct(const char* pFaceName, unsigned uiSize, bool bMi
             if (m_pFontFileBuffer) {
                 std::memset(m_pFontFileBuffer, 0, uiBytes);
                 pStream->Read(m_pFontFileBuffer, 1, uiBytes);
-                if (!EnsureLibrary() ||
-                    FT_New_Memory_Face(g_MVRFreeTypelibrary, m_pFontFileBuffer, static_cast<FT_Long>(uiBytes), 0,
-                                       &m_Face) != 0) {
+                // The face holds the library it is opened with until it closes.
+                m_Library = MVRText::AcquireFreeTypeLibrary();
+                if (!m_Library || FT_New_Memory_Face(m_Library, m_pFontFileBuffer, static_cast<FT_Long>(uiBytes), 0,
+                                                     &m_Face) != 0) {
                     m_Face = nullptr;
+                    MVRText::ReleaseFreeTypeLibrary(m_Library);
+                    m_Library = nullptr;
                     MVRPrintln("Error creating font face");
                 }
             }
@@ -117,8 +116,12 @@ void MVRFreeTypeFont::Construct(const char* pFaceName, unsigned uiSize, bool bMi
 MVRFreeTypeFont::~MVRFreeTypeFont() {
     for (auto& page : m_Pages) delete page.second;
     m_Pages.clear();
+    m_PageLastUse.clear();
+    m_uiPageBytes = 0;
     if (m_Face) FT_Done_Face(m_Face);
     m_Face = nullptr;
+    MVRText::ReleaseFreeTypeLibrary(m_Library);
+    m_Library = nullptr;
     delete[] m_pFontFileBuffer;
     m_pFontFileBuffer = nullptr;
 }
@@ -196,11 +199,30 @@ MVRTextureFont* MVRFreeTypeFont::CreateFontSheet(unsigned short usPageKey) {
     return pPage;
 }
 
+void MVRFreeTypeFont::MakeRoomForPage(uint64_t uiBytes) {
+    while (!m_Pages.empty() && m_uiPageBytes + uiBytes > m_uiPageBudgetBytes) {
+        auto oldest = m_PageLastUse.begin();
+        for (auto it = m_PageLastUse.begin(); it != m_PageLastUse.end(); ++it)
+            if (it->second < oldest->second) oldest = it;
+        auto page = m_Pages.find(oldest->first);
+        // Glyphs queued in the open bracket are drawn before their page goes.
+        if (m_bInBracket && page->second->m_CPUMesh.m_uiVertexCount != 0) page->second->End();
+        delete page->second;
+        m_Pages.erase(page);
+        m_PageLastUse.erase(oldest);
+        const uint64_t uiPage = static_cast<uint64_t>(GetTextureSize()) * GetTextureSize();
+        m_uiPageBytes = m_uiPageBytes > uiPage ? m_uiPageBytes - uiPage : 0;
+    }
+}
+
 void MVRFreeTypeFont::GetTextureFontLazy(unsigned short usPageKey, MVRTextureFont*& rpOut) {
     auto it = m_Pages.find(usPageKey);
     if (it == m_Pages.end()) {
+        const uint64_t uiBytes = static_cast<uint64_t>(GetTextureSize()) * GetTextureSize();
+        MakeRoomForPage(uiBytes);
         MVRTextureFont* pPage = CreateFontSheet(usPageKey);
         it = m_Pages.emplace(usPageKey, pPage).first;
+        m_uiPageBytes += uiBytes;
         // A page made inside a bracket joins it in its mode.
         if (m_bInBracket) {
             if (m_bBillboard)
@@ -209,6 +231,7 @@ void MVRFreeTypeFont::GetTextureFontLazy(unsigned short usPageKey, MVRTextureFon
                 pPage->Begin();
         }
     }
+    m_PageLastUse[usPageKey] = ++m_uiUseTick;
     rpOut = it->second;
 }
 

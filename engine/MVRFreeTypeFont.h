@@ -9,8 +9,9 @@
 struct MVRGlyphMetrics;
 class MVRTextureFont;
 
-// FreeType's face handle, as its header declares it.
+// FreeType's face and library handles, as its header declares them.
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_* FT_Library;
 
 // A TrueType face rasterised by FreeType into glyph pages: each page holds
 // the 256 characters that share bits 8 to 15 of their code, rendered on
@@ -23,9 +24,16 @@ typedef struct FT_FaceRec_* FT_Face;
 // page atlas of at most 4096 x 4096 bytes); larger sizes are drawn scaled
 // from it. Pages made while no graphics factory exists (before the engine
 // starts, after it stops) have no texture: they measure, and draw nothing.
+//
+// The pages' atlases are kept within a budget of bytes: before a page is
+// made, the least recently used pages are freed until it fits, and a freed
+// page is made again when it is needed. A freed page whose glyphs are queued
+// in an open bracket is drawn first. (A text over every page block at a
+// face of 256 would otherwise hold 256 atlases of 16 MiB.)
 class MVRFreeTypeFont : public MVRPlatformFont {
 public:
     static constexpr unsigned kMaxFaceSize = 256;
+    static constexpr uint64_t kPageBudgetBytes = 64ull << 20;
 
     MVRFreeTypeFont(const char* pFaceName, unsigned uiSize, eMVRFontStyle style, bool bMipmapped);
     ~MVRFreeTypeFont() override;
@@ -76,6 +84,8 @@ public:
     float GetScale() const { return m_fScale; }
     void SetScale(float fScale);
     unsigned GetFaceSizeInPixels() const { return m_uiFaceSize; }
+    // The atlas bytes of the pages held now.
+    uint64_t GetPageBytes() const { return m_uiPageBytes; }
     bool HasFace() const { return m_Face != nullptr; }
 
     static unsigned CalculateMipmapChainSize(unsigned n);
@@ -91,19 +101,25 @@ public:
     bool m_bBillboard;
     MVRVector3 m_vCameraSide;
     MVRVector3 m_vCameraUp;
+    // The budget of the pages' atlas bytes (kPageBudgetBytes; tests lower it).
+    uint64_t m_uiPageBudgetBytes;
 
 protected:
     // The face size is capped at uiMaxFaceSize (the distance-field font
     // renders at 512).
     MVRFreeTypeFont(const char* pFaceName, unsigned uiSize, eMVRFontStyle style, bool bMipmapped,
                     unsigned uiMaxFaceSize);
-    // FreeType's library, started here when no engine has started it yet.
-    static bool EnsureLibrary();
-
 private:
     void Construct(const char* pFaceName, unsigned uiSize, bool bMipmapped, unsigned uiMaxFaceSize);
     MVRTextureFont* Page(unsigned short usPageKey);
+    // Frees the least recently used pages until uiBytes more fit the budget.
+    void MakeRoomForPage(uint64_t uiBytes);
     bool m_bInBracket;
+    uint64_t m_uiPageBytes;
+    uint64_t m_uiUseTick;
+    std::map<unsigned short, uint64_t> m_PageLastUse;   // the tick of each page's last use
+    // The library the face was opened with, held while the face is open.
+    FT_Library m_Library;
 };
 
 // The face size of a requested size: the next power of two of size - 1, at

@@ -208,6 +208,41 @@ uint32_t MaxIndex16(const uint8_t* p, uint32_t n) {
     return uiMax;
 }
 
+// The largest of n 32-bit little-endian indices.
+uint32_t MaxIndex32(const uint8_t* p, uint32_t n) {
+    uint32_t uiMax = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * static_cast<size_t>(i), 4);
+        uiMax = std::max(uiMax, v);
+    }
+    return uiMax;
+}
+
+// n 32-bit indices, each below 65,536, as 16-bit ones. pOut may be pIn
+// itself: index i is read before its two bytes are written at 2i <= 4i.
+void NarrowIndices(const uint8_t* pIn, uint8_t* pOut, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, pIn + 4 * static_cast<size_t>(i), 4);
+        const uint16_t us = static_cast<uint16_t>(v);
+        std::memcpy(pOut + 2 * static_cast<size_t>(i), &us, 2);
+    }
+}
+
+// Bytes of one index of the file's index type: 2 for 16-bit, 4 for 32-bit,
+// 0 for a type that holds no indices.
+uint32_t FileIndexSize(uint32_t uiIndexType) {
+    if (uiIndexType == MVR_DATA_TYPE_UINT16) return 2;
+    if (uiIndexType == MVR_DATA_TYPE_UINT32) return 4;
+    return 0;
+}
+
+bool Device32BitIndices() {
+    const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    return pDevice && pDevice->m_b32BitIndicesSupported;
+}
+
 MVREffect* AquireEffect(const char* pName) {
     return MVREffectManager::ms_Singleton ? MVREffectManager::ms_Singleton->Aquire(pName) : nullptr;
 }
@@ -225,9 +260,14 @@ void LoadGeometry(MVRModelGeometry& g, ModelSource& source) {
     if (!pDeclaration || !MVRGraphicsFactory::ms_Singleton) Refuse("no graphics device");
     const unsigned uiStride = pDeclaration->m_uiVertexStride;
 
-    if (uiVertexCount != 0 && uiIndexCount != 0 && uiIndexType != MVR_DATA_TYPE_UINT16)
-        Refuse("indices other than 16-bit");
-    g.m_pMesh = new MVRIndexedMesh(pDeclaration, MVR_DATA_TYPE_UINT16);
+    // The index block holds count x size of the file's index type. A device
+    // that draws 32-bit indices keeps them; on others they become 16-bit
+    // indices when every one is below 65,536.
+    const bool bIndexed = uiVertexCount != 0 && uiIndexCount != 0;
+    const uint32_t uiIndexSize = FileIndexSize(uiIndexType);
+    if (bIndexed && uiIndexSize == 0) Refuse("indices other than 16-bit");
+    const bool bKeep32 = bIndexed && uiIndexSize == 4 && Device32BitIndices();
+    g.m_pMesh = new MVRIndexedMesh(pDeclaration, bKeep32 ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16);
     g.m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
 
     if (uiVertexCount != 0) {
@@ -243,20 +283,34 @@ void LoadGeometry(MVRModelGeometry& g, ModelSource& source) {
         }
         const unsigned uiVertices = uiStride != 0 ? uiVertexBytes / uiStride : 0;
         if (uiIndexCount != 0) {
-            const uint64_t uiIndexBytes = static_cast<uint64_t>(uiIndexCount) * 2;
+            uint64_t uiIndexBytes = static_cast<uint64_t>(uiIndexCount) * uiIndexSize;
             if (uiIndexBytes > source.Left()) Refuse("an index block reaches past the end of the file");
+            uint8_t* const pSharedIndices = pManager ? pManager->m_pLoadingIndexBuffer : nullptr;
             const uint8_t* pIndices = source.Borrow(uiIndexBytes);
             std::unique_ptr<Scratch> indexScratch;
             if (!pIndices) {
-                indexScratch.reset(new Scratch(pManager ? pManager->m_pLoadingIndexBuffer : nullptr,
-                                               MVRModelManager::s_uiLoadingIndexBufferSize, uiIndexBytes));
+                indexScratch.reset(
+                    new Scratch(pSharedIndices, MVRModelManager::s_uiLoadingIndexBufferSize, uiIndexBytes));
                 source.Read(indexScratch->Data(), uiIndexBytes);
                 pIndices = indexScratch->Data();
             }
-            if (MaxIndex16(pIndices, uiIndexCount) >= uiVertices) Refuse("an index names no vertex");
+            const uint32_t uiMaxIndex =
+                uiIndexSize == 4 ? MaxIndex32(pIndices, uiIndexCount) : MaxIndex16(pIndices, uiIndexCount);
+            if (uiIndexSize == 4 && !bKeep32) {
+                if (uiMaxIndex > 0xFFFFu) Refuse("indices other than 16-bit");
+                // Narrowed in place when read into a scratch block, else
+                // into one of their own (a buffer file is not written).
+                uiIndexBytes = static_cast<uint64_t>(uiIndexCount) * 2;
+                if (!indexScratch)
+                    indexScratch.reset(
+                        new Scratch(pSharedIndices, MVRModelManager::s_uiLoadingIndexBufferSize, uiIndexBytes));
+                NarrowIndices(pIndices, indexScratch->Data(), uiIndexCount);
+                pIndices = indexScratch->Data();
+            }
+            if (uiMaxIndex >= uiVertices) Refuse("an index names no vertex");
             g.m_pMesh->FillRaw(const_cast<unsigned char*>(pVertices), uiVertexBytes,
                                const_cast<unsigned char*>(pIndices), static_cast<unsigned>(uiIndexBytes),
-                               MVR_DATA_TYPE_UINT16);
+                               bKeep32 ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16);
         } else {
             g.m_pMesh->MVRMesh::FillRaw(const_cast<unsigned char*>(pVertices), uiVertexBytes);
         }

@@ -23,6 +23,7 @@ std::map<int, MVRShaderEffect*> MVRText::m_AsciiShadersMap;
 MVRShaderConstant MVRText::m_CameraSide;
 MVRShaderConstant MVRText::m_CameraUp;
 MVRShaderConstant MVRText::m_Text2DRotationDepthExtra;
+MVRShaderConstant MVRText::m_AtlasSize;
 MVRIndexedMesh* MVRText::m_pQuadMesh = nullptr;
 MVRVertexDeclaration* MVRText::m_pVertexDeclaration = nullptr;
 MVRVertexDeclaration* MVRText::m_pQuadDeclaration = nullptr;
@@ -30,6 +31,7 @@ MVRVertexDeclaration* MVRText::m_pCompoundDeclaration = nullptr;
 MVRShaderMacroResolver MVRText::s_AsciiSMResolver;
 std::string MVRText::m_strMacroResolverFileName = "AsciiMacros.smr";
 unsigned MVRText::s_uiSession = 0;
+FT_Library MVRText::s_TextLibrary = nullptr;
 
 namespace {
 
@@ -84,6 +86,26 @@ uint32_t ColorByte(float f) {
     return static_cast<uint32_t>(f * 255.0f);
 }
 
+// The references each library that has not ended is held by.
+std::map<FT_Library, unsigned>& LibraryHolders() {
+    static std::map<FT_Library, unsigned> s_Holders;
+    return s_Holders;
+}
+
+// A new library with one holder, made the current one; null (and logged)
+// when FreeType cannot start.
+FT_Library StartLibrary() {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || !library) {
+        MVRPrintln("Error starting Free Type");
+        g_MVRFreeTypelibrary = nullptr;
+        return nullptr;
+    }
+    LibraryHolders()[library] = 1;
+    g_MVRFreeTypelibrary = library;
+    return library;
+}
+
 // Formats into the buffer (cut at its size, always terminated).
 void Format(char (&acBuffer)[1024], const char* pFormat, va_list args) {
     const int iWritten = std::vsnprintf(acBuffer, sizeof acBuffer, pFormat, args);
@@ -97,15 +119,15 @@ void MVRText::Initialize() {
     Shutdown();
     ++s_uiSession;
 
-    if (!g_MVRFreeTypelibrary && FT_Init_FreeType(&g_MVRFreeTypelibrary) != 0) {
-        g_MVRFreeTypelibrary = nullptr;
-        MVRPrintln("Error starting Free Type");
-    }
+    // A library of its own for this session; one a surviving face still
+    // holds stays with that face.
+    s_TextLibrary = StartLibrary();
     s_AsciiSMResolver.Load(m_strMacroResolverFileName);
 
     m_CameraSide.BindToName("CameraSide", 12);
     m_CameraUp.BindToName("CameraUp", 12);
     m_Text2DRotationDepthExtra.BindToName("Text2DRotationDepthData", 16);
+    m_AtlasSize.BindToName("AsciiAtlasSize", 4);
 
     const int iInstanced = DeviceHasInstancing() ? MVR_ASCII_INSTANCED : 0;
     for (int f : {0, 1, 2, 4, 5, 6}) m_AsciiShadersMap[iInstanced + f] = NewAsciiEffect(iInstanced + f);
@@ -141,6 +163,12 @@ void MVRText::Initialize() {
 
 void MVRText::Shutdown() {
     ++s_uiSession;
+    if (FT_Library library = s_TextLibrary) {
+        s_TextLibrary = nullptr;
+        // Fonts made from now on start a library of their own.
+        if (g_MVRFreeTypelibrary == library) g_MVRFreeTypelibrary = nullptr;
+        ReleaseFreeTypeLibrary(library);
+    }
     delete m_pDefaultFont;
     m_pDefaultFont = nullptr;
     DeleteDeclaration(m_pVertexDeclaration);
@@ -154,7 +182,25 @@ void MVRText::Shutdown() {
     m_CameraSide = MVRShaderConstant();
     m_CameraUp = MVRShaderConstant();
     m_Text2DRotationDepthExtra = MVRShaderConstant();
+    m_AtlasSize = MVRShaderConstant();
 }
+
+FT_Library MVRText::AcquireFreeTypeLibrary() {
+    if (!g_MVRFreeTypelibrary) return StartLibrary();
+    ++LibraryHolders()[g_MVRFreeTypelibrary];
+    return g_MVRFreeTypelibrary;
+}
+
+void MVRText::ReleaseFreeTypeLibrary(FT_Library library) {
+    auto it = LibraryHolders().find(library);
+    if (!library || it == LibraryHolders().end()) return;
+    if (--it->second != 0) return;
+    LibraryHolders().erase(it);
+    if (g_MVRFreeTypelibrary == library) g_MVRFreeTypelibrary = nullptr;
+    if (FT_Done_FreeType(library) != 0) MVRPrintln("Error ending Free Type");
+}
+
+unsigned MVRText::GetFreeTypeLibraryCount() { return static_cast<unsigned>(LibraryHolders().size()); }
 
 MVRShaderMacroResolver* MVRText::GetShaderMacroResolver() {
     if (!s_AsciiSMResolver.IsInitialized()) s_AsciiSMResolver.Load(m_strMacroResolverFileName);
@@ -177,6 +223,10 @@ void MVRText::SetCameraDirections(const MVRVector3& vSide, const MVRVector3& vUp
         m_CameraUp.SetRaw(&vUp.x, 12);
         m_CameraUp.RefreshValueInActiveShader();
     }
+}
+
+void MVRText::SetAtlasSize(float fTexels) {
+    if (m_AtlasSize.m_pEntry) m_AtlasSize.Set(fTexels);
 }
 
 void MVRText::Begin() {

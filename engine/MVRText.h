@@ -27,8 +27,11 @@ enum eMVRAsciiShaderFeatures : int {
 // includes this header without FreeType's include path).
 typedef struct FT_LibraryRec_* FT_Library;
 
-// The FreeType library of every font; made once per process by the first
-// Initialize and kept (fonts made from Java may outlive an engine).
+// The current FreeType library: started by Initialize, null after Shutdown
+// (or while no library could be started). A library is shared by the text
+// system and every face opened through it, each holding one reference; it
+// ends (FT_Done_FreeType) when the last of them lets go, so a font that
+// outlives an engine keeps the library its face was opened with.
 extern FT_Library g_MVRFreeTypelibrary;
 
 // The engine's static text system: what every font shares (the FreeType
@@ -40,11 +43,22 @@ extern FT_Library g_MVRFreeTypelibrary;
 // stops, while the graphics device still exists.
 class MVRText {
 public:
-    // Builds everything; a second call first releases what the first made.
+    // Builds everything, starting a new FreeType library; a second call
+    // first releases what the first made.
     static void Initialize();
-    // Releases the effects, declarations, quad mesh and default font (the
-    // FreeType library stays). Safe to call twice.
+    // Lets the text system's FreeType library go (it ends now unless a face
+    // still holds it), then releases the default font, the declarations,
+    // the quad mesh and the effects. Safe to call twice.
     static void Shutdown();
+
+    // A reference to the current FreeType library, one being started when
+    // there is none; null when FreeType cannot start. Fonts hold one for
+    // each face they open.
+    static FT_Library AcquireFreeTypeLibrary();
+    // Lets one reference go; the library ends with its last one.
+    static void ReleaseFreeTypeLibrary(FT_Library library);
+    // How many FreeType libraries have not ended yet.
+    static unsigned GetFreeTypeLibraryCount();
 
     // The resolver, loaded from "AsciiMacros.smr" first when it holds no macro.
     static MVRShaderMacroResolver* GetShaderMacroResolver();
@@ -59,6 +73,9 @@ public:
     static MVRVertexDeclaration* GetCompoundDeclaration() { return m_pCompoundDeclaration; }
     static void SetCameraDirections(const MVRVector3& vSide, const MVRVector3& vUp);
     static void SetTextRotation2DExtraFields(float, float, float, float) {}
+    // The texels across the atlas a batch draws from (glyph samples stay
+    // inside their cell); refreshed in the active effect.
+    static void SetAtlasSize(float fTexels);
 
     // The default font's batch; nothing without a default font.
     static void Begin();
@@ -85,6 +102,7 @@ public:
     static MVRShaderConstant m_CameraSide;
     static MVRShaderConstant m_CameraUp;
     static MVRShaderConstant m_Text2DRotationDepthExtra;
+    static MVRShaderConstant m_AtlasSize;   // "AsciiAtlasSize" (4 bytes)
     static MVRIndexedMesh* m_pQuadMesh;
     static MVRVertexDeclaration* m_pVertexDeclaration;
     static MVRVertexDeclaration* m_pQuadDeclaration;
@@ -94,4 +112,5 @@ public:
 
 private:
     static unsigned s_uiSession;
+    static FT_Library s_TextLibrary;   // the library Initialize started, held until Shutdown
 };

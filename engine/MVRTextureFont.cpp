@@ -293,6 +293,7 @@ void MVRTextureFont::End() {
     if (uiCount == 0) return;
 
     pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(m_pTexture);
+    MVRText::SetAtlasSize(static_cast<float>(m_pTexture->GetWidth()));
     if (m_bBillboard) {
         // Billboard positions are in world space already.
         PushWorld(*pGlobals);

@@ -11,7 +11,7 @@
 //     files the build made.
 //  3. Registers the natives of com.plexaro.quantoplot.demo.ChartHost: what
 //     this host does in C++ for the chart (the camera's placement, the clear
-//     colour, the circle sprite, a point's pixel, the PNG).
+//     colour, a point's pixel, the PNG).
 //  4. Runs com.plexaro.quantoplot.demo.WeatherChart.run, which reads the
 //     1,461 days of Seattle weather (2012 to 2015) from "seattle-weather.csv"
 //     of Debian's python3-vega-datasets, starts the engine (init with
@@ -35,7 +35,6 @@
 #include <string>
 #include <vector>
 
-#include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXRenderingPipeline.h"
 #include "engine/MVRCamera.h"
 #include "graphics/gles2/MVRGLES2.h"
@@ -137,10 +136,6 @@ jlong ToAddress(T* p) {
     return static_cast<jlong>(reinterpret_cast<intptr_t>(p));
 }
 
-jlong JNICALL CircleTexture(JNIEnv*, jclass) {
-    return ToAddress(PLXImmediateDraw::GetTemplateTexture(PLX_TEXTURE_CIRCLE));
-}
-
 // From the front left and above, seeing the whole 300 x 200 x 300 box.
 void JNICALL PlaceCamera(JNIEnv*, jclass, jlong lCamera) {
     MVRCamera* pCamera = FromAddress<MVRCamera>(lCamera);
@@ -182,7 +177,6 @@ jboolean JNICALL WritePNGNative(JNIEnv* pEnv, jclass, jstring pPath, jint iWidth
 
 bool RegisterChartHost(JNIEnv* pEnv) {
     const JNINativeMethod methods[] = {
-        {const_cast<char*>("circleTexture"), const_cast<char*>("()J"), reinterpret_cast<void*>(CircleTexture)},
         {const_cast<char*>("placeCamera"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(PlaceCamera)},
         {const_cast<char*>("setClearColor"), const_cast<char*>("(JFFFF)V"), reinterpret_cast<void*>(SetClearColor)},
         {const_cast<char*>("toScreen"), const_cast<char*>("(JFFF)[F"), reinterpret_cast<void*>(ToScreen)},

@@ -21,7 +21,7 @@ MVRBlendDescriptor::MVRBlendDescriptor() {
 
 void MVRSimpleBlendDescriptor::Fill(const MVRBlendDescriptor& descriptor) {
     const MVRRenderTargetBlendDescriptor& t = descriptor.RenderTarget[0];
-    BlendEnable = t.BlendEnable;
+    Enabled = t.BlendEnable;
     SrcBlend = t.SrcBlend;
     DestBlend = t.DestBlend;
     BlendOp = t.BlendOp;

@@ -135,7 +135,7 @@ struct MVRSimpleBlendDescriptor {
     // are ignored.
     void Fill(const MVRBlendDescriptor& descriptor);
 
-    bool BlendEnable = false;
+    bool Enabled = false;
     int32_t SrcBlend = 0;
     int32_t DestBlend = 0;
     int32_t BlendOp = 0;

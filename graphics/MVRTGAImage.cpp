@@ -21,7 +21,6 @@ namespace {
 
 const uint32_t kHeaderSize = 18;
 const uint8_t kTypeRunLength = 10;
-const unsigned kMaxRunLength = 128;
 
 // Reads from the file's bytes without ever passing their end.
 struct Cursor {

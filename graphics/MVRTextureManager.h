@@ -71,6 +71,10 @@ public:
     MVRTextureManager(const MVRTextureManager&) = delete;
     MVRTextureManager& operator=(const MVRTextureManager&) = delete;
 
+    // The registered manager (null before the graphics start-up and after
+    // the registered manager is destroyed).
+    static MVRTextureManager* GetInstance() { return ms_Singleton; }
+
     MVRTexture* GetWhite() { return m_pWhite; }
     MVRTexture* GetBlack() { return m_pBlack; }
     MVRTexture* GetDefaultNormal() { return m_pDefaultNormal; }

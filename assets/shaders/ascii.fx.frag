@@ -9,13 +9,25 @@ precision mediump float;
 #endif
 
 uniform sampler2D DiffuseTexture;
+// Texels across the atlas; 0 leaves the coordinates as they are.
+uniform float AsciiAtlasSize;
 
 varying vec2 vUV;
+varying vec2 vCellOrigin;
 varying vec4 vTextColor;
 
 void main()
 {
-    float coverage = texture2D(DiffuseTexture, vUV).a;
+    // The atlas is filtered linearly: at the quad's edges a sample would
+    // take in the border texels of the neighbouring cell (a faint line under
+    // a blank whose neighbour's glyph reaches its cell's edge). The samples
+    // stay half a texel inside the glyph's own cell.
+    vec2 uv = vUV;
+    if (AsciiAtlasSize > 0.0) {
+        float h = 0.5 / AsciiAtlasSize;
+        uv = clamp(uv, vCellOrigin + h, vCellOrigin + (1.0 / 16.0 - h));
+    }
+    float coverage = texture2D(DiffuseTexture, uv).a;
 #ifdef ASCII_DISTANCE_FIELD
     coverage = coverage >= 0.5 ? 1.0 : 0.0;
 #endif

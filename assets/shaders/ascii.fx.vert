@@ -41,6 +41,7 @@ attribute vec4 vTexCoord2;
 #endif
 
 varying vec2 vUV;
+varying vec2 vCellOrigin;   // the glyph cell's corner of least u and v
 varying vec4 vTextColor;
 
 void main()
@@ -72,5 +73,6 @@ void main()
     float row = floor(glyph / 16.0);
     float column = glyph - 16.0 * row;
     vUV = vec2((column + right) / 16.0, (row + 1.0 - up) / 16.0);
+    vCellOrigin = vec2(column, row) / 16.0;
     vTextColor = vColor;
 }

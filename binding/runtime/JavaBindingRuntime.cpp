@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/MVRRenderPassType.h"
@@ -211,10 +212,72 @@ bool CharArrayIn(JNIEnv* pEnv, jstring pString, char* pMember, size_t uiN) {
     const char* pChars = pEnv->GetStringUTFChars(pString, nullptr);
     if (!pChars) return false;
     if (pMember && uiN > 0) {
-        std::strncpy(pMember, pChars, uiN - 1);
-        pMember[uiN - 1] = 0;
+        size_t uiLength = std::strlen(pChars);
+        if (uiLength > uiN - 1) {
+            // Back off to the first byte of a character, so that what is kept
+            // stays valid modified UTF-8 (continuation bytes are 10xxxxxx).
+            uiLength = uiN - 1;
+            while (uiLength > 0 && (static_cast<unsigned char>(pChars[uiLength]) & 0xC0) == 0x80) --uiLength;
+        }
+        std::memcpy(pMember, pChars, uiLength);
+        std::memset(pMember + uiLength, 0, uiN - uiLength);
     }
     pEnv->ReleaseStringUTFChars(pString, pChars);
+    return true;
+}
+
+jstring CharArrayOut(JNIEnv* pEnv, const char* pMember, size_t uiN) {
+    const size_t uiLength = strnlen(pMember, uiN);
+    if (uiLength < uiN) return pEnv->NewStringUTF(pMember);
+    std::string strCopy(pMember, uiLength);
+    return pEnv->NewStringUTF(strCopy.c_str());
+}
+
+namespace {
+
+// Bytes per element of a java.nio buffer class (ByteBuffer first: the usual
+// pixel buffer).
+long long BufferElementBytes(JNIEnv* pEnv, jobject pBuffer) {
+    static const struct {
+        const char* pClass;
+        long long llBytes;
+    } kKinds[] = {{"java/nio/ByteBuffer", 1}, {"java/nio/IntBuffer", 4},   {"java/nio/FloatBuffer", 4},
+                  {"java/nio/ShortBuffer", 2}, {"java/nio/CharBuffer", 2}, {"java/nio/LongBuffer", 8},
+                  {"java/nio/DoubleBuffer", 8}};
+    for (const auto& kind : kKinds) {
+        jclass pClass = pEnv->FindClass(kind.pClass);
+        if (!pClass) {
+            pEnv->ExceptionClear();
+            continue;
+        }
+        const bool bIs = pEnv->IsInstanceOf(pBuffer, pClass) == JNI_TRUE;
+        pEnv->DeleteLocalRef(pClass);
+        if (bIs) return kind.llBytes;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool DirectBufferIn(JNIEnv* pEnv, jobject pBuffer, long long llBytes, void*& pAddress) {
+    pAddress = nullptr;
+    void* p = pBuffer ? pEnv->GetDirectBufferAddress(pBuffer) : nullptr;
+    if (!p) {
+        RaiseJavaException(pEnv, JavaNullPointerException, "direct buffer is null or not direct");
+        return false;
+    }
+    if (llBytes < 0) {
+        RaiseJavaException(pEnv, JavaIndexOutOfBoundsException, "buffer size out of range");
+        return false;
+    }
+    const jlong llCapacity = pEnv->GetDirectBufferCapacity(pBuffer);
+    // Capacity counts elements: only a buffer of fewer elements than bytes
+    // needs its element size looked up.
+    if (llCapacity < 0 || (llCapacity < llBytes && llCapacity * BufferElementBytes(pEnv, pBuffer) < llBytes)) {
+        RaiseJavaException(pEnv, JavaIndexOutOfBoundsException, "buffer holds fewer bytes than the call reads");
+        return false;
+    }
+    pAddress = p;
     return true;
 }
 

@@ -20,7 +20,9 @@
 #include <string>
 
 // The binding's Java exception classes, by code (searched up to code 0).
-enum JavaExceptionCode {
+// Any int is a code (an unknown one raises the table's last class), so the
+// type holds every int value.
+enum JavaExceptionCode : int {
     JavaOutOfMemoryError = 1,
     JavaIOException = 2,
     JavaRuntimeException = 3,
@@ -87,6 +89,15 @@ inline long long BlockCount(int iWidth, int iHeight) {
 // 8, 11), or false after raising code 3 "pass type N is not an
 // eMVRRenderPassType", before the native does anything else.
 bool CheckRenderPassType(JNIEnv* pEnv, jint iType);
+// The same for the shader-constant types (0 to 25; the values between the
+// named ones are "Unknown" types), the texture formats the engine names and
+// the font style (0): code 3 "shader constant type N is not an
+// eMVRShaderConstantType", "texture format N is not an eMVRTextureFormat",
+// "font style N is not an eMVRFontStyle". Defined with the natives of the
+// graphics resources (binding/engine/BindingResources.cpp).
+bool CheckShaderConstantType(JNIEnv* pEnv, jint iType);
+bool CheckTextureFormat(JNIEnv* pEnv, jint iFormat);
+bool CheckFontStyle(JNIEnv* pEnv, jint iStyle);
 
 // The elements of an a x b block of array data sized from Java (widths,
 // heights, slice and point counts), computed without overflow: 0 when either
@@ -175,7 +186,21 @@ bool WStringIn(JNIEnv* pEnv, jstring pString, std::wstring& out);
 jstring WStringOut(JNIEnv* pEnv, const std::wstring& str);
 // A char[N] member: null stores an empty text, otherwise at most N - 1 bytes
 // and a terminating 0. False when the characters could not be taken.
+// A text that is cut is cut before a character, never inside one.
 bool CharArrayIn(JNIEnv* pEnv, jstring pString, char* pMember, size_t uiN);
+// The getter: the member's characters up to its first 0 byte, never past its
+// N bytes (a member filled without a terminator is read as N bytes).
+jstring CharArrayOut(JNIEnv* pEnv, const char* pMember, size_t uiN);
+
+// --- direct buffers ------------------------------------------------------------
+
+// The address of a direct java.nio buffer that holds at least llBytes bytes
+// (its capacity times its element size): null and a buffer that is not
+// direct raise code 7 "direct buffer is null or not direct"; a negative
+// llBytes (a size that overflows or makes no sense) raises code 4 "buffer
+// size out of range"; a shorter buffer raises code 4 "buffer holds fewer
+// bytes than the call reads". False after raising; nothing is read.
+bool DirectBufferIn(JNIEnv* pEnv, jobject pBuffer, long long llBytes, void*& pAddress);
 
 // --- unsigned 64-bit values as java.math.BigInteger --------------------------
 

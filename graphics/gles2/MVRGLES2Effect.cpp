@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/MVRLog.h"
@@ -39,12 +40,13 @@ bool MVRGLES2Shader::CompileInternal(const char* pSource, GLenum shaderType) {
 
     GLint iLogLength = 0;
     glGetShaderiv(m_uiShader, GL_INFO_LOG_LENGTH, &iLogLength);
-    if (iLogLength == 0) return false;
-    std::vector<char> log(static_cast<size_t>(iLogLength) + 1, '\0');
+    if (iLogLength <= 0) return false;
+    // A string's text is never null, whatever length the driver answers.
+    std::string log(static_cast<size_t>(iLogLength), '\0');
     MVRPrintln("%s", pSource);
-    glGetShaderInfoLog(m_uiShader, iLogLength, nullptr, log.data());
+    glGetShaderInfoLog(m_uiShader, iLogLength, nullptr, &log[0]);
     MVRPrintln("Error compiling shader \n");
-    MVRPrintln("%s", log.data());
+    MVRPrintln("%s", log.c_str());
     glDeleteShader(m_uiShader);
     m_uiShader = 0;
     return false;
@@ -99,10 +101,10 @@ bool MVRGLES2Effect::Init() {
     if (iLinked == 0) {
         GLint iLogLength = 0;
         glGetProgramiv(m_uiProgram, GL_INFO_LOG_LENGTH, &iLogLength);
-        if (iLogLength != 0) {
-            std::vector<char> log(static_cast<size_t>(iLogLength) + 1, '\0');
-            glGetProgramInfoLog(m_uiProgram, iLogLength, nullptr, log.data());
-            MVRPrintln("Could not link program:\n%s\n", log.data());
+        if (iLogLength > 0) {
+            std::string log(static_cast<size_t>(iLogLength), '\0');
+            glGetProgramInfoLog(m_uiProgram, iLogLength, nullptr, &log[0]);
+            MVRPrintln("Could not link program:\n%s\n", log.c_str());
         }
         glDeleteProgram(m_uiProgram);
         m_uiProgram = 0;

@@ -233,7 +233,7 @@ void MVRGLES2GraphicsSubSystem::SetBlendState(MVRBlendState& state, const float*
                                   MVRGLES2Util::Lookup(g_MalvornToGLES2BlendFactorsMap, d.DestBlend));
     MVRGLES2StateCache::BlendColor(0.0f, 0.0f, 0.0f, 0.0f);
     MVRGLES2StateCache::BlendEquation(MVRGLES2Util::Lookup(g_GLES2BlendEquation, d.BlendOp));
-    MVRGLES2StateCache::SetCapability(GL_BLEND, d.BlendEnable);
+    MVRGLES2StateCache::SetCapability(GL_BLEND, d.Enabled);
 }
 
 void MVRGLES2GraphicsSubSystem::ResetSamplers() {}

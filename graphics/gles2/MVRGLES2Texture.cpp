@@ -98,6 +98,14 @@ uint64_t MVRGLES2UncompressedLevelBytes(uint32_t uiWidth, uint32_t uiHeight, GLe
     return static_cast<uint64_t>(uiWidth) * uiHeight * uiComponents * uiComponentBytes;
 }
 
+uint64_t MVRGLES2TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format) {
+    if (format == MVR_TEXTURE_FORMAT_DXT1 || format == MVR_TEXTURE_FORMAT_DXT5) return 0;
+    uint64_t uiBytes = 0;
+    for (int i = 0; i < iMipCount && i < 31; ++i)
+        uiBytes += InternalLevelBytes(format, LevelExtent(iWidth, i), LevelExtent(iHeight, i));
+    return uiBytes;
+}
+
 // ---------------------------------------------------------------------------
 // Textures
 

@@ -94,3 +94,8 @@ public:
 // Bytes that glTexImage2D reads for an uncompressed level of that size, GL
 // format and component type (rows tightly packed); 0 for pairs it does not know.
 uint64_t MVRGLES2UncompressedLevelBytes(uint32_t uiWidth, uint32_t uiHeight, GLenum format, GLenum type);
+
+// Bytes the factory's CreateInternalTexture reads from its data for a
+// texture of that size, level count and format: the sum of its levels (at
+// most 31; none for the DXT formats, which OpenGL ES does not take).
+uint64_t MVRGLES2TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format);

@@ -171,12 +171,51 @@ TEST_F(BindingKinds, PinnedArraysCountsAndBuffers) {
     jobject direct = Env()->NewDirectByteBuffer(bytes, sizeof bytes);
     EXPECT_EQ(J("kindsBuffer", {direct}), jlong(reinterpret_cast<uintptr_t>(bytes)));
     EXPECT_EQ(J("kindsBuffer", {nullptr}), 0);
+
+    // A checked direct buffer: the bytes the action reads must be there,
+    // counted in the buffer's elements times their size.
+    bytes[15] = 42;
+    EXPECT_EQ(I("kindsDirectBytes", {jint(16), direct}), 42);
+    EXPECT_EQ(Raised(), "");
+    struct Case {
+        jint n;
+        jobject buffer;
+        const char* pRaised;
+    };
+    JNIEnv* pEnv = Env();
+    jclass pByteBuffer = pEnv->FindClass("java/nio/ByteBuffer");
+    jmethodID pAllocate = pEnv->GetStaticMethodID(pByteBuffer, "allocate", "(I)Ljava/nio/ByteBuffer;");
+    jmethodID pAsInts = pEnv->GetMethodID(pByteBuffer, "asIntBuffer", "()Ljava/nio/IntBuffer;");
+    jobject heap = pEnv->CallStaticObjectMethod(pByteBuffer, pAllocate, 16);
+    ASSERT_FALSE(pEnv->ExceptionCheck());
+    jobject ints = pEnv->CallObjectMethod(direct, pAsInts);
+    ASSERT_FALSE(pEnv->ExceptionCheck());
+    const Case cases[] = {
+        {17, direct, "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads"},
+        {-1, direct, "java.lang.IndexOutOfBoundsException: buffer size out of range"},
+        {1, nullptr, "java.lang.NullPointerException: direct buffer is null or not direct"},
+        {1, heap, "java.lang.NullPointerException: direct buffer is null or not direct"},
+        {16, ints, ""},   // four ints: 16 bytes
+        {17, ints, "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads"},
+    };
+    for (const Case& c : cases) {
+        I("kindsDirectBytes", {c.n, c.buffer});
+        EXPECT_EQ(Raised(), c.pRaised) << c.n;
+    }
 }
 
 TEST_F(BindingKinds, DefaultArgumentFormsAndTheExceptionEdge) {
     EXPECT_EQ(I("kindsDefaults__SWIG_0", {1, 2, 3}), 123);
     EXPECT_EQ(I("kindsDefaults__SWIG_1", {1, 2}), 129);
     EXPECT_EQ(I("kindsDefaults__SWIG_2", {1}), 179);
+    // Enumeration and pointer defaults; a pointer given passes as it is.
+    EXPECT_EQ(I("kindsEnumDefault__SWIG_0", {1, jint(KINDS_MODE_A)}), 11);
+    EXPECT_EQ(I("kindsEnumDefault__SWIG_1", {1}), 12);
+    int iTarget = 0;
+    EXPECT_EQ(J("kindsPointerDefault__SWIG_1", {5}), 5);
+    EXPECT_EQ(J("kindsPointerDefault__SWIG_0", {0, jlong(reinterpret_cast<uintptr_t>(&iTarget))}),
+              jlong(reinterpret_cast<uintptr_t>(&iTarget)));
+    EXPECT_EQ(I("kindsEnum", {jint(77)}), 770);   // not a checked enumeration: passed as it is
     V("kindsBadAllocOutsideGuard");
     EXPECT_EQ(Raised(), "java.lang.OutOfMemoryError: std::bad_alloc");
     V("kindsBadAllocInGuard");
@@ -273,6 +312,21 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     EXPECT_EQ(J("KindsRecord_m_pTarget_get", {r, nullptr}), 0);
     EXPECT_EQ(Raised(), "");
     EXPECT_FLOAT_EQ(target.y, 5.0f);
+    // A viewed field: the two floats lent as one MVRVector2, and copied in.
+    EXPECT_EQ(J("KindsRecord_m_fFirst_get", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_fFirst)));
+    MVRVector2 pair(3.0f, 0.5f);
+    V("KindsRecord_m_fFirst_set", {r, nullptr, jlong(reinterpret_cast<uintptr_t>(&pair)), nullptr});
+    EXPECT_EQ(p->m_fFirst, 3.0f);
+    EXPECT_EQ(p->m_fSecond, 0.5f);
+    V("KindsRecord_m_fFirst_set", {r, nullptr, jlong(0), nullptr});
+    EXPECT_EQ(Raised(), "java.lang.NullPointerException: Attempt to dereference null KindsPair");
+    // A fixed C string read back never runs past its member.
+    std::memset(p->m_szName, 'z', sizeof p->m_szName);
+    EXPECT_EQ(Utf8(O<jstring>("KindsRecord_m_szName_get", {r, nullptr})), "zzzzzzzz");
+    // Cut before a character, never inside one ("é" is two bytes).
+    jstring accents = Env()->NewStringUTF("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
+    V("KindsRecord_m_szName_set", {r, nullptr, accents});
+    EXPECT_STREQ(p->m_szName, "\xc3\xa9\xc3\xa9\xc3\xa9");
     // Object 0: setters store nothing, getters raise.
     for (const char* pSetter : {"KindsRecord_m_szName_set", "KindsRecord_m_strLabel_set", "KindsRecord_m_strTitle_set"})
         V(pSetter, {jlong(0), nullptr, label});

@@ -8,8 +8,7 @@
 //
 // The test host lends the programs what the binding does not reach yet
 // (class com.plexaro.quantoplot.test.series.Host, natives registered here):
-// the main light's direction, a two-stop gradient texture, the toolkit's
-// template meshes, the pixels of the frame and the PNG writer.
+// the toolkit's template meshes, the pixels of the frame and the PNG writer.
 
 #include <png.h>
 
@@ -23,8 +22,6 @@
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVRCamera.h"
-#include "graphics/MVRLightTypes.h"
-#include "graphics/MVRTextureManager.h"
 
 using namespace bindtest;
 
@@ -60,31 +57,6 @@ jintArray JNICALL HostFrame(JNIEnv* pEnv, jclass) {
 }
 
 void JNICALL HostDisableDither(JNIEnv*, jclass) { glDisable(GL_DITHER); }
-
-void JNICALL HostLight(JNIEnv*, jclass, jfloat x, jfloat y, jfloat z) {
-    PLXCallbacks* pCallbacks = PLXCallbacks::GetCallBacks();
-    if (pCallbacks && pCallbacks->GetMainLight()) pCallbacks->GetMainLight()->m_Direction = MVRVector4(x, y, z, 0.0f);
-}
-
-MVRVector4 ColourOf(jint argb) {
-    const uint32_t u = static_cast<uint32_t>(argb);
-    return MVRVector4(((u >> 16) & 0xFF) / 255.0f, ((u >> 8) & 0xFF) / 255.0f, (u & 0xFF) / 255.0f,
-                      ((u >> 24) & 0xFF) / 255.0f);
-}
-
-// A 256-texel palette from the low colour to the high one (clamped), owned
-// by the caller (deleted with deleteTexture before the engine stops).
-jlong JNICALL HostGradient(JNIEnv*, jclass, jint low, jint high) {
-    std::vector<MVRGradientStop> stops(2);
-    stops[0].m_vColor = ColourOf(low);
-    stops[0].m_fOffset = 0.0f;
-    stops[1].m_vColor = ColourOf(high);
-    stops[1].m_fOffset = 1.0f;
-    MVRTexture* p = PLXImmediateDraw::CreateGradientTexture(256, stops);
-    if (p && PLXImmediateDraw::GetClampSampler()) p->SetSamplerState(*PLXImmediateDraw::GetClampSampler());
-    return mvrbind::ToHandle(p);
-}
-void JNICALL HostDeleteTexture(JNIEnv*, jclass, jlong texture) { delete mvrbind::FromHandle<MVRTexture>(texture); }
 
 jlong JNICALL HostTemplateMesh(JNIEnv*, jclass, jint which) {
     return mvrbind::ToHandle(PLXImmediateDraw::GetTemplateMesh(static_cast<ePLXMesh>(which)));
@@ -131,10 +103,7 @@ void RegisterHost() {
     ASSERT_NE(pHost, nullptr) << TakeException();
     const JNINativeMethod methods[] = {
         {const_cast<char*>("frame"), const_cast<char*>("()[I"), reinterpret_cast<void*>(HostFrame)},
-        {const_cast<char*>("light"), const_cast<char*>("(FFF)V"), reinterpret_cast<void*>(HostLight)},
         {const_cast<char*>("disableDither"), const_cast<char*>("()V"), reinterpret_cast<void*>(HostDisableDither)},
-        {const_cast<char*>("gradient"), const_cast<char*>("(II)J"), reinterpret_cast<void*>(HostGradient)},
-        {const_cast<char*>("deleteTexture"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(HostDeleteTexture)},
         {const_cast<char*>("templateMesh"), const_cast<char*>("(I)J"), reinterpret_cast<void*>(HostTemplateMesh)},
         {const_cast<char*>("savePng"), const_cast<char*>("(Ljava/lang/String;)Z"), reinterpret_cast<void*>(HostSavePng)},
     };

@@ -165,7 +165,9 @@ void ExpectMeshIsReference(PLXFreeSurfaceMesh& mesh, const Reference& r, int w, 
             const Vertex& want = r.vertices[uiFirstVertex + i];
             for (int f = 0; f < 12; ++f) {
                 const float g = (&got.p[0])[f], e = (&want.p[0])[f];
-                if (Bits(g) != Bits(e)) {
+                // Which operand's NaN an operation passes on, and so its
+                // sign, is the compiler's choice: any NaN matches any NaN.
+                if (Bits(g) != Bits(e) && !(std::isnan(g) && std::isnan(e))) {
                     ADD_FAILURE() << pWhat << " band " << k << " vertex " << i << " float " << f << ": " << g
                                   << " instead of " << e;
                     ++iMismatches;

@@ -209,7 +209,9 @@ TEST_F(EngineLifecycle, ShutdownStopsInReverseAndInitStartsANewSession) {
     EXPECT_EQ(MVRText::m_pDefaultFont, nullptr);
     EXPECT_EQ(MVRText::GetQuadMesh(), nullptr);
     EXPECT_TRUE(MVRText::m_AsciiShadersMap.empty());
-    EXPECT_NE(g_MVRFreeTypelibrary, nullptr);   // kept for the process
+    // FreeType's library ended with the text system (no font holds it).
+    EXPECT_EQ(g_MVRFreeTypelibrary, nullptr);
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 0u);
 
     // Nothing left to shut down.
     mvrtest::LogCapture quiet;
@@ -227,6 +229,8 @@ TEST_F(EngineLifecycle, ShutdownStopsInReverseAndInitStartsANewSession) {
     EXPECT_TRUE(bBanner);
     EXPECT_EQ(Engine()->m_pPrimaryTarget->m_iWidth, 640);
     EXPECT_NE(MVRText::m_pDefaultFont, nullptr);
+    EXPECT_NE(g_MVRFreeTypelibrary, nullptr);
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);
 }
 
 TEST_F(EngineLifecycle, ExceptionsBecomeJavaExceptionsAndTheEngineLivesOn) {

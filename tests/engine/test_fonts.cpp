@@ -9,15 +9,18 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "../graphics/GLCallRecorder.h"
 #include "DistanceFieldOracle.h"
 #include "EngineTestSupport.h"
+#include "foundation/AllocationWatch.h"
 #include "engine/MVRDistanceFieldGenerator.h"
 #include "engine/MVRFont.h"
 #include "engine/MVRFreeTypeFont.h"
@@ -273,7 +276,7 @@ TEST_F(Fonts, PagesHoldFreeTypesGlyphsAndMetrics) {
     EXPECT_EQ(font.GetCharacterWidth(L'\u0416'), cyrillic.m_Metrics[0x16].m_iWidth * 1.0f);
     EXPECT_EQ(font.GetCharacterHeight(L'\u0416'), cyrillic.m_Metrics[0x16].m_iHeight * 1.0f);
     EXPECT_GT(font.GetCharacterWidth(L'\u0416'), 0.0f);
-    EXPECT_EQ(font.GetCharacterWidth('A'), Page(font, 0).m_Metrics['A'].m_iWidth * 1.0f);
+    EXPECT_EQ(font.GetCharacterWidth('A'), Page(font, 0).m_Metrics[static_cast<unsigned char>('A')].m_iWidth * 1.0f);
 }
 
 TEST_F(Fonts, ColoursPagesAndPensOfDrawnText) {
@@ -319,7 +322,7 @@ TEST_F(Fonts, ColoursPagesAndPensOfDrawnText) {
     font.RenderTextEx("a", "b", 0xFFFFFFFFu, 10.0f, 5.0f, MVRVector4::Zero);
     std::vector<Vertex> narrow = Glyphs(page0);
     ASSERT_EQ(narrow.size(), 2u);
-    const MVRGlyphMetrics& b = page0.m_Metrics['b'];
+    const MVRGlyphMetrics& b = page0.m_Metrics[static_cast<unsigned char>('b')];
     EXPECT_EQ(narrow[1].m_fX, 10.0f + fA + b.m_iBearingX);
     EXPECT_EQ(narrow[1].m_fY, 5.0f + 16.0f + b.m_iBearingY);
 
@@ -343,6 +346,112 @@ TEST_F(Fonts, ColoursPagesAndPensOfDrawnText) {
     font.RenderText(0xFFFFFFFFu, 0.0f, 0.0f, "%s!", strLong.c_str());
     EXPECT_EQ(Glyphs(page0).size(), 1023u);
     font.End();
+}
+
+// The text system and every open face share FreeType's library: it ends
+// with its last holder, a new engine session starts a library of its own,
+// and a face that outlives its session keeps measuring with the library it
+// was opened with (one that had ended would be read after its end).
+TEST_F(Fonts, TheFreeTypeLibraryEndsWithItsLastHolder) {
+    ASSERT_NE(g_MVRFreeTypelibrary, nullptr);
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);
+    auto pFont = std::make_unique<MVRFont>("arial", 32);
+    ASSERT_TRUE(FreeType(*pFont).HasFace());
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);   // the session's library
+    const float fWidth = pFont->GetCharacterWidth(L'\u0416');
+    EXPECT_GT(fWidth, 0.0f);
+
+    // A second start of the text system makes a new library; the old one
+    // stays with the face.
+    MVRText::Initialize();
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 2u);
+    pFont.reset();
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);
+    pFont = std::make_unique<MVRFont>("arial", 32);
+
+    {
+        mvrtest::LogCapture log;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+        EXPECT_FALSE(log.Contains("Error ending Free Type"));
+    }
+    EXPECT_EQ(g_MVRFreeTypelibrary, nullptr);
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);   // held by the face
+    // The face still renders pages (made now without a device).
+    EXPECT_EQ(pFont->GetCharacterWidth(L'\u0416'), fWidth);
+    EXPECT_GT(pFont->GetCharacterWidth(L'\u0101'), 0.0f);
+
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Init(kSize, kSize, "TestRecordingCallbacks"), "");
+    }
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 2u);
+    auto pNew = std::make_unique<MVRFont>("arial", 16);
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 2u);
+    pFont.reset();   // the last face of the old session's library
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);
+    pNew.reset();
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 0u);
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Init(kSize, kSize, "TestRecordingCallbacks"), "");
+    }
+    EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);
+}
+
+// The process's resident bytes.
+size_t ResidentBytes() {
+    size_t uiPages = 0, uiResident = 0;
+    if (FILE* pFile = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(pFile, "%zu %zu", &uiPages, &uiResident) != 2) uiResident = 0;
+        std::fclose(pFile);
+    }
+    return uiResident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// One wide text with a character in each of the 256 page blocks at size 200
+// (a face of 256: 4096 x 4096 atlases, 4 GiB for all of them): the pages
+// held stay within the budget, no single request is larger than one page's
+// pixels, and the width is FreeType's advances, each page made again when
+// it is measured again.
+TEST_F(Fonts, GlyphPagesStayWithinTheirBudget) {
+    MVRFont font("arial", 200);
+    MVRFreeTypeFont& ft = FreeType(font);
+    ASSERT_EQ(ft.GetTextureSize(), 4096u);
+    std::wstring text;
+    for (unsigned k = 0; k < 256; ++k) text += static_cast<wchar_t>(k << 8 | 0x41);
+    ReferenceFace reference(256);
+    ASSERT_TRUE(reference.Ok());
+    float fExpected = 0.0f;
+    for (wchar_t ch : text) {
+        FT_GlyphSlot slot = reference.Load(static_cast<unsigned long>(ch));
+        const int16_t iAdvance = slot ? static_cast<int16_t>(slot->metrics.horiAdvance / 64) : 0;
+        fExpected += static_cast<float>(iAdvance) * ft.GetScale();
+    }
+
+    const size_t uiResident = ResidentBytes();
+    float fWidth = 0.0f;
+    {
+        mvrtest::AllocationWatch watch(32u << 20);
+        fWidth = font.GetTextWidth(text.c_str());
+        EXPECT_LT(watch.LargestRequest(), size_t(32u << 20));
+    }
+    EXPECT_EQ(fWidth, fExpected);
+    EXPECT_LE(ft.GetPageBytes(), MVRFreeTypeFont::kPageBudgetBytes);
+    EXPECT_EQ(ft.GetPageBytes(), ft.m_Pages.size() * 4096u * 4096u);
+    EXPECT_GE(ft.m_Pages.size(), 3u);
+    // The drivers' copies of freed atlases went with them (the slack covers
+    // the sanitizer's quarantine of the freed pixel buffers).
+    EXPECT_LT(ResidentBytes(), uiResident + MVRFreeTypeFont::kPageBudgetBytes + (512u << 20));
+    // The last pages measured are held; the first was freed and is made again.
+    EXPECT_EQ(ft.m_Pages.count(0xFF00), 1u);
+    EXPECT_EQ(ft.m_Pages.count(0x0000), 0u);
+    EXPECT_EQ(font.GetTextWidth(L"A"), static_cast<float>(Page(font, 0).m_Metrics[0x41].m_iAdvance) * ft.GetScale());
+    EXPECT_EQ(ft.m_Pages.count(0x0000), 1u);
+    EXPECT_LE(ft.GetPageBytes(), MVRFreeTypeFont::kPageBudgetBytes);
 }
 
 class FontsOnES2 : public Fonts {
@@ -612,7 +721,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, FontPixels, ::testing::Values(false, true),
 
 TEST_P(FontPixels, PlainTextLightsItsGlyphsOnly) {
     MVRFont font("arial", 32);
-    const MVRGlyphMetrics l = Page(font, 0).m_Metrics['l'];
+    const MVRGlyphMetrics l = Page(font, 0).m_Metrics[static_cast<unsigned char>('l')];
     ASSERT_GT(l.m_iWidth, 1);
     ASSERT_GT(l.m_iHeight, 16);
     const std::vector<uint8_t> pixels = Frame([&] {
@@ -644,6 +753,80 @@ TEST_P(FontPixels, PlainTextLightsItsGlyphsOnly) {
     EXPECT_GT(Lit(two, xZhe, 0, kSize, 30), 40) << "the first Ж";
     EXPECT_GT(Lit(two, xZhe, 30, kSize, kSize), 40) << "the second Ж";
     EXPECT_GT(Lit(two, 0, 0, xZhe, 30), 10) << "the first l";
+}
+
+// Texts without descenders drawn larger than their face (16 pixels): below
+// the baseline and above the glyphs nothing is lit. Neither a blank nor a
+// letter's quad takes in the border texels of the cells next to its own
+// (the "0" under the blank's cell reaches the top of its cell, as does the
+// box of the missing character under "o"; the "_" above "o" reaches its
+// cell's bottom).
+TEST_P(FontPixels, BlanksAndQuadEdgesOfATitleLightNothingAroundTheGlyphs) {
+    const struct {
+        const wchar_t* pText;
+        float fPolygonSize;
+        float fY;
+    } cases[] = {{L"o  e", 40.0f, 10.3f}, {L"of the", 20.0f, 20.6f}};
+    MVRFont font("arial", 16);
+    ASSERT_EQ(FreeType(font).GetFaceSizeInPixels(), 16u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fPolygonSize);
+        font.SetPolygonSize(c.fPolygonSize);
+        const float fScale = c.fPolygonSize / 16.0f;
+        const std::vector<uint8_t> pixels = Frame([&] {
+            font.Begin();
+            font.RenderText(c.pText, 0xFFFFFFFFu, 2.0f, c.fY, MVRVector4::Zero);
+            font.End();
+        });
+        int iTallest = 0;
+        for (const wchar_t* p = c.pText; *p; ++p)
+            iTallest = std::max<int>(iTallest, Page(font, 0).m_Metrics[static_cast<unsigned>(*p)].m_iBearingY);
+        // The baseline lies a quarter cell above the quads' bottom.
+        const float fBaseline = c.fY + 4.0f * fScale;
+        const int iGlyphTop = static_cast<int>(fBaseline + (iTallest + 1) * fScale) + 1;
+        const int iQuadTop = static_cast<int>(c.fY + c.fPolygonSize) + 1;
+        auto anyLight = [&](int y0, int y1) {
+            int n = 0;
+            for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
+                for (int x = 0; x < kSize; ++x) n += Red(pixels, x, y) != 0;
+            return n;
+        };
+        EXPECT_EQ(anyLight(static_cast<int>(c.fY) - 1, static_cast<int>(fBaseline) - 1), 0) << "below the baseline";
+        EXPECT_EQ(anyLight(iGlyphTop, iQuadTop + 1), 0) << "above the glyphs";
+        EXPECT_GT(Lit(pixels, 0, static_cast<int>(fBaseline), kSize, iGlyphTop), 30) << "the glyphs";
+    }
+}
+
+// A budget of two pages: a text over three pages in one bracket frees the
+// least recently used page (its queued glyph drawn first), and a page freed
+// is made again; the frame and the widths are those of an unbounded font.
+TEST_P(FontPixels, PagesFreedForTheBudgetDrawAndMeasureTheSame) {
+    MVRFont bounded("arial", 32), unbounded("arial", 32);
+    FreeType(bounded).m_uiPageBudgetBytes = 2 * 512 * 512;
+    const wchar_t* const pText = L"A\u0416\u0101";
+    auto draw = [&](MVRFont& font) {
+        return Frame([&] {
+            font.Begin();
+            font.RenderText(pText, 0xFFFFFFFFu, 2.0f, 20.0f, MVRVector4::Zero);
+            font.RenderText(L"\u0416", 0xFFFFFFFFu, 40.0f, 0.0f, MVRVector4::Zero);
+            font.End();
+        });
+    };
+    const std::vector<uint8_t> want = draw(unbounded);
+    const std::vector<uint8_t> got = draw(bounded);
+    EXPECT_GT(Lit(want, 0, 0, kSize, kSize), 100);
+    EXPECT_EQ(got, want);
+    // Each wide text starts on page 0: the last two pages used are 0 and 0x0400.
+    EXPECT_EQ(FreeType(bounded).m_Pages.size(), 2u);
+    EXPECT_EQ(FreeType(bounded).m_Pages.count(0x0100), 0u);
+    EXPECT_EQ(FreeType(bounded).GetPageBytes(), 2u * 512 * 512);
+    // Measuring over all three pages again, page 0x0100 made again.
+    EXPECT_EQ(bounded.GetTextWidth(pText), unbounded.GetTextWidth(pText));
+    EXPECT_EQ(FreeType(bounded).m_Pages.count(0x0100), 1u);
+    EXPECT_EQ(bounded.GetCharacterWidth(L'\u0101'), unbounded.GetCharacterWidth(L'\u0101'));
+    // And drawn again, twice, the same.
+    EXPECT_EQ(draw(bounded), want);
+    EXPECT_EQ(draw(bounded), want);
 }
 
 TEST_P(FontPixels, DistanceFieldRingOfO) {

@@ -237,6 +237,25 @@ TEST_F(ModelInstanceTest, TheUnitCubeCoversItsSquare) {
     EXPECT_EQ(At(0, 0.6f), kBackground);
 }
 
+// A model file with 32-bit indices draws on the ES device (16-bit indices
+// only) as its 16-bit twin does: both triangles of the square.
+TEST_F(ModelInstanceTest, ASquareOfThirtyTwoBitIndicesIsDrawnWhole) {
+    for (uint32_t uiIndexType : {2u, 1u}) {
+        SCOPED_TRACE(uiIndexType);
+        ClearTo(0.0f, 0.0f, 0.25f);
+        mw::Model model = Squares({mw::Material()});
+        model.geometries[0].indexType = uiIndexType;
+        MVRModel* m = LoadModel("models/square" + std::to_string(uiIndexType) + ".mvn", model);
+        ASSERT_EQ(m->m_uiNumGeometries, 1u);
+        MVRModelInstance instance(m);
+        instance.Render(MVR_RENDER_PASS_FORWARD_LIGHTING);
+        for (float x : {-1.4f, -1.0f, -0.6f})
+            for (float y : {-0.4f, 0.0f, 0.4f}) EXPECT_EQ(At(x, y), kWhite) << x << ", " << y;
+        EXPECT_EQ(At(-1.7f, 0.0f), kBackground);
+        EXPECT_EQ(At(-1.0f, 0.7f), kBackground);
+    }
+}
+
 TEST_F(ModelInstanceTest, ASkinnedBarIsDrawnTurnedByItsBone) {
     MVRModel* m = LoadModel("models/bar.mvn", TwoBoneBar());
     MVRModelInstance instance(m);

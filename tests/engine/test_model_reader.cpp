@@ -381,7 +381,8 @@ TEST_F(ModelReaderTest, EachIndexOutOfRangeRefusesTheFile) {
         {"blend index", [](mw::Model& m) { m.skinnedGeometries[0].paletteCount = 1; },
          "a blend index past the bone palette"},
         {"index value", [](mw::Model& m) { m.geometries[0].indices[2] = 3; }, "an index names no vertex"},
-        {"32-bit indices", [](mw::Model& m) { m.geometries[0].indexType = 1; }, "indices other than 16-bit"},
+        {"index type 3", [](mw::Model& m) { m.geometries[0].indexType = 3; }, "indices other than 16-bit"},
+        {"index type 0", [](mw::Model& m) { m.geometries[0].indexType = 0; }, "indices other than 16-bit"},
         {"values below 8 x keys", [](mw::Model& m) { m.animations[0].values.resize(15); },
          "an animation with fewer values than its keys"},
     };
@@ -403,6 +404,97 @@ TEST_F(ModelReaderTest, EachIndexOutOfRangeRefusesTheFile) {
     std::unique_ptr<MVRModel> m = Load("models/nan.mvn", mw::WriteModel(model));
     EXPECT_TRUE(IsEmptyModel(*m));
     EXPECT_TRUE(log.Contains("a blend index past the bone palette"));
+}
+
+// A geometry of 65,537 vertices (x = the vertex number) over the indices,
+// written at the index type's width.
+mw::Model WideModel(uint32_t uiIndexType, const std::vector<uint32_t>& indices) {
+    mw::Model model;
+    mw::Geometry g;
+    g.shaderFlags = 0x10000;
+    g.vertexCount = 65537;
+    g.vertices.resize(static_cast<size_t>(g.vertexCount) * 24);
+    for (uint32_t i = 0; i < g.vertexCount; ++i) {
+        const float x = static_cast<float>(i);
+        std::memcpy(&g.vertices[static_cast<size_t>(i) * 24], &x, 4);
+    }
+    g.indexType = uiIndexType;
+    g.indices = indices;
+    g.subsets = {mw::Subset{0, static_cast<uint32_t>(indices.size()), 0, 1}};
+    model.geometries = {g};
+    model.materials = {mw::Material()};
+    model.effects = {"supershader.fx"};
+    return model;
+}
+
+// The indices a GPU mesh's CPU copy holds, at the mesh's own width.
+std::vector<uint32_t> MeshIndices(MVRIndexedMesh& mesh) {
+    auto& buffer = *static_cast<MVRGLES2IndexBuffer*>(mesh.m_pIndexBuffer);
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < buffer.m_uiIndexCount; ++i) {
+        uint32_t v = 0;
+        std::memcpy(&v, buffer.m_pShadowIndices + static_cast<size_t>(i) * buffer.IndexSize(), buffer.IndexSize());
+        out.push_back(v);
+    }
+    return out;
+}
+
+// 32-bit indices are read at their width: kept where the device draws them,
+// else made 16-bit when each is below 65,536 and refused otherwise; read in
+// place from a buffer and through a plain stream (narrowed in the scratch
+// block).
+TEST_F(ModelReaderTest, ThirtyTwoBitIndicesAreKeptOrNarrowedOrRefused) {
+    const std::vector<uint32_t> small = {0, 65535, 1, 2, 65535, 3, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    const std::vector<uint32_t> large = {0, 65536, 1};
+    const struct {
+        const char* pName;
+        bool b32Device;
+        uint32_t uiIndexType;
+        std::vector<uint32_t> indices;
+        const char* pRefusal;   // null: loaded with these indices
+        uint32_t uiLoadedSize;  // bytes per index in the mesh
+    } cases[] = {
+        {"16-bit file", false, 2, small, nullptr, 2},
+        {"32-bit file below 65,536", false, 1, small, nullptr, 2},
+        {"32-bit file with 65,536", false, 1, large, "indices other than 16-bit", 0},
+        {"32-bit device keeps 32 bits", true, 1, large, nullptr, 4},
+        {"32-bit device, 16-bit file", true, 2, small, nullptr, 2},
+        {"32-bit index naming no vertex", true, 1, {0, 65537, 1}, "an index names no vertex", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        m_pDevice->m_b32BitIndicesSupported = c.b32Device;
+        const std::string bytes = mw::WriteModel(WideModel(c.uiIndexType, c.indices));
+        auto check = [&](MVRModel& m, LogCapture& log) {
+            if (c.pRefusal) {
+                EXPECT_TRUE(IsEmptyModel(m));
+                EXPECT_TRUE(log.Contains(c.pRefusal));
+                return;
+            }
+            EXPECT_TRUE(ModelLines(log).empty());
+            ASSERT_EQ(m.m_uiNumGeometries, 1u);
+            MVRIndexedMesh& mesh = *m.m_pGeometries[0].m_pMesh;
+            EXPECT_EQ(static_cast<MVRGLES2IndexBuffer*>(mesh.m_pIndexBuffer)->IndexSize(), c.uiLoadedSize);
+            EXPECT_EQ(MeshIndices(mesh), c.indices);
+            EXPECT_EQ(m.m_pGeometries[0].m_pSubsets[0].m_uiIndexCount, c.indices.size());
+        };
+        {
+            LogCapture log;
+            std::unique_ptr<MVRModel> m = Load("models/wide.mvn", bytes);
+            check(*m, log);
+        }
+        MemoryFileSystem files;
+        files.m_Reads = MemoryFileSystem::Reads::PlainStreams;
+        files.m_Files["models/plain.mvn"] = bytes;
+        MVRFileSystem::SetFileSystemInterface(&files);
+        {
+            LogCapture log;
+            MVRModel m("models/plain.mvn");
+            check(m, log);
+        }
+        MVRFileSystem::SetFileSystemInterface(nullptr);
+    }
+    m_pDevice->m_b32BitIndicesSupported = false;
 }
 
 TEST_F(ModelReaderTest, NodeTreesMayBeThirtyOneLevelsDeep) {

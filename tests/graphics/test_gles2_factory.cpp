@@ -49,7 +49,7 @@ TEST_F(GLES2DeviceTest, FactoryMakesStateObjectsFromCopies) {
     }
     std::unique_ptr<MVRPlatformBlendState> pBlend(Factory()->CreateInternalBlendState(blend));
     const MVRSimpleBlendDescriptor& simple = static_cast<MVRGLES2BlendState*>(pBlend.get())->m_Descriptor;
-    EXPECT_FALSE(simple.BlendEnable);
+    EXPECT_FALSE(simple.Enabled);
     EXPECT_EQ(simple.SrcBlend, MVR_BLEND_SRC_COLOR);
     EXPECT_EQ(simple.DestBlend, MVR_BLEND_ONE);
     EXPECT_EQ(simple.DestBlendAlpha, MVR_BLEND_ZERO);

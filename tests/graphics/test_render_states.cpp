@@ -94,7 +94,7 @@ TEST(RenderStateDescriptors, SimpleBlendFillTakesTargetZeroOnly) {
     for (int i = 1; i < 8; ++i) b.RenderTarget[i] = {false, 9, 9, 9, 9, 9, 9, 0x01};
     MVRSimpleBlendDescriptor s;
     s.Fill(b);
-    EXPECT_TRUE(s.BlendEnable);
+    EXPECT_TRUE(s.Enabled);
     EXPECT_EQ(s.SrcBlend, MVR_BLEND_SRC_ALPHA);
     EXPECT_EQ(s.DestBlend, MVR_BLEND_INV_SRC_ALPHA);
     EXPECT_EQ(s.BlendOp, MVR_BLEND_OP_SUBTRACT);

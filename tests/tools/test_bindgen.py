@@ -15,9 +15,10 @@ GENERATOR = os.environ.get("MVR_BINDGEN", os.path.join(
 HEAD = "section s | {count}\nproxy Obj\n"
 
 
-def run(files):
+def run(files, generated=None):
     """Writes the files (name -> text) into a fresh folder, runs the generator
-    on main.table and returns (exit code, stderr, exported names)."""
+    on main.table and returns (exit code, stderr, exported names); with a
+    list `generated`, the text of section s's natives is appended to it."""
     with tempfile.TemporaryDirectory() as d:
         for name, text in files.items():
             with open(os.path.join(d, name), "w", encoding="utf-8") as f:
@@ -31,6 +32,9 @@ def run(files):
             with open(exports, encoding="utf-8") as f:
                 # JNI mangling writes each "_" of a name as "_1".
                 names = [line.rsplit("Plexaro3DNativeJNI_", 1)[1].replace("_1", "_") for line in f.read().split()]
+            if generated is not None:
+                with open(os.path.join(d, "out", "natives_s.cpp"), encoding="utf-8") as f:
+                    generated.append(f.read())
         return p.returncode, p.stderr, names
 
 
@@ -99,7 +103,38 @@ class Numbering(unittest.TestCase):
         self.assertEqual(names, ["f__SWIG_0", "f__SWIG_1", "f__SWIG_2"])
 
 
+class DefaultsAndChecks(unittest.TestCase):
+    def test_pointer_and_enum_defaults(self):
+        # A pointer left out is a pointer set to its default, never a
+        # reference bound to null; an enumeration is cast from its number.
+        text = []
+        code, err, names = run({"main.table": HEAD.format(count=3)
+                                + fn("f", "int a, optr(XMLElement) e = nullptr, enum(eMode) m = 2")}, text)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(names, ["f__SWIG_0", "f__SWIG_1", "f__SWIG_2"])
+        self.assertIn("XMLElement* e = nullptr;", text[0])
+        self.assertNotIn("XMLElement*& e", text[0])
+        self.assertIn("eMode m = static_cast<eMode>(2);", text[0])
+
+    def test_checked_direct_buffer(self):
+        text = []
+        code, err, _ = run({"main.table": HEAD.format(count=1) + fn("f", "int a, dbuffer(a * 4) b")}, text)
+        self.assertEqual(code, 0, err)
+        self.assertIn("mvrbind::DirectBufferIn(jenv, j_b, static_cast<long long>(a * 4), b)", text[0])
+
+
 class FieldKinds(unittest.TestCase):
+    def test_view_lies_inside_the_record(self):
+        text = []
+        code, err, names = run({"main.table": HEAD.format(count=2) + "proxy Pair=MVRVector2\n"
+                                "fields Obj | view(Pair) | m_fRadius\n"}, text)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(names, ["Obj_m_fRadius_set", "Obj_m_fRadius_get"])
+        self.assertIn("static_assert(offsetof(Obj, m_fRadius) + sizeof(MVRVector2) <= sizeof(Obj)", text[0])
+        self.assertIn("reinterpret_cast<MVRVector2*>(&p->m_fRadius)", text[0])
+        self.assertIn("sizeof(MVRVector2)", text[0])
+
+
     def test_unknown_kind_is_refused(self):
         code, err, _ = run({"main.table": HEAD.format(count=2) + "fields Obj | widget | x\n"})
         self.assertNotEqual(code, 0)

@@ -70,7 +70,10 @@ RESULTS = {
 
 # Enumerations whose values from Java are checked before the native does
 # anything: the runtime function refuses a value outside the enumeration.
-CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType"}
+CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType",
+                 "eMVRShaderConstantType": "mvrbind::CheckShaderConstantType",
+                 "eMVRTextureFormat": "mvrbind::CheckTextureFormat",
+                 "eMVRFontStyle": "mvrbind::CheckFontStyle"}
 
 OBJECT_KINDS = {"self", "cself", "cref", "ref", "out", "val", "ptr"}
 OPAQUE_KINDS = {"ocref", "oref", "oout", "oval", "optr"}
@@ -122,7 +125,7 @@ class Param:
         self.kind, self.type, self.name, self.text, self.default = m.groups()
         if self.name in RESERVED or re.match(r"^[jpoha]_", self.name):
             raise TableError("parameter name %r is taken by the generated code or by Java" % self.name)
-        if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr", "jobj"):
+        if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr", "jobj", "dbuffer"):
             if self.type is None:
                 raise TableError("parameter %r needs a type" % text)
         elif self.kind not in PRIMS and self.kind not in ("ull", "str", "cstr", "wstr", "intout", "shortout",
@@ -209,7 +212,7 @@ def read_rows(table, path, current):
                     raise TableError("a section row is: section NAME | COUNT")
                 if any(s["name"] == cols[0] for s in table.sections):
                     raise TableError("section %s twice" % cols[0])
-                current[0] = {"name": cols[0], "includes": [], "natives": [], "constants": [],
+                current[0] = {"name": cols[0], "includes": [], "natives": [], "constants": [], "asserts": [],
                               "count": int(cols[1]), "where": "%s:%d" % (path, lineno)}
                 table.sections.append(current[0])
                 continue
@@ -501,7 +504,23 @@ def field_chars(ctx, m):
     n = int(m.group(1))
     ctx.setter(["jstring j_value"], ["String value"],
                "    mvrbind::CharArrayIn(jenv, j_value, p ? p->%s : nullptr, %d);\n" % (ctx.fname, n))
-    ctx.getter("jstring", "String", "    return jenv->NewStringUTF(%s);\n" % ctx.field)
+    ctx.getter("jstring", "String", "    return mvrbind::CharArrayOut(jenv, %s, %d);\n" % (ctx.field, n))
+
+
+def field_view(ctx, m):
+    # A member viewed as another type's proxy (two floats as an MVRVector2):
+    # the getter lends the member's address as that proxy, the setter copies
+    # sizeof the proxy type from an object pair. The view must lie inside
+    # the record.
+    vcls = m.group(1)
+    vcxx = ctx.table.cxx_type(vcls)
+    ctx.section["asserts"].append(
+        "static_assert(offsetof(%s, %s) + sizeof(%s) <= sizeof(%s), \"%s::%s viewed as %s ends inside the record\");\n"
+        % (ctx.cxx, ctx.fname, vcxx, ctx.cxx, ctx.cxx, ctx.fname, vcls))
+    ctx.setter(["jlong j_value", "jobject"], ["long value", "%s value_" % vcls],
+               "    if (p) std::memcpy(static_cast<void*>(&%s), v, sizeof(%s));\n" % (ctx.field, vcxx),
+               before=ctx.value_address(vcxx, vcls))
+    ctx.getter("jlong", "long", "    return mvrbind::ToHandle(reinterpret_cast<%s*>(&%s));\n" % (vcxx, ctx.field))
 
 
 # Field kinds: the first pattern that matches the whole KIND writes the pair.
@@ -516,6 +535,7 @@ FIELD_KINDS = [
     (re.compile(r"^str$"), field_str),
     (re.compile(r"^wstr$"), field_wstr),
     (re.compile(r"^char\[(\d+)\]$"), field_chars),
+    (re.compile(r"^view\((\w+)\)$"), field_view),
 ]
 
 
@@ -694,6 +714,15 @@ def generic_body(native, table):
             jni.append("jobject %s" % j)
             java.append("java.nio.Buffer %s" % p.name)
             out.append("    void* %s = %s ? jenv->GetDirectBufferAddress(%s) : nullptr;" % (p.name, j, j))
+        elif k == "dbuffer":
+            # A direct buffer that must hold the bytes the action reads
+            # (p.type: an expression over the earlier parameters; negative
+            # for sizes that cannot be met). Null, a buffer that is not
+            # direct, a short buffer or an impossible size are refused here.
+            jni.append("jobject %s" % j)
+            java.append("java.nio.Buffer %s" % p.name)
+            out.append("    void* %s = nullptr;\n    if (!mvrbind::DirectBufferIn(jenv, %s, static_cast<long long>(%s), %s)) %s"
+                       % (p.name, j, p.type, p.name, fail))
         elif k == "jobj":
             jni.append("jobject %s" % j)
             java.append("%s %s" % (p.type, p.name))
@@ -706,7 +735,13 @@ def generic_body(native, table):
             pins.append((p, ct))
     # Parameters a shortened form leaves out take their declared defaults.
     for p in native.bound.values():
-        if p.kind in OBJECT_KINDS or p.kind in OPAQUE_KINDS:
+        if p.kind in ("ptr", "optr"):
+            # A pointer left out takes its default as a pointer value (null
+            # is never bound to a reference).
+            out.append("    %s* %s = %s;" % (p.cxx, p.name, p.default))
+        elif p.kind == "enum":
+            out.append("    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, p.default))
+        elif p.kind in OBJECT_KINDS or p.kind in OPAQUE_KINDS:
             const = "const " if p.kind in ("cref", "ocref") else ""
             out.append("    %s%s& %s = %s;" % (const, p.cxx, p.name, p.default))
         elif p.kind in PRIMS:
@@ -810,11 +845,14 @@ def main():
         files = {}
         for section in table.sections:
             parts = ["// Generated by tools/bindgen from binding/natives.table. Do not edit.\n",
-                     "#include <jni.h>\n\n#include <cstdint>\n#include <optional>\n#include <string>\n#include <vector>\n\n",
+                     "#include <jni.h>\n\n#include <cstddef>\n#include <cstdint>\n#include <cstring>\n#include <optional>\n#include <string>\n#include <vector>\n\n",
                      "#include \"%s\"\n" % HEADER,
                      "#include \"binding/runtime/JavaBindingRuntime.h\"\n"]
             parts += ["#include %s\n" % (inc if inc.startswith("<") else '"%s"' % inc) for inc in section["includes"]]
             parts.append("\n")
+            parts += section["asserts"]
+            if section["asserts"]:
+                parts.append("\n")
             if section["constants"]:
                 parts.append("namespace {\n// The named constants of this section are read-only for Java.\n"
                              "const bool s_bConstantsRegistered = [] {\n")

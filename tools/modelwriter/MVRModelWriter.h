@@ -42,8 +42,8 @@ struct Geometry {
     uint32_t shaderFlags = 0;
     uint32_t vertexCount = 0;          // when 0, no vertex or index block is written
     std::vector<uint8_t> vertices;     // the vertex block
-    uint32_t indexType = 2;            // 16-bit
-    std::vector<uint16_t> indices;     // written only when the vertex count is not 0
+    uint32_t indexType = 2;            // 16-bit; 1 writes 32-bit indices
+    std::vector<uint32_t> indices;     // written only when the vertex count is not 0
     std::vector<Subset> subsets;
     Box box{{0, 0, 0, 0, 0, 0}};
     uint32_t rasterizerState = 0;
@@ -57,11 +57,9 @@ struct Geometry {
 
     // Appends floats to the vertex block.
     void AddFloats(std::initializer_list<float> values) {
-        for (float f : values) {
-            uint8_t b[4];
-            std::memcpy(b, &f, 4);
-            vertices.insert(vertices.end(), b, b + 4);
-        }
+        const size_t uiAt = vertices.size();
+        vertices.resize(uiAt + 4 * values.size());
+        if (values.size() != 0) std::memcpy(vertices.data() + uiAt, values.begin(), 4 * values.size());
     }
 };
 
@@ -211,6 +209,10 @@ private:
                            static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
         m_Bytes.append(b, 4);
     }
+    void U16(uint16_t v) {
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+        m_Bytes.append(b, 2);
+    }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void F32(float f) {
         uint32_t u;
@@ -237,9 +239,11 @@ private:
         Count(strKey + ".indices", g.indices.size());
         if (g.vertexCount != 0) {
             m_Bytes.append(reinterpret_cast<const char*>(g.vertices.data()), g.vertices.size());
-            for (uint16_t i : g.indices) {
-                const char b[2] = {static_cast<char>(i & 0xFF), static_cast<char>(i >> 8)};
-                m_Bytes.append(b, 2);
+            for (uint32_t i : g.indices) {
+                if (g.indexType == 1)
+                    U32(i);
+                else
+                    U16(static_cast<uint16_t>(i));
             }
         }
         Count(strKey + ".subsets", g.subsets.size());

@@ -27,6 +27,8 @@ struct KindsRecord {
     MVRBBox m_Box;
     MVRVector3 m_vPos;
     MVRVector3* m_pTarget;   // not owned; may be null
+    float m_fFirst;     // with m_fSecond, viewed as one MVRVector2
+    float m_fSecond;
 
     // A writable static value (the `static` row kind).
     static inline unsigned int s_uiShared = 0x10000u;

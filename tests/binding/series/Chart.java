@@ -34,8 +34,45 @@ final class Chart {
     void cleanUp() {
         for (int i = deleters.size() - 1; i >= 0; --i) deleters.get(i).run();
         deleters.clear();
-        for (long t : textures) Host.deleteTexture(t);
+        for (long t : textures) delete_MVRTexture(t);
         textures.clear();
+        if (clamp != 0) delete_MVRSamplerState(clamp);
+        clamp = 0;
+    }
+
+    // A 256 x 1 palette from the low to the high colour (ARGB words), made
+    // from a direct buffer and sampled clamped; Java owns it (deleted by
+    // cleanUp after the series that draw it). The chart's surface and
+    // waterfall effects read a palette texel as .bgra (as the texture
+    // manager's gradients are laid out), so each texel holds the bytes blue,
+    // green, red, alpha of an RGBA8 texture.
+    private long clamp;
+    long gradient(int low, int high) {
+        java.nio.ByteBuffer texels = java.nio.ByteBuffer.allocateDirect(256 * 4);
+        for (int i = 0; i < 256; ++i) {
+            float t = i / 255f;
+            for (int shift : new int[] {0, 8, 16, 24})
+                texels.put((byte) Math.round((1 - t) * ((low >>> shift) & 0xFF) + t * ((high >>> shift) & 0xFF)));
+        }
+        long texture = new_MVRTexture__SWIG_0();
+        MVRTexture_create__SWIG_1(texture, null, 256, 1, 1, 2, texels, false);
+        if (clamp == 0) {
+            long descriptor = new_MVRSamplerDescriptor();
+            MVRSamplerDescriptor_m_AddressModeU_set(descriptor, null, 2);
+            MVRSamplerDescriptor_m_AddressModeV_set(descriptor, null, 2);
+            clamp = new_MVRSamplerState__SWIG_1(descriptor, null);
+            delete_MVRSamplerDescriptor(descriptor);
+        }
+        MVRTexture_setSamplerState(texture, null, clamp, null);
+        keep(texture);
+        return texture;
+    }
+
+    // The direction the chart's main light shines along.
+    void light(float x, float y, float z) {
+        long light = PLXCallbacks_getMainLight(callbacks, null);
+        check(light != 0, "the chart has a main light");
+        MVRVector4_assign__SWIG_0(MVRDirectionalLight_m_Direction_get(light, null), null, x, y, z, 0);
     }
 
     boolean es2() { return !device.equals("ES3"); }

@@ -48,8 +48,7 @@ public final class Charts {
         final float[] heights = new float[points * slices];
         for (int k = 0; k < slices; ++k)
             for (int i = 0; i < points; ++i) heights[k * points + i] = (float) (40 + 30 * k + 15 * Math.sin(0.7 * i));
-        long red = Host.gradient(0xFFFF0000, 0xFFFF0000), green = Host.gradient(0xFF00FF00, 0xFF00FF00);
-        c.keep(red, green);
+        long red = c.gradient(0xFFFF0000, 0xFFFF0000), green = c.gradient(0xFF00FF00, 0xFF00FF00);
         c.perspective(0, 250, -600, 0, 60, 0);
         final long s = new_PLXWaterfallSceneEntity();
         c.own(s, () -> delete_PLXWaterfallSceneEntity(s));
@@ -142,7 +141,7 @@ public final class Charts {
 
     static void pie(Chart c) {
         c.perspective(0, 450, -250, 0, 0, 0);
-        Host.light(0, -1, 0.3f);
+        c.light(0, -1, 0.3f);
         final long s = new_PLXPieSceneEntity();
         c.own(s, () -> delete_PLXPieSceneEntity(s));
         c.add(PLXPieSceneEntity_SWIGUpcast(s), 12);
@@ -188,7 +187,7 @@ public final class Charts {
     static void model(Chart c) {
         // One unit a pixel, the origin at the bottom-left corner; the light
         // along the view, onto the faces the camera sees.
-        Host.light(0, 0, 1);
+        c.light(0, 0, 1);
         c.camera(true, Chart.W, Chart.H, Chart.W / 2f, Chart.H / 2f, 0, Chart.W / 2f, Chart.H / 2f, 1, 0, 1, 0);
         final String name = "models//UnitCube.dae.mvn";
         final long s = new_PLXModelSceneEntity__SWIG_1(name);

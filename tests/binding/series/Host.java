@@ -5,15 +5,9 @@ package com.plexaro.quantoplot.test.series;
 final class Host {
     private Host() {}
 
-    // The direction the chart's main light shines along.
-    static native void light(float x, float y, float z);
     // The frame, rows from the top, each pixel r | g << 8 | b << 16 | a << 24.
     static native int[] frame();
     static native void disableDither();
-    // A 256-texel palette from the low to the high colour (ARGB words); the
-    // caller deletes it before the engine stops.
-    static native long gradient(int low, int high);
-    static native void deleteTexture(long texture);
     // The chart toolkit's template mesh (0 cube, 1 sphere, 2 pyramid, 3 cylinder).
     static native long templateMesh(int which);
     // The frame as a PNG file of that name in the build tree.

@@ -16,7 +16,7 @@ final class PointCharts {
         c.perspective(0, 100, -350, 0, 100, 0);
         // The instanced spheres and columns are lit by a light toward the
         // camera (the model entity's draw by one from it).
-        Host.light(0, 0, -1);
+        c.light(0, 0, -1);
 
         // Point-line: red markers joined by a green line.
         final long pl = new_PLXPointLine3DSceneEntity();

@@ -74,8 +74,7 @@ final class SurfaceCharts {
         final float[] heights = new float[N * N];
         for (int j = 0; j < N; ++j)
             for (int i = 0; i < N; ++i) heights[j * N + i] = sample(i, j);
-        long palette = Host.gradient(0xFFFF0000, 0xFF0000FF);
-        c.keep(palette);
+        long palette = c.gradient(0xFFFF0000, 0xFF0000FF);
         c.topDown(Chart.W, Chart.H);
         final long s = new_PLXGridMeshEntity();
         c.own(s, () -> { if (!gridDeleted) delete_PLXGridMeshEntity(s); });
@@ -215,8 +214,7 @@ final class SurfaceCharts {
                 y[j * N + i] = 50 * sample(i, j);
                 z[j * N + i] = place(j);
             }
-        long palette = Host.gradient(0xFFFF0000, 0xFF0000FF);
-        c.keep(palette);
+        long palette = c.gradient(0xFFFF0000, 0xFF0000FF);
         c.topDown(Chart.W, Chart.H);
         final long s = new_PLXFreeSurfaceSceneEntity();
         c.own(s, () -> delete_PLXFreeSurfaceSceneEntity(s));

@@ -2,14 +2,11 @@ package com.plexaro.quantoplot.demo;
 
 // What the demo's host program (examples/mvr_main.cpp) does in C++ for the
 // chart: the objects the Java binding does not reach yet (the camera's
-// placement, the pipeline's clear colour, the circle sprite),
+// placement, the pipeline's clear colour),
 // the projection of a data point to its pixel, and writing the frame to a
 // PNG file. The host registers these natives before it runs WeatherChart.
 final class ChartHost {
     private ChartHost() {}
-
-    // The template texture of circle sprites.
-    static native long circleTexture();
 
     // Places the camera at that address so that it sees the whole chart box.
     static native void placeCamera(long camera);

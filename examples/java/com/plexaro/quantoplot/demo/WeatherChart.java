@@ -24,6 +24,8 @@ public final class WeatherChart {
     static final int HEIGHT = 600;
     static final int ENTITY_ID = 1;
     static final int MARKER_TEXTURED_SPRITE = 1;
+    // The chart toolkit's circle sprite, from the texture manager's cache.
+    static final String CIRCLE_SPRITE = "textures//CircleSprite.dds";
     static final int MAX_ROWS = 100000;
 
     private WeatherChart() {}
@@ -231,7 +233,9 @@ public final class WeatherChart {
         PLXSceneEntity_setEntityId(seriesEntity, null, ENTITY_ID);
         PLXPoint3DSceneEntity_setPointSize(series, null, 9.0f);
         PLXPoint3DSceneEntity_setPointMarkerType(series, null, MARKER_TEXTURED_SPRITE);
-        PLXPoint3DSceneEntity_setPointMarkerTexture(series, null, ChartHost.circleTexture(), null);
+        // The circle sprite is the texture manager's: borrowed, never deleted here.
+        long circle = MVRTextureManager_aquire__SWIG_2(MVRTextureManager_getInstance(), null, CIRCLE_SPRITE);
+        PLXPoint3DSceneEntity_setPointMarkerTexture(series, null, circle, null);
         // The axis box first: its walls lie behind the data.
         long axes = newAxisBox(box, tempMin, tempRange, firstYear, lastYear);
         long axesEntity = PLXAxisCubeEntity_SWIGUpcast(axes);

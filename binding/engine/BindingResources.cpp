@@ -1,0 +1,214 @@
+#include "binding/engine/BindingResources.h"
+
+#include "binding/runtime/JavaBindingRuntime.h"
+
+#include <climits>
+#include <stdexcept>
+#include <string>
+#include <unordered_set>
+
+#include "chart/draw/PLXPointsMesh.h"
+#include "chart/scene/PLXPoint3DSceneEntity.h"
+#include "chart/scene/PLXPointMarker.h"
+#include "chart/scene/PLXSceneWorld.h"
+#include "foundation/MVRLog.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRRenderStates.h"
+#include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRTexture.h"
+#include "graphics/MVRTextureManager.h"
+#include "graphics/gles2/MVRGLES2Texture.h"
+
+namespace mvrbind {
+
+namespace {
+
+bool Refuse(JNIEnv* pEnv, const char* pWhat, jint iValue, const char* pType) {
+    const std::string strMessage = std::string(pWhat) + " " + std::to_string(iValue) + " is not an " + pType;
+    RaiseJavaException(pEnv, JavaRuntimeException, strMessage.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool CheckShaderConstantType(JNIEnv* pEnv, jint iType) {
+    if (iType >= MVR_SHADER_CONSTANT_UNKNOWN && iType <= MVR_SHADER_CONSTANT_BUFFER) return true;
+    return Refuse(pEnv, "shader constant type", iType, "eMVRShaderConstantType");
+}
+
+bool CheckTextureFormat(JNIEnv* pEnv, jint iFormat) {
+    switch (iFormat) {
+        case MVR_TEXTURE_FORMAT_UNKNOWN:
+        case MVR_TEXTURE_FORMAT_RGB8:
+        case MVR_TEXTURE_FORMAT_RGBA8:
+        case MVR_TEXTURE_FORMAT_ARGB32:
+        case MVR_TEXTURE_FORMAT_RG32F:
+        case MVR_TEXTURE_FORMAT_R32F:
+        case MVR_TEXTURE_FORMAT_R16F:
+        case MVR_TEXTURE_FORMAT_A8:
+        case MVR_TEXTURE_FORMAT_DXT1:
+        case MVR_TEXTURE_FORMAT_DXT5:
+        case MVR_TEXTURE_FORMAT_ETC1:
+        case MVR_TEXTURE_FORMAT_PVRTC4_RGB:
+        case MVR_TEXTURE_FORMAT_PVRTC4_RGBA:
+        case MVR_TEXTURE_FORMAT_PVRTC2_RGB:
+        case MVR_TEXTURE_FORMAT_PVRTC2_RGBA: return true;
+        default: return Refuse(pEnv, "texture format", iFormat, "eMVRTextureFormat");
+    }
+}
+
+bool CheckFontStyle(JNIEnv* pEnv, jint iStyle) {
+    if (iStyle == MVR_FONT_STYLE_REGULAR) return true;
+    return Refuse(pEnv, "font style", iStyle, "eMVRFontStyle");
+}
+
+long long TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format) {
+    if (iWidth <= 0 || iHeight <= 0 || iMipCount < 0) return -1;
+    // Level 0 alone must not overflow 32 bits in texels; 16 bytes a texel
+    // is more than any format takes.
+    if (static_cast<unsigned long long>(iWidth) * static_cast<unsigned long long>(iHeight) > 0xFFFFFFFFull / 16)
+        return -1;
+    const uint64_t uiBytes = MVRGLES2TextureDataBytes(iWidth, iHeight, iMipCount, format);
+    return uiBytes > static_cast<uint64_t>(INT_MAX) ? -1 : static_cast<long long>(uiBytes);
+}
+
+long long GridCount(unsigned uiWidth, unsigned uiHeight, int iPerTexel) {
+    const unsigned long long ull = static_cast<unsigned long long>(uiWidth) * uiHeight;
+    // Beyond any Java array: the pin check refuses it.
+    if (ull > static_cast<unsigned long long>(INT_MAX)) return LLONG_MAX;
+    return static_cast<long long>(ull) * iPerTexel;
+}
+
+long long TextureGridCount(const MVRTexture* pTexture, int iPerTexel) {
+    if (!pTexture || !pTexture->m_pPointer) return 0;
+    return GridCount(pTexture->GetWidth(), pTexture->GetHeight(), iPerTexel);
+}
+
+void CheckBindable(const char* pName) {
+    if (!pName) throw std::invalid_argument("the shader constant name is null");
+    if (!MVRShaderConstantsManager::ms_Singleton)
+        throw std::logic_error("no shader constant registry: the engine is not running");
+}
+
+void CheckBound(const MVRShaderConstant& constant) {
+    if (!constant.m_pEntry) throw std::logic_error("the shader constant is not bound to a name");
+}
+
+void CheckConstantIndex(int iIndex) {
+    const MVRShaderConstantsManager* pRegistry = MVRShaderConstantsManager::ms_Singleton;
+    if (!pRegistry || iIndex < 0 || iIndex >= pRegistry->GetEntryCount())
+        throw std::out_of_range("no shader constant entry " + std::to_string(iIndex));
+}
+
+void CheckFileName(const char* pName) {
+    if (!pName) throw std::invalid_argument("the texture file name is null");
+}
+
+namespace {
+
+// The objects Java owns, by kind. Natives run on the engine's thread only.
+template <class T>
+std::unordered_set<const T*>& Owned() {
+    static std::unordered_set<const T*> s_Owned;
+    return s_Owned;
+}
+
+template <class T>
+T* Adopt(T* p) {
+    if (p) Owned<T>().insert(p);
+    return p;
+}
+
+// False, after a log line, when Java does not own the object.
+template <class T>
+bool CheckOwned(const T* p, const char* pNative) {
+    if (Owned<T>().count(p)) return true;
+    MVRPrintln("%s: the object at %p belongs to the library; not deleted", pNative, static_cast<const void*>(p));
+    return false;
+}
+
+bool DrawsMarker(PLXSceneEntity* pEntity, const MVRTexture* pTexture, int iDepth) {
+    if (!pEntity || iDepth > 64) return false;
+    if (auto* pPoints = dynamic_cast<PLXPoint3DSceneEntity*>(pEntity)) {
+        // The texture set for the next update, and the one the current
+        // marker's sprites were built with.
+        if (pPoints->GetPointMarkerTexture() == pTexture) return true;
+        PLXPointMarker* pMarker = pPoints->GetPointMarker();
+        auto* pSprites = pMarker ? dynamic_cast<PLXPointsNonInstancedMesh*>(pMarker->GetMesh()) : nullptr;
+        if (pSprites && pSprites->m_pTexture == pTexture) return true;
+    }
+    const unsigned uiCount = pEntity->GetChildrenCountInternal();
+    for (unsigned i = 0; i < uiCount; ++i)
+        if (DrawsMarker(pEntity->GetChildInternal(i), pTexture, iDepth + 1)) return true;
+    return false;
+}
+
+// Whether a series of the active world draws the texture as its marker.
+bool ActiveWorldDraws(const MVRTexture* pTexture) {
+    PLXSceneWorld* pWorld = PLXSceneWorld::GetActiveWorld();
+    std::vector<PLXSceneEntity*>* pEntities = pWorld ? pWorld->GetPLXEntities() : nullptr;
+    if (!pEntities) return false;
+    for (PLXSceneEntity* pEntity : *pEntities)
+        if (DrawsMarker(pEntity, pTexture, 0)) return true;
+    return false;
+}
+
+}  // namespace
+
+MVRTexture* AdoptTexture(MVRTexture* pTexture) { return Adopt(pTexture); }
+
+void DeleteTexture(MVRTexture* pTexture) {
+    if (!pTexture || !CheckOwned<MVRTexture>(pTexture, "delete_MVRTexture")) return;
+    if (ActiveWorldDraws(pTexture)) {
+        MVRPrintln("delete_MVRTexture: the texture at %p is drawn by a series of the active world; not deleted",
+                   static_cast<const void*>(pTexture));
+        return;
+    }
+    // Constants that were given the texture no longer reach it.
+    if (MVRShaderConstantsManager* pRegistry = MVRShaderConstantsManager::ms_Singleton)
+        for (MVRShaderConstantEntry& entry : pRegistry->m_Entries)
+            if (entry.m_pTexture == pTexture) entry.m_pTexture = nullptr;
+    Owned<MVRTexture>().erase(pTexture);
+    delete pTexture;
+}
+
+MVRFont* AdoptFont(MVRFont* pFont) { return Adopt(pFont); }
+
+void DeleteFont(MVRFont* pFont) {
+    if (!pFont || !CheckOwned<MVRFont>(pFont, "delete_MVRFont")) return;
+    Owned<MVRFont>().erase(pFont);
+    delete pFont;
+}
+
+MVRShaderEffect* AdoptEffect(MVRShaderEffect* pEffect) { return Adopt(pEffect); }
+
+void DeleteEffect(MVRShaderEffect* pEffect) {
+    if (!pEffect || !CheckOwned<MVRShaderEffect>(pEffect, "delete_MVRShaderEffect")) return;
+    // The device must not keep the effect as its active one.
+    if (MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton)
+        if (pDevice->m_pActiveEffect == pEffect) pDevice->m_pActiveEffect = nullptr;
+    Owned<MVRShaderEffect>().erase(pEffect);
+    delete pEffect;
+}
+
+MVRTextureManager* AdoptTextureManager(MVRTextureManager* pManager) { return Adopt(pManager); }
+
+void DeleteTextureManager(MVRTextureManager* pManager) {
+    if (!pManager || !CheckOwned<MVRTextureManager>(pManager, "delete_MVRTextureManager")) return;
+    Owned<MVRTextureManager>().erase(pManager);
+    delete pManager;
+}
+
+MVRRenderTargetBlendDescriptor* AdoptRenderTarget(MVRRenderTargetBlendDescriptor* pTarget) { return Adopt(pTarget); }
+
+void DeleteRenderTarget(MVRRenderTargetBlendDescriptor* pTarget) {
+    if (!pTarget) return;
+    Owned<MVRRenderTargetBlendDescriptor>().erase(pTarget);
+    delete pTarget;
+}
+
+bool IsSingleRenderTarget(const MVRRenderTargetBlendDescriptor* pTarget) {
+    return Owned<MVRRenderTargetBlendDescriptor>().count(pTarget) != 0;
+}
+
+}  // namespace mvrbind

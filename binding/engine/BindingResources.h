@@ -1,0 +1,75 @@
+#pragma once
+
+// What the natives of the graphics resources (textures, fonts, effects, the
+// texture manager, descriptors) need beyond the generic conversions: the
+// ranges of the enumerations they take from Java, the byte and element
+// counts they read from Java buffers and arrays, and the record of which
+// objects Java owns.
+//
+// Ownership: an object made by a new_ native belongs to Java and its
+// delete_ native frees it. Textures, fonts, effects and managers that the
+// library hands out (the texture manager's cache and defaults, a font's glyph
+// pages, the chart toolkit's effects, the engine's manager) are borrowed:
+// their delete_ natives refuse them with a log line, since freeing them would
+// leave their owner reading freed memory. A Java-owned texture that a series
+// of the active world draws as its marker is refused the same way while it
+// is in use; the shader-constant registry forgets a texture when it goes.
+
+#include <jni.h>
+
+#include <cstdint>
+
+#include "engine/MVRFont.h"
+#include "graphics/MVRShaderConstant.h"
+#include "graphics/MVRTextureInfo.h"
+
+class MVRTexture;
+class MVRShaderEffect;
+class MVRTextureManager;
+struct MVRRenderTargetBlendDescriptor;
+
+namespace mvrbind {
+
+// The enumeration checks the natives run on values from Java are declared
+// with the runtime (CheckShaderConstantType, CheckTextureFormat,
+// CheckFontStyle) and defined here.
+
+// Bytes a texture made from data reads: every level of the mip chain of
+// the format (the backend's level sizes); -1 for a size that is not
+// positive or whose bytes do not fit a 32-bit signed count.
+long long TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format);
+// Elements of a width x height grid of iPerTexel values; a count beyond a
+// Java array's reach when the product does not fit one.
+long long GridCount(unsigned uiWidth, unsigned uiHeight, int iPerTexel);
+// The same for the size of an existing texture (0 without one).
+long long TextureGridCount(const MVRTexture* pTexture, int iPerTexel);
+
+// Checks of the shader-constant and texture natives, each throwing
+// std::invalid_argument or std::logic_error (code 3 through the guard):
+// a name to bind must not be null and the engine's registry must exist; a
+// constant must be bound before it is written; an entry index handed to an
+// effect must be one of the registry's; a texture file name must not be null.
+void CheckBindable(const char* pName);
+void CheckBound(const MVRShaderConstant& constant);
+void CheckConstantIndex(int iIndex);
+void CheckFileName(const char* pName);
+
+// Java-owned objects: the new_ natives adopt what they return, the delete_
+// natives release through these (refused, with a log line, for anything
+// Java does not own or that the library still draws with).
+MVRTexture* AdoptTexture(MVRTexture* pTexture);
+void DeleteTexture(MVRTexture* pTexture);
+MVRFont* AdoptFont(MVRFont* pFont);
+void DeleteFont(MVRFont* pFont);
+MVRShaderEffect* AdoptEffect(MVRShaderEffect* pEffect);
+void DeleteEffect(MVRShaderEffect* pEffect);
+MVRTextureManager* AdoptTextureManager(MVRTextureManager* pManager);
+void DeleteTextureManager(MVRTextureManager* pManager);
+
+// Render-target descriptors made on their own (one record, not the first of
+// a blend descriptor's eight).
+MVRRenderTargetBlendDescriptor* AdoptRenderTarget(MVRRenderTargetBlendDescriptor* pTarget);
+void DeleteRenderTarget(MVRRenderTargetBlendDescriptor* pTarget);
+bool IsSingleRenderTarget(const MVRRenderTargetBlendDescriptor* pTarget);
+
+}  // namespace mvrbind
