@@ -5,7 +5,10 @@
 //
 // No C++ exception leaves an entry: each one catches everything, logs the
 // message and raises a java.lang.RuntimeException with it; the engine stays
-// as the failed step left it.
+// as the failed step left it. init, step, the touch entries and shutdown
+// run only on the thread that runs the engine while one runs (or inside a
+// call the library makes into Java): from any other thread they raise
+// java.lang.IllegalStateException and change nothing.
 
 #include <jni.h>
 
@@ -20,6 +23,7 @@
 #include "engine/MVRAndroidJNI.h"
 #include "engine/MVREngineAndroid.h"
 #include "engine/MVREngineCallbacks.h"
+#include "engine/MVREngineThread.h"
 #include "engine/MVRInput.h"
 #include "engine/MVRProfilingManager.h"
 #include "foundation/MVRFileSystem.h"
@@ -66,8 +70,25 @@ void ThrowToJava(JNIEnv* pEnv, const char* pEntry, const char* pMessage) {
     pEnv->DeleteLocalRef(pClass);
 }
 
+// True, after raising java.lang.IllegalStateException, when an engine runs
+// on another thread and the caller is not inside a call the library made
+// into Java: the entry then changes nothing.
+bool RefusedOffEngineThread(JNIEnv* pEnv, const char* pEntry) {
+    if (MVREngineThread::CallerMayUseObjects()) return false;
+    MVRPrintln("%s : %s", pEntry, MVREngineThread::kWrongThread);
+    if (!pEnv || pEnv->ExceptionCheck()) return true;
+    jclass pClass = pEnv->FindClass("java/lang/IllegalStateException");
+    if (!pClass) return true;
+    pEnv->ThrowNew(pClass, MVREngineThread::kWrongThread);
+    pEnv->DeleteLocalRef(pClass);
+    return true;
+}
+
+// The entry's body with every exception caught; an entry of the engine's
+// thread (bEngineThread) runs it only on that thread while an engine runs.
 template <class F>
-void Guarded(JNIEnv* pEnv, const char* pEntry, F&& body) {
+void Guarded(JNIEnv* pEnv, const char* pEntry, F&& body, bool bEngineThread = false) {
+    if (bEngineThread && RefusedOffEngineThread(pEnv, pEntry)) return;
     try {
         body();
     } catch (const std::exception& e) {
@@ -164,6 +185,13 @@ void RegisterAsset(JNIEnv* pEnv, jstring pName, jbyteArray pData, jint iLength) 
         MVRPrintln("RegisterAsset : %s refused, negative length %d", pChars, static_cast<int>(iLength));
         return;
     }
+    // No bytes is no answer: an empty file registered under the name would
+    // stand for it for the rest of the process, and the library would never
+    // ask for it again (a package mounted by the next init, for one).
+    if (!pData) {
+        MVRPrintln("RegisterAsset : %s refused, no data", pChars);
+        return;
+    }
     const jsize iHeld = pData ? pEnv->GetArrayLength(pData) : 0;
     jsize iCopied = iLength;
     if (iCopied > iHeld) {
@@ -197,18 +225,18 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
 // Sizes of 0 or less are logged and ignored.
 JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_init(JNIEnv* pEnv, jobject, jint iWidth, jint iHeight,
                                                                   jstring pTypeName) {
-    Guarded(pEnv, "init", [&] { Init(pEnv, iWidth, iHeight, pTypeName); });
+    Guarded(pEnv, "init", [&] { Init(pEnv, iWidth, iHeight, pTypeName); }, true);
 }
 
 // step(): one frame, OnUpdate (0.033) then OnDrawFrame.
 JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_step(JNIEnv* pEnv, jobject) {
-    Guarded(pEnv, "step", [&] { Step(); });
+    Guarded(pEnv, "step", [&] { Step(); }, true);
 }
 
 // touchEvent(float x, float y, int action): action 0 down, 1 up, 2 move.
 JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_touchEvent(JNIEnv* pEnv, jobject, jfloat fX, jfloat fY,
                                                                         jint iAction) {
-    Guarded(pEnv, "touchEvent", [&] { TouchEvent(fX, fY, iAction); });
+    Guarded(pEnv, "touchEvent", [&] { TouchEvent(fX, fY, iAction); }, true);
 }
 
 // touchdelta(float dx, float dy): OnTouchDelta (dx, -dy, 2).
@@ -216,7 +244,7 @@ JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_touchdelta(JNIEnv*
                                                                         jfloat fDeltaY) {
     Guarded(pEnv, "touchdelta", [&] {
         if (MVREngineCallbacks* pCallbacks = Callbacks()) pCallbacks->OnTouchDelta(fDeltaX, -fDeltaY, 2);
-    });
+    }, true);
 }
 
 JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_updateOrientation(JNIEnv*, jobject, jfloat a, jfloat b,
@@ -241,8 +269,8 @@ JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_updateGyroscope(JN
 
 // RegisterAsset(String name, byte[] data, int length): copies the first
 // length bytes of data (and a terminating 0 after them) and registers them
-// as a buffer file under name. A negative length is refused; a length past
-// the end of the array registers the bytes the array holds.
+// as a buffer file under name. A negative length or a null array is refused;
+// a length past the end of the array registers the bytes the array holds.
 JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_RegisterAsset(JNIEnv* pEnv, jobject, jstring pName,
                                                                            jbyteArray pData, jint iLength) {
     Guarded(pEnv, "RegisterAsset", [&] { RegisterAsset(pEnv, pName, pData, iLength); });
@@ -250,7 +278,7 @@ JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_RegisterAsset(JNIE
 
 // shutdown(): deletes the engine; nothing without one.
 JNIEXPORT void JNICALL Java_com_android_malvorn_MalvornJNILIB_shutdown(JNIEnv* pEnv, jobject) {
-    Guarded(pEnv, "shutdown", [] { MVREngineShutdown(); });
+    Guarded(pEnv, "shutdown", [] { MVREngineShutdown(); }, true);
 }
 
 }  // extern "C"

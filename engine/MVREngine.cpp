@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/MVREngineCallbacks.h"
+#include "engine/MVREngineThread.h"
 #include "engine/MVRProfilingManager.h"
 #include "foundation/MVRFilePackage.h"
 #include "foundation/MVRFileSystem.h"
@@ -22,7 +23,10 @@ const std::string& Separator() {
 
 }  // namespace
 
-MVREngine::MVREngine() : m_pCallbacks(nullptr), m_RendererType(MVR_RENDERER_TYPE_UNDEFINED), m_bStarted(false) {}
+// The constructing thread runs the engine until its destruction ends.
+MVREngine::MVREngine() : m_pCallbacks(nullptr), m_RendererType(MVR_RENDERER_TYPE_UNDEFINED), m_bStarted(false) {
+    MVREngineThread::Claim();
+}
 
 MVREngine::MVREngine(const std::string& strCallbacksTypeName) : MVREngine() {
     MVREngineConfig config;
@@ -79,13 +83,17 @@ MVREngine::~MVREngine() {
     delete m_pCallbacks;
     m_pCallbacks = nullptr;
     // An engine made without start-up has nothing else to stop.
-    if (!m_bStarted) return;
+    if (!m_bStarted) {
+        MVREngineThread::Release();
+        return;
+    }
     MVRPrintln("%s", Separator().c_str());
     MVRPrintln("Session ended");
     MVRPrintln("%s", Separator().c_str());
     MVRFilePackage::DeallocateTempDecompressionBuffer();
     MVRFileSystem::ShutdownFileSystem();
     MVRMemoryTools::SetMemoryTrackingEnabled(false);
+    MVREngineThread::Release();
 }
 
 int MVREngine::CalculateFPS() {

@@ -16,14 +16,30 @@ public:
 #endif
     MVRSingleton() {
         ms_Singleton = static_cast<T*>(this);
+        ms_uiGeneration = ++ms_uiMade;
     }
     virtual ~MVRSingleton() { ms_Singleton = nullptr; }
 
     MVRSingleton(const MVRSingleton&) = delete;
     MVRSingleton& operator=(const MVRSingleton&) = delete;
 
+    // The generation of the instance that exists now (1 for the first T
+    // made, 2 for the next, ...; 0 while none exists). Whoever keeps
+    // something an instance owns (a helper it handed out, a resource made
+    // for it) keeps its generation too: a later instance, made after a
+    // shut-down perhaps at the same address, has another one.
+    static unsigned CurrentGeneration() { return ms_Singleton ? ms_uiGeneration : 0u; }
+
     static T* ms_Singleton;
+
+private:
+    static unsigned ms_uiGeneration;
+    static unsigned ms_uiMade;
 };
 
 template <class T>
 T* MVRSingleton<T>::ms_Singleton = nullptr;
+template <class T>
+unsigned MVRSingleton<T>::ms_uiGeneration = 0;
+template <class T>
+unsigned MVRSingleton<T>::ms_uiMade = 0;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "binding/runtime/JavaBindingRuntime.h"
+#include "engine/MVREngineThread.h"
 #include "foundation/MVRLog.h"
 
 namespace Swig {
@@ -183,11 +184,14 @@ void JniEnvScope::Enter() {
     if (m_pEnv) {
         t_pScopeEnv = m_pEnv;
         m_bOutermost = true;
+        // Natives Java calls back from inside run as part of the engine's work.
+        MVREngineThread::EnterUpcall();
     }
 }
 
 void JniEnvScope::Leave() {
     t_pScopeEnv = nullptr;
+    MVREngineThread::LeaveUpcall();
     JavaVM* pVM = m_pVM;
     if (!pVM || m_iStatus != JNI_EDETACHED) return;
     // No Java code waits on this thread: a raise still pending would be lost

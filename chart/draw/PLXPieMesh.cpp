@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXImmediateMeshes.h"
@@ -90,11 +91,35 @@ int PLXPieMesh::SegmentCount(float fSweep, bool bInnerWall, bool bOuterWall) {
 
 void PLXPieMesh::CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ, float fOuterRadiusZ,
                                float fSweep, float fStartAngle, float fHeight, const MVRColor4& color) {
+    if (MVRGraphicsSubSystem::ms_Singleton == nullptr || PLXImmediateDraw::GetLitVertexDeclaration() == nullptr)
+        throw std::logic_error("the engine is not running");
+    RebuildStaleSections();
+    const PLXPieSectionShape shape{fInnerRadiusX, fOuterRadiusX, fInnerRadiusZ, fOuterRadiusZ, fSweep, fHeight};
+    m_Sections.reserve(m_Sections.size() + 1);
+    m_Sections.push_back(PLXPieSection{MakeSectionMesh(shape, fStartAngle), color, fStartAngle, shape});
+}
+
+MVRIndexedMesh* PLXPieMesh::MakeSectionMesh(const PLXPieSectionShape& s, float fStartAngle) {
     MVRCPUIndexedMesh cpu(PLXImmediateDraw::GetLitVertexDeclaration(), MVR_DATA_TYPE_UINT16);
-    BuildSection(cpu, fInnerRadiusX, fOuterRadiusX, fInnerRadiusZ, fOuterRadiusZ, fSweep, fStartAngle, fHeight);
+    BuildSection(cpu, s.m_fInnerRadiusX, s.m_fOuterRadiusX, s.m_fInnerRadiusZ, s.m_fOuterRadiusZ, s.m_fSweep,
+                 fStartAngle, s.m_fHeight);
     MVRIndexedMesh* pMesh = new MVRIndexedMesh(PLXImmediateDraw::GetLitVertexDeclaration(), MVR_DATA_TYPE_UINT16);
     if (cpu.m_uiVertexCount > 0) pMesh->Fill(cpu);
-    m_Sections.push_back(PLXPieSection{pMesh, color, fStartAngle});
+    return pMesh;
+}
+
+void PLXPieMesh::RebuildStaleSections() {
+    const unsigned uiDevice = MVRGraphicsSubSystem::CurrentGeneration();
+    if (uiDevice == m_uiDeviceGeneration) return;
+    // The meshes of the earlier device went with its declarations and
+    // buffers' context; they are replaced, not drawn.
+    if (uiDevice == 0 || PLXImmediateDraw::GetLitVertexDeclaration() == nullptr) return;
+    for (PLXPieSection& section : m_Sections) {
+        delete section.m_pMesh;
+        section.m_pMesh = nullptr;
+        section.m_pMesh = MakeSectionMesh(section.m_Shape, section.m_fStartAngle);
+    }
+    m_uiDeviceGeneration = uiDevice;
 }
 
 void PLXPieMesh::BuildSection(MVRCPUIndexedMesh& cpu, float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ,
@@ -190,6 +215,8 @@ void PLXPieMesh::Render() {
     MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton;
     MVRShaderEffect* pEffect = PLXImmediateDraw::GetModelsLitShader();
     if (pDevice == nullptr || pGlobals == nullptr || pEffect == nullptr) return;
+    RebuildStaleSections();
+    if (m_uiDeviceGeneration != MVRGraphicsSubSystem::CurrentGeneration()) return;
     pEffect->Activate();
     MVRShaderConstant& diffuse = pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE];
     diffuse.SetTexture(MVRTextureManager::ms_Singleton ? MVRTextureManager::ms_Singleton->GetWhite() : nullptr);
@@ -217,6 +244,8 @@ void PLXPieMesh::RenderForSelection(MVRSelectionHelper* pHelper) {
     // "SelectionIndex" constant set per section.
     MVRShaderEffect* pEffect = PLXImmediateDraw::GetModelsSelectionShader();
     if (pHelper == nullptr || pDevice == nullptr || pGlobals == nullptr || pEffect == nullptr) return;
+    RebuildStaleSections();
+    if (m_uiDeviceGeneration != MVRGraphicsSubSystem::CurrentGeneration()) return;
     pEffect->Activate();
     PLXImmediateDraw::PushRasterizerState(pDevice->m_RasterizerStates[0]);
     MVRShaderConstant& index = pGlobals->m_Constants[MVR_GSC_SELECTION_INDEX];

@@ -16,10 +16,16 @@ class MVRSelectionHelper;
 
 class PLXPieMesh : public PLXMesh {
 public:
+    // What a section is built from, kept so that it can be built again for
+    // a new device.
+    struct PLXPieSectionShape {
+        float m_fInnerRadiusX, m_fOuterRadiusX, m_fInnerRadiusZ, m_fOuterRadiusZ, m_fSweep, m_fHeight;
+    };
     struct PLXPieSection {
         MVRIndexedMesh* m_pMesh;   // owned by the pie mesh
         MVRColor4 m_Color;         // only r, g and b are used
         float m_fStartAngle;
+        PLXPieSectionShape m_Shape;
     };
 
     // Diffuse (1, 1, 1, 1), specular (0.4, 0.4, 0.4, 1), power 64, bumpiness
@@ -37,10 +43,16 @@ public:
     // 2π/255. A NaN or negative sweep gives no segment; a sweep above 1 goes
     // round more than once, up to the segments 16-bit indices reach (then
     // capped, with a log line); the section is appended even without segments.
+    // Without a graphics device (no engine running) std::logic_error, nothing
+    // changed.
     void CreateSection(float fInnerRadiusX, float fOuterRadiusX, float fInnerRadiusZ, float fOuterRadiusZ,
                        float fSweep, float fStartAngle, float fHeight, const MVRColor4& color);
     void ClearSections();
     int GetSectionsCount() const { return static_cast<int>(m_Sections.size()); }
+    // Sections made for an earlier graphics device (before a shut-down and
+    // a new start) are made again for the one that exists now; nothing
+    // without a device. Render, RenderForSelection and CreateSection call it.
+    void RebuildStaleSections();
 
     // Lit, with the white texture, back faces culled, the wall blend; each
     // section in its colour (its alpha unused), the material restored after.
@@ -62,4 +74,8 @@ public:
     static int MaxSegments(bool bInnerWall, bool bOuterWall);
 
     std::vector<PLXPieSection> m_Sections;
+    unsigned m_uiDeviceGeneration = 0;   // the graphics device the sections were made for
+
+private:
+    static MVRIndexedMesh* MakeSectionMesh(const PLXPieSectionShape& shape, float fStartAngle);
 };

@@ -32,13 +32,30 @@ PLXColumnsSceneEntity::PLXColumnsSceneEntity(bool bUseHeightMap)
       m_pHeightMap(nullptr),
       m_bUseHeightMap(bUseHeightMap),
       m_iHeightMapSize(0) {
-    if (!bUseHeightMap) {
+    TakeEffects();
+}
+
+void PLXColumnsSceneEntity::TakeEffects() {
+    if (!m_bUseHeightMap) {
         m_pEffect = PLXImmediateDraw::GetColumnsShader();
         m_pSelectionEffect = PLXImmediateDraw::GetColumnsSelectionShader();
     } else {
         m_pEffect = DeviceHasInstancing() ? PLXImmediateDraw::GetInstanceColumnsHeightMapShader()
                                           : PLXImmediateDraw::GetColumnsHeightMapShader();
+        m_pSelectionEffect = nullptr;
     }
+}
+
+void PLXColumnsSceneEntity::OnEngineRestart() {
+    delete m_pColumnsMesh;
+    m_pColumnsMesh = nullptr;
+    delete m_pHeightMap;
+    m_pHeightMap = nullptr;
+    m_iHeightMapSize = 0;
+    m_vPackedFloatParams = MVRVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    m_pInstanceMesh = nullptr;
+    TakeEffects();
+    PLXSceneEntity::OnEngineRestart();
 }
 
 PLXColumnsSceneEntity::~PLXColumnsSceneEntity() {
@@ -61,12 +78,7 @@ void PLXColumnsSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, float*
     m_pColumnsMesh = nullptr;
     if (m_pInstanceMesh == nullptr) return;
 
-    MVRSelectionManager* pManager = MVRSelectionManager::GetInstance();
-    if (pManager != nullptr && (m_pSelectionHelper == nullptr || m_pSelectionHelper->GetCount() < iCount)) {
-        if (m_pSelectionHelper != nullptr) pManager->UnregisterHelper(m_pSelectionHelper);
-        m_pSelectionHelper = pManager->RegisterHelper(this, iCount);
-    }
-    const MVRSelectionHelper* pHelper = m_pSelectionHelper;
+    const MVRSelectionHelper* pHelper = EnsureSelectionHelper(iCount);
 
     const MVRVector3 dimensions = m_pWorld->GetWorldDimensions();
     const float fHalfW = dimensions.x / 2.0f, fHalfD = dimensions.z / 2.0f;

@@ -38,6 +38,10 @@ public:
     void Render() override;
     // Only in the selection pass, and never in height-map mode.
     void RenderRaw() override;
+    // The engine started again: the columns mesh and the height map of the
+    // gone device are deleted, the template (Java's) forgotten and the
+    // effects taken again; the next data update builds the columns anew.
+    void OnEngineRestart() override;
     int GetKind() override { return 0; }
     PLXMesh* GetMesh() override;
     MVRTexture* GetHeightMap() override { return m_pHeightMap; }
@@ -66,4 +70,6 @@ public:
 
 private:
     void BindHeightMap();
+    // The toolkit's effects of this mode.
+    void TakeEffects();
 };

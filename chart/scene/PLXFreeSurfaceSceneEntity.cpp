@@ -73,12 +73,7 @@ void PLXFreeSurfaceSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, fl
     if (m_pWorld == nullptr)
         throw std::invalid_argument("PLXFreeSurfaceSceneEntity::UpdateMeshes: the series is in no world");
 
-    MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton;
-    if (pManager != nullptr && (m_pSelectionHelper == nullptr || m_pSelectionHelper->GetCount() < w * h)) {
-        ReleaseSelectionHelper();
-        m_pSelectionHelper = pManager->RegisterHelper(this, w * h);
-    }
-    m_MeshCache.update(PLXFreeSurfaceMeshResourceParams{w, h, m_pSelectionHelper});
+    m_MeshCache.update(PLXFreeSurfaceMeshResourceParams{w, h, EnsureSelectionHelper(w * h)});
     PLXFreeSurfaceMesh* pMesh = m_MeshCache.get();
     pMesh->FillMesh(pX, pY, pZ);
     if (pCellColors != nullptr) {

@@ -104,13 +104,9 @@ void PLXGridMeshEntity::UpdateMeshes(float* pHeights, float* pOffsets, int* pCel
     // 1. World dimensions.
     const MVRVector3 dims = m_pWorld->GetWorldDimensions();
     // 2. Selection ids: a helper of w × h ids, replaced only when too small.
-    MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton;
-    if (pManager != nullptr && (m_pSelectionHelper == nullptr || m_pSelectionHelper->GetCount() < w * h)) {
-        ReleaseSelectionHelper();
-        m_pSelectionHelper = pManager->RegisterHelper(this, w * h);
-    }
+    MVRSelectionHelper* pHelper = EnsureSelectionHelper(w * h);
     // 3. The mesh.
-    m_MeshCache.update(PLXGridMeshResourceParams{w, h, resolution, dims, m_pSelectionHelper});
+    m_MeshCache.update(PLXGridMeshResourceParams{w, h, resolution, dims, pHelper});
     PLXGridMesh* pMesh = m_MeshCache.get();
     // 4. Cell colours: data cell (x, z) covers r × r mesh cells.
     if (pCellColors != nullptr && pMesh != nullptr) {

@@ -7,6 +7,7 @@
 #include "chart/scene/PLXSceneWorld.h"
 #include "chart/scene/PLXSeriesErrors.h"
 #include "foundation/MVRLog.h"
+#include "graphics/MVRGraphicsSubSystem.h"
 
 PLXLine3DSceneEntity::PLXLine3DSceneEntity()
     : m_pLinesMesh(nullptr),
@@ -18,7 +19,8 @@ PLXLine3DSceneEntity::PLXLine3DSceneEntity()
       m_pY(nullptr),
       m_pZ(nullptr),
       m_pColors(nullptr),
-      m_iLineColor(static_cast<int>(0xFFFFFFFFu)) {}
+      m_iLineColor(static_cast<int>(0xFFFFFFFFu)),
+      m_uiMeshGeneration(0) {}
 
 PLXLine3DSceneEntity::~PLXLine3DSceneEntity() {
     delete m_pLinesMesh;
@@ -34,6 +36,7 @@ void PLXLine3DSceneEntity::DropMesh() {
 }
 
 void PLXLine3DSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pColors, int iCount) {
+    if (MVRGraphicsSubSystem::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     if (m_pWorld == nullptr) throw std::logic_error(kPLXSeriesNeedsWorld);
     if (iCount < 0) throw std::invalid_argument("PLXLine3DSceneEntity::UpdateMeshes: the point count is negative");
     if (iCount >= 2 && (pX == nullptr || pY == nullptr || pZ == nullptr))
@@ -76,24 +79,46 @@ void PLXLine3DSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pC
         m_pZ[i] = pZ[i] - fHalfD;
     }
     for (int i = 0; i < iCount; ++i) m_pColors[i] = pColors != nullptr ? pColors[i] : m_iLineColor;
+    BuildMesh();
+}
 
+void PLXLine3DSceneEntity::BuildMesh() {
     m_pLinesMesh = new PLXLinesMesh(m_fStrokeThickness, m_bLineStrips, m_bAntiAliased);
+    m_uiMeshGeneration = MVRGraphicsSubSystem::CurrentGeneration();
     m_pLinesMesh->SetStrokeThickness(m_fStrokeThickness);
-    m_pLinesMesh->SetData(GetEntityId(), m_pX, m_pY, m_pZ, m_pColors, iCount, m_bAntiAliased);
+    m_pLinesMesh->SetData(GetEntityId(), m_pX, m_pY, m_pZ, m_pColors, m_iPointCount, m_bAntiAliased);
+}
+
+PLXLinesMesh* PLXLine3DSceneEntity::CurrentMesh() const {
+    return m_uiMeshGeneration == MVRGraphicsSubSystem::CurrentGeneration() ? m_pLinesMesh : nullptr;
+}
+
+void PLXLine3DSceneEntity::Update(float fDeltaTime) {
+    if (m_pLinesMesh != nullptr && CurrentMesh() == nullptr && MVRGraphicsSubSystem::ms_Singleton != nullptr) {
+        const MVRMaterial material = m_pLinesMesh->m_Material;
+        DropMesh();
+        if (m_iPointCount >= 2 && m_pX && m_pY && m_pZ && m_pColors) {
+            BuildMesh();
+            m_pLinesMesh->m_Material = material;
+            if (material.m_vDiffuseColor.w < 1.0f) m_pLinesMesh->SetOpacity(material.m_vDiffuseColor.w);
+        }
+    }
+    PLXSceneEntity::Update(fDeltaTime);
 }
 
 void PLXLine3DSceneEntity::Render() {
-    if (m_pLinesMesh != nullptr && m_pLinesMesh->IsFrozen()) m_pLinesMesh->Draw();
+    PLXLinesMesh* pMesh = CurrentMesh();
+    if (pMesh != nullptr && pMesh->IsFrozen()) pMesh->Draw();
 }
 
-PLXMesh* PLXLine3DSceneEntity::GetMesh() { return m_pLinesMesh; }
+PLXMesh* PLXLine3DSceneEntity::GetMesh() { return CurrentMesh(); }
 
 void PLXLine3DSceneEntity::SetMaterial(const MVRMaterial& material) {
-    if (m_pLinesMesh != nullptr) m_pLinesMesh->m_Material = material;
+    if (PLXLinesMesh* pMesh = CurrentMesh()) pMesh->m_Material = material;
 }
 
 void PLXLine3DSceneEntity::SetOpacity(float fOpacity) {
-    if (m_pLinesMesh != nullptr) m_pLinesMesh->SetOpacity(fOpacity);
+    if (PLXLinesMesh* pMesh = CurrentMesh()) pMesh->SetOpacity(fOpacity);
 }
 
 void PLXLine3DSceneEntity::SetStrokeThickness(float fThickness) {

@@ -20,11 +20,16 @@ public:
 
     // Rebuilds the lines mesh from count points (colours ARGB, may be null:
     // every point takes the line colour). Fewer than two points draw
-    // nothing. The series must be in a world (std::logic_error) and a
-    // negative count is std::invalid_argument; both change nothing.
+    // nothing. A graphics device must exist and the series must be in a
+    // world (std::logic_error); a negative count is std::invalid_argument;
+    // each changes nothing.
     void UpdateMeshes(float* pX, float* pY, float* pZ, int* pColors, int iCount);
 
+    // A lines mesh made for an earlier graphics device (the engine shut down
+    // and started again) is neither drawn nor touched: Update makes it again
+    // from the kept points.
     void Render() override;
+    void Update(float fDeltaTime) override;
     PLXMesh* GetMesh() override;
     // Copied into the current lines mesh; nothing without one.
     void SetMaterial(const MVRMaterial& material) override;
@@ -51,7 +56,11 @@ public:
     float* m_pZ;
     int* m_pColors;               // owned, ARGB
     int m_iLineColor;             // ARGB; opaque white until set
+    unsigned m_uiMeshGeneration;  // the graphics device the lines mesh was made for
 
 private:
     void DropMesh();
+    // The lines mesh of the kept points, for the device of now.
+    void BuildMesh();
+    PLXLinesMesh* CurrentMesh() const;
 };

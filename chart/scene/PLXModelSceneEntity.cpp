@@ -29,7 +29,11 @@ bool CheckBuffer(const char* pWhat, const char* pName, const unsigned char* pDat
 }  // namespace
 
 PLXModelSceneEntity::PLXModelSceneEntity()
-    : m_pModelInstance(nullptr), m_bBoundsInvalid(false), m_pTexture(nullptr), m_vDiffuseColor(1, 1, 1, 1) {}
+    : m_pModelInstance(nullptr),
+      m_bBoundsInvalid(false),
+      m_pTexture(nullptr),
+      m_vDiffuseColor(1, 1, 1, 1),
+      m_uiModelGeneration(0) {}
 
 PLXModelSceneEntity::PLXModelSceneEntity(const char* pName) : PLXModelSceneEntity() {
     m_strModelName = pName ? pName : "";
@@ -42,7 +46,8 @@ PLXModelSceneEntity::PLXModelSceneEntity(const PLXModelSceneEntity& other)
       m_pModelInstance(nullptr),
       m_bBoundsInvalid(false),
       m_pTexture(other.m_pTexture),
-      m_vDiffuseColor(other.m_vDiffuseColor) {
+      m_vDiffuseColor(other.m_vDiffuseColor),
+      m_uiModelGeneration(0) {
     m_iEntityId = other.m_iEntityId;
     m_Position = other.m_Position;
     m_RotationAxis = other.m_RotationAxis;
@@ -56,10 +61,16 @@ PLXModelSceneEntity::PLXModelSceneEntity(const PLXModelSceneEntity& other)
 }
 
 PLXModelSceneEntity::~PLXModelSceneEntity() {
+    // The reference is released to the manager it was taken from only: a
+    // later manager holds none of this entity's.
+    const bool bHeld = m_pModelInstance != nullptr && CurrentInstance() != nullptr;
     delete m_pModelInstance;
     m_pModelInstance = nullptr;
-    if (!m_strModelName.empty() && MVRModelManager::ms_Singleton)
-        MVRModelManager::ms_Singleton->Release(m_strModelName.c_str());
+    if (bHeld && !m_strModelName.empty()) MVRModelManager::ms_Singleton->Release(m_strModelName.c_str());
+}
+
+MVRModelInstance* PLXModelSceneEntity::CurrentInstance() const {
+    return m_uiModelGeneration == MVRModelManager::CurrentGeneration() ? m_pModelInstance : nullptr;
 }
 
 void PLXModelSceneEntity::ReloadModel() {
@@ -74,17 +85,19 @@ void PLXModelSceneEntity::ReloadModel() {
     if (pModel != nullptr) {
         m_pModelInstance = new MVRModelInstance(pModel);
         m_pModelInstance->m_pCallback = this;
+        m_uiModelGeneration = MVRModelManager::CurrentGeneration();
     }
     ComputeBounds();
 }
 
 void PLXModelSceneEntity::ComputeBounds() {
-    if (m_pModelInstance == nullptr || m_pModelInstance->m_pModel == nullptr) {
+    MVRModelInstance* pInstance = CurrentInstance();
+    if (pInstance == nullptr || pInstance->m_pModel == nullptr) {
         const MVRVector3 origin = m_Transform.TransformPoint(MVRVector3(0, 0, 0));
         m_BoundBox = MVRBBox(origin, origin);
         return;
     }
-    const MVRBBox& box = m_pModelInstance->m_pModel->m_BoundingBox;
+    const MVRBBox& box = pInstance->m_pModel->m_BoundingBox;
     const MVRVector3 a = m_Transform.TransformPoint(box.min);
     const MVRVector3 b = m_Transform.TransformPoint(box.max);
     m_BoundBox = MVRBBox(Vector3Min(a, b), Vector3Max(a, b));
@@ -149,12 +162,16 @@ MVRBBox* PLXModelSceneEntity::GetBounds() {
 }
 
 void PLXModelSceneEntity::Update(float fDeltaTime) {
+    if (m_pModelInstance != nullptr && CurrentInstance() == nullptr && MVRModelManager::ms_Singleton != nullptr) {
+        ReloadModel();
+        m_bBoundsInvalid = true;
+    }
     PLXSceneEntity::Update(fDeltaTime);
-    if (m_pModelInstance) m_pModelInstance->UpdateAnimations(fDeltaTime);
+    if (MVRModelInstance* pInstance = CurrentInstance()) pInstance->UpdateAnimations(fDeltaTime);
 }
 
 void PLXModelSceneEntity::UpdateVisibility(MVRCamera* pCamera, unsigned int uiMask) {
-    if (m_pModelInstance) m_pModelInstance->UpdateVisbility(pCamera, uiMask);
+    if (MVRModelInstance* pInstance = CurrentInstance()) pInstance->UpdateVisbility(pCamera, uiMask);
     PLXSceneEntity::UpdateVisibility(pCamera, uiMask);
 }
 
@@ -164,28 +181,29 @@ void PLXModelSceneEntity::PopTransform() { PLXPopTransform(PLXWorldMatrixStack()
 
 void PLXModelSceneEntity::Render() {
     if (!PushTransform()) return;
-    if (m_pModelInstance) {
+    if (MVRModelInstance* pInstance = CurrentInstance()) {
         if (m_CurrentPass == kTransparentPass)
-            m_pModelInstance->RenderDeferred(kTransparentPass);
+            pInstance->RenderDeferred(kTransparentPass);
         else
-            m_pModelInstance->Render(m_CurrentPass);
+            pInstance->Render(m_CurrentPass);
     }
     PopTransform();
 }
 
 void PLXModelSceneEntity::RenderRaw() {
     if (m_CurrentPass != kRawPass || !PushTransform()) return;
-    if (m_pModelInstance) m_pModelInstance->RenderRaw(kRawPass);
+    if (MVRModelInstance* pInstance = CurrentInstance()) pInstance->RenderRaw(kRawPass);
     PopTransform();
 }
 
 void PLXModelSceneEntity::DebugRender() {
-    if (m_pModelInstance == nullptr) {
+    MVRModelInstance* pInstance = CurrentInstance();
+    if (pInstance == nullptr) {
         MVRDebugDraw::RenderAABB(m_BoundBox.min, m_BoundBox.max);
         return;
     }
     if (!PushTransform()) return;
-    m_pModelInstance->DebugRender();
+    pInstance->DebugRender();
     PopTransform();
 }
 

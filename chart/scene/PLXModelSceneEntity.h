@@ -53,7 +53,9 @@ public:
     std::string GetModelName() const { return m_strModelName; }
     // The class name the type is registered under.
     const char* GetObjectTypeName() const { return "PLXModelSceneEntity"; }
-    MVRModelInstance* GetModelInstance() const { return m_pModelInstance; }
+    // The instance while its model belongs to the model manager that exists
+    // now (a shut-down deletes the manager's models).
+    MVRModelInstance* GetModelInstance() const { return CurrentInstance(); }
 
     // 1 (transparent) when the colour's alpha is below 1, else 0.
     int GetKind() override;
@@ -66,6 +68,8 @@ public:
     void InvalidateBounds() { m_bBoundsInvalid = true; }
     MVRBBox* GetBounds() override;
     void UpdateBounds();
+    // A model of an earlier model manager (the engine shut down and started
+    // again) is acquired again first; until then nothing reads it.
     void Update(float fDeltaTime) override;
     void UpdateVisibility(MVRCamera* pCamera, unsigned int uiMask) override;
     void Render() override;
@@ -82,8 +86,10 @@ public:
     bool m_bBoundsInvalid;
     MVRTexture* m_pTexture;               // not owned
     MVRColor4 m_vDiffuseColor;
+    unsigned m_uiModelGeneration;         // the model manager the model was acquired from
 
 private:
+    MVRModelInstance* CurrentInstance() const;
     // The box from the model's corners through m_Transform; without a model
     // the zero box at the transformed origin.
     void ComputeBounds();

@@ -6,10 +6,7 @@
 #include "graphics/MVRRenderPassType.h"
 #include "reflection/MVRRegistration.h"
 
-PLXPieSceneEntity::PLXPieSceneEntity() {
-    if (MVRSelectionManager* pManager = MVRSelectionManager::GetInstance())
-        m_pSelectionHelper = pManager->RegisterHelper(this, s_iSelectionIds);
-}
+PLXPieSceneEntity::PLXPieSceneEntity() { EnsureSelectionHelper(s_iSelectionIds); }
 
 PLXPieSceneEntity::PLXPieSceneEntity(const PLXPieSceneEntity& other) : PLXSceneEntity(), m_PieMesh(other.m_PieMesh) {
     m_iEntityId = other.m_iEntityId;
@@ -44,9 +41,12 @@ void PLXPieSceneEntity::Render() {
 }
 
 void PLXPieSceneEntity::RenderRaw() {
-    if (m_CurrentPass != MVR_RENDER_PASS_SELECTION || m_pSelectionHelper == nullptr) return;
-    if (!PushTransform()) return;
-    m_PieMesh.RenderForSelection(m_pSelectionHelper);
+    if (m_CurrentPass != MVR_RENDER_PASS_SELECTION) return;
+    // A pie made before the engine started, or kept across a shut-down,
+    // registers its ids with the selection manager of now.
+    MVRSelectionHelper* pHelper = EnsureSelectionHelper(s_iSelectionIds);
+    if (pHelper == nullptr || !PushTransform()) return;
+    m_PieMesh.RenderForSelection(pHelper);
     PopTransform();
 }
 

@@ -16,7 +16,8 @@ public:
     // The class name the type is registered under.
     static const char* GetObjectTypeName() { return "PLXPieSceneEntity"; }
 
-    // With a selection manager, a helper of 128 ids for this entity.
+    // With a selection manager, a helper of 128 ids for this entity (else
+    // at its first selection draw with one).
     PLXPieSceneEntity();
     // A copy (for the reflection's value vectors) takes the transform values
     // and the pie mesh's material, but no section and no selection helper:
@@ -33,7 +34,7 @@ public:
     // The sections lit, inside the entity's transform.
     void Render() override;
     // Only in the selection pass: the sections' ids, inside the transform;
-    // nothing without a helper.
+    // nothing without a selection manager to register the helper with.
     void RenderRaw() override;
     PLXMesh* GetMesh() override { return &m_PieMesh; }
 

@@ -98,7 +98,8 @@ PLXPoint3DSceneEntity::PLXPoint3DSceneEntity()
       m_pMarkerMesh(nullptr),
       m_bSupportTransparency(false),
       m_pVertices(nullptr),
-      m_iVertexCount(0) {}
+      m_iVertexCount(0),
+      m_uiMarkerGeneration(0) {}
 
 PLXPoint3DSceneEntity::~PLXPoint3DSceneEntity() {
     delete m_pMarker;
@@ -108,6 +109,7 @@ PLXPoint3DSceneEntity::~PLXPoint3DSceneEntity() {
 }
 
 void PLXPoint3DSceneEntity::CheckUpdate(int iCount) const {
+    if (MVRGraphicsSubSystem::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     if (m_pWorld == nullptr)
         throw std::logic_error(kPLXSeriesNeedsWorld);
     if (iCount < 0) throw std::invalid_argument("PLXPoint3DSceneEntity: the point count is negative");
@@ -165,6 +167,11 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
         }
     }
 
+    // A marker of an earlier device lends nothing to the new one.
+    if (m_pMarker != nullptr && CurrentMarker() == nullptr) {
+        delete m_pMarker;
+        m_pMarker = nullptr;
+    }
     PLXPointMarker* pMarker = nullptr;
     try {
         pMarker = new PLXPointMarker(m_MarkerType, m_pMarkerTexture, m_pMarkerMesh, m_fPointSize);
@@ -180,18 +187,14 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
     if (pNewSprites != nullptr && pOldSprites != nullptr) pNewSprites->RecycleStorage(*pOldSprites);
     delete m_pMarker;
     m_pMarker = pMarker;
+    m_uiMarkerGeneration = MVRGraphicsSubSystem::CurrentGeneration();
     if (pVertices != m_pVertices) {
         delete[] m_pVertices;
         m_pVertices = pVertices;
     }
     m_iVertexCount = iCount;
 
-    MVRSelectionManager* pManager = MVRSelectionManager::GetInstance();
-    if (pManager != nullptr && (m_pSelectionHelper == nullptr || m_pSelectionHelper->GetCount() < iCount)) {
-        if (m_pSelectionHelper != nullptr) pManager->UnregisterHelper(m_pSelectionHelper);
-        m_pSelectionHelper = pManager->RegisterHelper(this, iCount);
-    }
-    const MVRSelectionHelper* pHelper = m_pSelectionHelper;
+    const MVRSelectionHelper* pHelper = EnsureSelectionHelper(iCount);
 
     const bool bConvert = apCalculators[0] != nullptr && apCalculators[1] != nullptr && apCalculators[2] != nullptr;
     VertexSource<T> source{pX, pY, pZ, pColors, pSizes, apCalculators, halfW, halfD, m_fPointSize,
@@ -218,6 +221,11 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
         default: WriteVertices<T, true, true, true>(source, pVertices, pStorage, iCount); break;
     }
 
+    FillMarker(pVertices, pStorage, iCount);
+}
+
+void PLXPoint3DSceneEntity::FillMarker(sIMVertex* pVertices, sIMVertex* pStorage, int iCount) {
+    auto* pSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(m_pMarker->GetMesh());
     if (pSprites != nullptr)
         pSprites->SetPackedVertices(pStorage != nullptr ? pStorage : pVertices, iCount, m_bSupportTransparency);
     else
@@ -225,29 +233,64 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
     m_pMarker->GetMesh()->Freeze();
 }
 
+PLXPointMarker* PLXPoint3DSceneEntity::CurrentMarker() const {
+    return m_uiMarkerGeneration == MVRGraphicsSubSystem::CurrentGeneration() ? m_pMarker : nullptr;
+}
+
+void PLXPoint3DSceneEntity::RebuildStaleMarker() {
+    if (m_pMarker == nullptr || CurrentMarker() != nullptr || MVRGraphicsSubSystem::ms_Singleton == nullptr) return;
+    // The marker as the last data update made it: its kind, size, borrowed
+    // sprite texture or template mesh and material.
+    PLXPointMarker* pStale = m_pMarker;
+    PLXPointsMesh* pStaleMesh = pStale->GetMesh();
+    auto* pStaleSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(pStaleMesh);
+    auto* pStaleInstances = dynamic_cast<PLXPointsInstancesMesh*>(pStaleMesh);
+    PLXPointMarker* pMarker =
+        new PLXPointMarker(pStale->GetType(), pStaleSprites != nullptr ? pStaleSprites->m_pTexture : nullptr,
+                           pStaleInstances != nullptr ? pStaleInstances->m_pTemplate : nullptr,
+                           pStaleMesh->m_fPointSize);
+    pMarker->GetMesh()->m_Material = pStaleMesh->m_Material;
+    delete pStale;
+    m_pMarker = pMarker;
+    m_uiMarkerGeneration = MVRGraphicsSubSystem::CurrentGeneration();
+    if (m_pVertices == nullptr) return;
+    // The ids of a helper of the selection manager of now.
+    const MVRSelectionHelper* pHelper = EnsureSelectionHelper(m_iVertexCount);
+    for (int i = 0; i < m_iVertexCount; ++i)
+        m_pVertices[i].m_uiSelectionColorB =
+            pHelper != nullptr ? static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i)) : 0u;
+    FillMarker(m_pVertices, nullptr, m_iVertexCount);
+}
+
 void PLXPoint3DSceneEntity::Render() {
-    if (m_pMarker != nullptr) m_pMarker->Draw();
+    if (PLXPointMarker* pMarker = CurrentMarker()) pMarker->Draw();
 }
 
 void PLXPoint3DSceneEntity::RenderRaw() {
-    if (m_pMarker != nullptr && m_CurrentPass == MVR_RENDER_PASS_SELECTION) m_pMarker->DrawForSelection();
+    PLXPointMarker* pMarker = CurrentMarker();
+    if (pMarker != nullptr && m_CurrentPass == MVR_RENDER_PASS_SELECTION) pMarker->DrawForSelection();
 }
 
 void PLXPoint3DSceneEntity::Update(float fDeltaTime) {
-    if (m_pMarker != nullptr && m_pWorld != nullptr) {
-        for (int i = 0; i < 6; ++i) m_pMarker->SetClipPlane(m_pWorld->GetWorldClipPlane(i), i);
+    RebuildStaleMarker();
+    PLXPointMarker* pMarker = CurrentMarker();
+    if (pMarker != nullptr && m_pWorld != nullptr) {
+        for (int i = 0; i < 6; ++i) pMarker->SetClipPlane(m_pWorld->GetWorldClipPlane(i), i);
     }
     PLXSceneEntity::Update(fDeltaTime);
 }
 
-PLXMesh* PLXPoint3DSceneEntity::GetMesh() { return m_pMarker != nullptr ? m_pMarker->GetMesh() : nullptr; }
+PLXMesh* PLXPoint3DSceneEntity::GetMesh() {
+    PLXPointMarker* pMarker = CurrentMarker();
+    return pMarker != nullptr ? pMarker->GetMesh() : nullptr;
+}
 
 void PLXPoint3DSceneEntity::SetMaterial(const MVRMaterial& material) {
-    if (m_pMarker != nullptr) m_pMarker->SetMaterial(material);
+    if (PLXPointMarker* pMarker = CurrentMarker()) pMarker->SetMaterial(material);
 }
 
 void PLXPoint3DSceneEntity::SetOpacity(float fOpacity) {
-    if (m_pMarker != nullptr) m_pMarker->SetOpacity(fOpacity);
+    if (PLXPointMarker* pMarker = CurrentMarker()) pMarker->SetOpacity(fOpacity);
 }
 
 void PLXPoint3DSceneEntity::SetSupportTransparency(bool bSupport) {

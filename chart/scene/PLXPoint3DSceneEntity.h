@@ -53,8 +53,8 @@ public:
     PLXPoint3DSceneEntity& operator=(const PLXPoint3DSceneEntity&) = delete;
 
     // Rebuilds the marker from float arrays of count values; colours (ARGB)
-    // and sizes may be null. The entity must be in a world (std::logic_error
-    // otherwise); a negative count, a null coordinate array for a positive
+    // and sizes may be null. A graphics device must exist and the entity
+    // must be in a world (std::logic_error otherwise); a negative count, a null coordinate array for a positive
     // count or more vertex bytes than one buffer takes are std::invalid_argument.
     // Each failure leaves the entity as it was, except an invalid marker type
     // (std::logic_error "Unexpected point marker type!"), which leaves no
@@ -68,10 +68,14 @@ public:
                          const std::vector<unsigned int>& colors, const std::vector<float>& sizes,
                          PLXPoint3DSceneEntityParams& params);
 
+    // A marker made for an earlier graphics device (the engine shut down and
+    // started again) is neither drawn nor touched: Update makes it again.
     void Render() override;
     // Only in the selection pass: the marker's selection colours.
     void RenderRaw() override;
-    // Hands the world's six clip planes to the marker, then updates the children.
+    // Makes a marker of an earlier device again from the kept vertices (with
+    // ids of a helper registered anew), hands the world's six clip planes to
+    // the marker, then updates the children.
     void Update(float fDeltaTime) override;
     int GetKind() override { return m_bSupportTransparency ? 1 : 0; }
     PLXMesh* GetMesh() override;
@@ -95,7 +99,8 @@ public:
     MVRIndexedMesh* GetPointMarkerMesh() const { return m_pMarkerMesh; }
     void SetPointMarkerMesh(MVRIndexedMesh* pMesh) { m_pMarkerMesh = pMesh; }
 
-    PLXPointMarker* GetPointMarker() const { return m_pMarker; }
+    // The marker while it was made for the graphics device that exists now.
+    PLXPointMarker* GetPointMarker() const { return CurrentMarker(); }
     const sIMVertex* GetVertices() const { return m_pVertices; }
     int GetVertexCount() const { return m_iVertexCount; }
 
@@ -108,8 +113,13 @@ public:
     bool m_bSupportTransparency;
     sIMVertex* m_pVertices;               // owned; kept while the count stays
     int m_iVertexCount;
+    unsigned m_uiMarkerGeneration;        // the graphics device the marker was made for
 
 private:
+    PLXPointMarker* CurrentMarker() const;
+    void RebuildStaleMarker();
+    // Hands the vertices to the new marker and freezes its mesh.
+    void FillMarker(sIMVertex* pVertices, sIMVertex* pStorage, int iCount);
     template <class T>
     void UpdateMeshesInternal(const T* pX, const T* pY, const T* pZ, const int* pColors, const float* pSizes,
                               int iCount, CoordinateCalculator* const apCalculators[3]);

@@ -41,7 +41,8 @@ PLXSceneEntity::PLXSceneEntity()
       m_Scale(1.0f, 1.0f, 1.0f),
       m_bVisible(true),
       m_pSelectionHelper(nullptr),
-      m_CurrentPass(static_cast<eMVRRenderPassType>(0)) {
+      m_CurrentPass(static_cast<eMVRRenderPassType>(0)),
+      m_uiSelectionGeneration(0) {
     LiveEntities().insert(this);
 }
 
@@ -156,14 +157,34 @@ void SetWorldToEntireSceneEntityTree(PLXSceneEntity* pEntity, PLXSceneWorld* pWo
     if (pEntity) pEntity->SetWorld(pWorld);
 }
 
-void PLXSceneEntity::ReleaseSelectionHelper() {
+bool PLXSceneEntity::HoldsCurrentSelectionHelper() const {
+    const MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton;
+    if (!m_pSelectionHelper || !pManager) return false;
+    // A helper at the same address in a later manager belongs to another entity.
+    if (m_uiSelectionGeneration != 0 && m_uiSelectionGeneration != MVRSelectionManager::CurrentGeneration())
+        return false;
+    const std::vector<MVRSelectionHelper*>& helpers = pManager->m_Helpers;
+    return std::find(helpers.begin(), helpers.end(), m_pSelectionHelper) != helpers.end() &&
+           m_pSelectionHelper->m_pEntity == this;
+}
+
+MVRSelectionHelper* PLXSceneEntity::EnsureSelectionHelper(int iCount) {
     MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton;
-    if (m_pSelectionHelper && pManager) {
-        // A helper at the same address in a later manager belongs to another entity.
-        const std::vector<MVRSelectionHelper*>& helpers = pManager->m_Helpers;
-        if (std::find(helpers.begin(), helpers.end(), m_pSelectionHelper) != helpers.end() &&
-            m_pSelectionHelper->m_pEntity == this)
-            pManager->UnregisterHelper(m_pSelectionHelper);
+    if (!HoldsCurrentSelectionHelper()) {
+        m_pSelectionHelper = nullptr;
+        m_uiSelectionGeneration = 0;
     }
+    if (!pManager) return nullptr;
+    if (m_pSelectionHelper == nullptr || m_pSelectionHelper->GetCount() < iCount) {
+        if (m_pSelectionHelper != nullptr) pManager->UnregisterHelper(m_pSelectionHelper);
+        m_pSelectionHelper = pManager->RegisterHelper(this, iCount);
+        m_uiSelectionGeneration = m_pSelectionHelper ? MVRSelectionManager::CurrentGeneration() : 0;
+    }
+    return m_pSelectionHelper;
+}
+
+void PLXSceneEntity::ReleaseSelectionHelper() {
+    if (HoldsCurrentSelectionHelper()) MVRSelectionManager::ms_Singleton->UnregisterHelper(m_pSelectionHelper);
     m_pSelectionHelper = nullptr;
+    m_uiSelectionGeneration = 0;
 }

@@ -83,7 +83,10 @@ public:
         m_Children.Unsubscribe(pObserver);
     }
 
-    MVRSelectionHelper* GetSelectionHelper() const { return m_pSelectionHelper; }
+    // The helper while the selection manager that exists now holds it for
+    // this entity; null otherwise (one registered with an earlier manager
+    // went with it at a shut-down).
+    MVRSelectionHelper* GetSelectionHelper() const { return HoldsCurrentSelectionHelper() ? m_pSelectionHelper : nullptr; }
     void SetVisible(bool bVisible) { m_bVisible = bVisible; }
     bool IsVisible() const { return m_bVisible; }
     eMVRRenderPassType GetCurrentPass() const { return m_CurrentPass; }
@@ -98,8 +101,17 @@ public:
     PLXObservableCollection<PLXSceneEntity*> m_Children;   // not owned by the base
     MVRSelectionHelper* m_pSelectionHelper;                 // owned through the selection manager
     eMVRRenderPassType m_CurrentPass;
+    unsigned m_uiSelectionGeneration;   // the selection manager's generation when the helper came; 0 unknown
 
 protected:
+    // A helper of at least iCount ids from the current selection manager:
+    // the one held while it is current and large enough, else a new one (a
+    // current one too small is unregistered first). Null without a manager.
+    MVRSelectionHelper* EnsureSelectionHelper(int iCount);
+    // True while m_pSelectionHelper is registered for this entity with the
+    // selection manager that exists now (and came from it, when its
+    // generation is known).
+    bool HoldsCurrentSelectionHelper() const;
     // Unregisters the selection helper when the current selection manager
     // still holds it (a manager deleted at shut-down took its helpers with
     // it), and forgets it either way.

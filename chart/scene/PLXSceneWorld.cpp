@@ -49,7 +49,8 @@ PLXSceneWorld::PLXSceneWorld()
       m_pRenderPassInfo(nullptr),
       m_WorldDimensions(300.0f, 200.0f, 300.0f),
       m_abClipPlanes{false, false, false, false, false, false},
-      m_CurrentRenderPass(static_cast<eMVRRenderPassType>(0)) {
+      m_CurrentRenderPass(static_cast<eMVRRenderPassType>(0)),
+      m_uiDeviceGeneration(MVRGraphicsSubSystem::CurrentGeneration()) {
     for (MVRPlane& plane : m_ClipPlanes) plane = MVRPlane(0.0f, 0.0f, 0.0f, 0.0f);
     s_pActiveInstance = this;
     LiveWorlds().push_back(this);
@@ -143,6 +144,16 @@ void PLXSceneWorld::SetClipPlane(int i, bool bEnabled) {
 }
 
 void PLXSceneWorld::Update(float fDeltaTime) {
+    const unsigned uiDevice = MVRGraphicsSubSystem::CurrentGeneration();
+    if (uiDevice != 0) {
+        if (m_uiDeviceGeneration != 0 && m_uiDeviceGeneration != uiDevice) {
+            // The list is read again after every call: an override may change it.
+            m_uiDeviceGeneration = uiDevice;
+            for (size_t i = 0; i < m_Entities.size(); ++i)
+                if (PLXSceneEntity* pEntity = dynamic_cast<PLXSceneEntity*>(m_Entities[i])) pEntity->OnEngineRestart();
+        }
+        m_uiDeviceGeneration = uiDevice;
+    }
     m_AxisPlaneCalculator.SetSize(m_WorldDimensions.x, m_WorldDimensions.y, m_WorldDimensions.z);
     m_AxisPlaneCalculator.UpdateWorldClipPlanes(m_abClipPlanes, m_ClipPlanes);
     m_GlobalScale = m_bLeftHanded ? MVRVector3(1.0f, 1.0f, 1.0f) : MVRVector3(1.0f, 1.0f, -1.0f);

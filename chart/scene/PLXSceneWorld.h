@@ -32,6 +32,9 @@ public:
     void DrawEntities(eMVRRenderPassType pass, MVRCamera* pCamera) override;
     // Depth and selection passes: DrawRaw of kind 0, then kind 1.
     void DrawEntitiesRaw(eMVRRenderPassType pass, MVRCamera* pCamera) override;
+    // Entities kept across a shut-down first drop what they held on the GPU
+    // of the gone device (OnEngineRestart, once per new device), then the
+    // update as usual.
     void Update(float fDeltaTime) override;
     // The camera is named "PLEXARO CAMERA" with near clip 10 and runs no
     // controller: only Java moves it.
@@ -95,6 +98,7 @@ public:
     PLXAxisPlaneCalculator m_AxisPlaneCalculator;
     eMVRRenderPassType m_CurrentRenderPass;
     std::vector<PLXSceneEntity*> m_PLXEntities;
+    unsigned m_uiDeviceGeneration;   // the graphics device of the last update (or of construction)
 
     static PLXSceneWorld* s_pActiveInstance;
 

@@ -154,14 +154,12 @@ void PLXWaterfallSceneEntity::UpdateMeshes(float* pX, float* pHeights, int iPoin
         std::memset(m_pSelectionMarks, 0, static_cast<size_t>(iSliceCount) + 1);
     }
     // 2. Selection ids.
-    bool bRangeChanged = false;
-    if (MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton) {
-        if (m_pSelectionHelper == nullptr || m_pSelectionHelper->GetCount() < iTotal) {
-            ReleaseSelectionHelper();
-            m_pSelectionHelper = pManager->RegisterHelper(this, iTotal);
-            bRangeChanged = true;
-        }
-    }
+    // A helper replaced (perhaps at the same address) has another count.
+    const MVRSelectionHelper* pHeld = GetSelectionHelper();
+    const int iHeldFirst = pHeld ? pHeld->m_iFirstID : -1, iHeldCount = pHeld ? pHeld->GetCount() : -1;
+    const MVRSelectionHelper* pNow = EnsureSelectionHelper(iTotal);
+    const bool bRangeChanged =
+        pNow != nullptr && (pNow != pHeld || pNow->m_iFirstID != iHeldFirst || pNow->GetCount() != iHeldCount);
     // 3. Sizes.
     m_iPointsPerSlice = iPointsPerSlice;
     m_iSliceCount = iSliceCount;
@@ -380,7 +378,8 @@ void PLXWaterfallSceneEntity::RenderSolidSlice(PLXSolidMesh* pMesh, MVRTexture* 
                                                bool bReversed, bool bSelection) {
     if (pMesh == nullptr) return;
     const int k = bReversed ? iCount - 1 - i : i;
-    const int iFirst = m_pSelectionHelper != nullptr ? m_pSelectionHelper->m_iFirstID : 0;
+    const MVRSelectionHelper* pHelper = GetSelectionHelper();
+    const int iFirst = pHelper != nullptr ? pHelper->m_iFirstID : 0;
     const unsigned uiId = static_cast<unsigned>(iFirst) + static_cast<unsigned>(k) * static_cast<unsigned>(m_iPointsPerSlice);
     if (MVRGlobalShaderConstants* pGlobals = MVRGlobalShaderConstants::ms_Singleton)
         pGlobals->m_Constants[MVR_GSC_SELECTION_INDEX].Set(

@@ -6,3 +6,9 @@
 // the derivative hint).
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+
+// The graphics device that exists now (its generation; 0 while none does).
+// A GL object is deleted only on the device it was made on: once that
+// device is shut down its context may be gone, and a later context gives
+// the same names to objects of its own, which a late delete would destroy.
+unsigned MVRGLES2CurrentDevice();

@@ -110,7 +110,7 @@ uint64_t MVRGLES2TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTe
 // Textures
 
 MVRGLES2Texture::~MVRGLES2Texture() {
-    if (m_uiTextureName != 0) glDeleteTextures(1, &m_uiTextureName);
+    if (m_uiTextureName != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteTextures(1, &m_uiTextureName);
     m_uiTextureName = 0;
 }
 
@@ -142,14 +142,18 @@ void MVRGLES2Texture::ReadPixels(int, int, int, int, eMVRTextureFormat, void*) {
 void MVRGLES2Texture::CopyToTexture(MVRPlatformTexture*) {}
 
 MVRGLES2ColorTarget::~MVRGLES2ColorTarget() {
-    if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+    if (m_uiFramebuffer != 0 && m_uiDevice == MVRGLES2CurrentDevice()) glDeleteFramebuffers(1, &m_uiFramebuffer);
     m_uiFramebuffer = 0;
 }
 
 MVRGLES2DepthStencilTarget::~MVRGLES2DepthStencilTarget() {
-    if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+    // GL names are deleted only on the device that made them: a later
+    // context reuses the same names for objects of its own.
+    if (m_uiDevice == MVRGLES2CurrentDevice()) {
+        if (m_uiFramebuffer != 0) glDeleteFramebuffers(1, &m_uiFramebuffer);
+        if (m_uiDepthTexture != 0) glDeleteTextures(1, &m_uiDepthTexture);
+    }
     m_uiFramebuffer = 0;
-    if (m_uiDepthTexture != 0) glDeleteTextures(1, &m_uiDepthTexture);
     // The texture name effects bind is the same texture: deleted once.
     if (m_uiTextureName == m_uiDepthTexture) m_uiTextureName = 0;
     m_uiDepthTexture = 0;

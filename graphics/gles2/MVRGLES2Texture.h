@@ -32,6 +32,7 @@ public:
     // known), width and height.
     GLint m_iLevel0Format;
     GLsizei m_iLevel0Width, m_iLevel0Height;
+    unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the names belong to
 
     void NoteLevel0(GLint internalFormat, GLsizei w, GLsizei h) {
         m_iLevel0Format = internalFormat;

@@ -74,10 +74,12 @@ MVRGLES2VertexBuffer::MVRGLES2VertexBuffer(MVRPlatformVertexDeclaration* pDeclar
       m_iStoreBytes(0),
       m_StoreUsage(0) {}
 
+unsigned MVRGLES2CurrentDevice() { return MVRGraphicsSubSystem::CurrentGeneration(); }
+
 MVRGLES2VertexBuffer::~MVRGLES2VertexBuffer() {
     delete[] m_pShadowData;
     m_pShadowData = nullptr;
-    MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
+    if (m_uiDevice == MVRGLES2CurrentDevice()) MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
 }
 
@@ -244,7 +246,7 @@ MVRGLES2IndexBuffer::MVRGLES2IndexBuffer(eMVRDataType indexType)
 MVRGLES2IndexBuffer::~MVRGLES2IndexBuffer() {
     delete[] m_pShadowIndices;
     m_pShadowIndices = nullptr;
-    MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
+    if (m_uiDevice == MVRGLES2CurrentDevice()) MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
 }
 

@@ -81,6 +81,7 @@ private:
 
     GLsizeiptr m_iStoreBytes;  // size of the GL buffer's store
     GLenum m_StoreUsage;       // its usage; 0 without a store
+    unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the name belongs to
 };
 
 // Indices in a CPU copy (drawn from client memory) or in a GL buffer.
@@ -107,4 +108,5 @@ public:
     uint8_t* m_pShadowIndices;      // owned; null until the first Lock
     uint32_t m_uiShadowCapacity;    // indices the CPU copy has room for
     GLuint m_uiBufferName;          // 0 unless CreateOnVRAM made one
+    unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the name belongs to
 };

@@ -7,7 +7,9 @@
 
 #include <cfloat>
 #include <cstring>
+#include <thread>
 
+#include "engine/MVREngineThread.h"
 #include "tests/binding/kinds/KindsRecord.h"
 
 using namespace bindtest;
@@ -334,5 +336,65 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     EXPECT_EQ(Raised(), "");
     EXPECT_EQ(O<jstring>("KindsRecord_m_strLabel_get", {jlong(0), nullptr}), nullptr);
     EXPECT_EQ(Raised(), "java.lang.NullPointerException: Attempt to dereference null KindsRecord");
+    V("delete_KindsRecord", {r});
+}
+
+// Each native makes the check of its rows' context first. Without an engine
+// an engine native raises and an object native (a field accessor too) runs;
+// with the engine's session on this thread both run; another Java thread is
+// refused by both, while a native of the value context runs there.
+TEST_F(BindingKinds, ContextRowsCheckEveryNativeOfTheirRows) {
+    const jlong r = J("new_KindsRecord");
+    EXPECT_EQ(I("kindsEngineOnly", {jint(1)}), 0);
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
+    EXPECT_EQ(I("kindsObjectOnly", {jint(1)}), 3);
+    V("KindsRecord_m_iContext_set", {r, nullptr, jint(5)});
+    EXPECT_EQ(Raised(), "");
+    MVREngineThread::Claim();
+    EXPECT_EQ(I("kindsEngineOnly", {jint(1)}), 2);
+    EXPECT_EQ(I("KindsRecord_m_iContext_get", {r, nullptr}), 5);
+    JavaVM* pVM = nullptr;
+    Env()->GetJavaVM(&pVM);
+    jclass pClass = static_cast<jclass>(Env()->NewGlobalRef(NativeClass()));
+    std::vector<std::string> seen;
+    std::thread other([&] {
+        JNIEnv* pEnv = nullptr;
+        if (pVM->AttachCurrentThread(reinterpret_cast<void**>(&pEnv), nullptr) != JNI_OK) return;
+        const auto call = [&](const char* pName, const char* pSig, jvalue* pArgs) {
+            jmethodID id = pEnv->GetStaticMethodID(pClass, pName, pSig);
+            pEnv->CallStaticIntMethodA(pClass, id, pArgs);
+            jthrowable t = pEnv->ExceptionOccurred();
+            if (!t) return seen.push_back("-");
+            pEnv->ExceptionClear();
+            jclass c = pEnv->GetObjectClass(t);
+            jclass cc = pEnv->FindClass("java/lang/Class");
+            jstring n = static_cast<jstring>(pEnv->CallObjectMethod(c, pEnv->GetMethodID(cc, "getName", "()Ljava/lang/String;")));
+            pEnv->ExceptionCheck();
+            const char* p = pEnv->GetStringUTFChars(n, nullptr);
+            seen.push_back(p);
+            pEnv->ReleaseStringUTFChars(n, p);
+            pEnv->DeleteLocalRef(n);
+            pEnv->DeleteLocalRef(cc);
+            pEnv->DeleteLocalRef(c);
+            pEnv->DeleteLocalRef(t);
+        };
+        jvalue one[1];
+        one[0].i = 1;
+        call("kindsEngineOnly", "(I)I", one);
+        call("kindsObjectOnly", "(I)I", one);
+        jvalue field[2];
+        field[0].j = r;
+        field[1].l = nullptr;
+        call("KindsRecord_m_iContext_get", "(JLcom/plexaro/quantoplot/interop/KindsRecord;)I", field);
+        jvalue c[1];
+        c[0].c = 0x41;
+        call("kindsChar", "(C)I", c);
+        pVM->DetachCurrentThread();
+    });
+    other.join();
+    MVREngineThread::Release();
+    Env()->DeleteGlobalRef(pClass);
+    EXPECT_EQ(seen, (std::vector<std::string>{"java.lang.IllegalStateException", "java.lang.IllegalStateException",
+                                              "java.lang.IllegalStateException", "-"}));
     V("delete_KindsRecord", {r});
 }

@@ -206,14 +206,29 @@ TEST_F(SeriesValues, DrawingRecordsStartAtTheirDefaults) {
 
 namespace {
 
-// The chart meshes need the running engine's device: without it their
-// constructors are refused instead of reaching for missing singletons.
-TEST_F(SeriesValues, MeshesAreRefusedWithoutTheEngine) {
+// The chart meshes, the data updates and the draws need the running
+// engine: without it they are refused (a RuntimeException, nothing done);
+// the series themselves and their settings work without it.
+TEST_F(SeriesValues, EngineNativesAreRefusedWithoutTheEngine) {
     EXPECT_EQ(J("new_PLXGridMesh", {jint(4), jint(4), 10.0f, 10.0f, jlong(0), nullptr}), 0);
-    EXPECT_EQ(Raised(), "java.lang.RuntimeException: new_PLXGridMesh: the engine is not running");
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
     EXPECT_EQ(J("new_PLXFreeSurfaceMesh", {jint(4), jint(4), jlong(0), nullptr}), 0);
-    EXPECT_EQ(Raised(), "java.lang.RuntimeException: new_PLXFreeSurfaceMesh: the engine is not running");
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
     EXPECT_EQ(J("PLXGlobalShaderConstants_getDiffuseTexture"), 0);
+    EXPECT_EQ(Raised(), "");
+
+    const jlong w = J("new_PLXWaterfallSceneEntity");
+    ASSERT_NE(w, 0);
+    jfloatArray x = FloatArray({1, 2}), heights = FloatArray({1, 2, 3, 4});
+    V("PLXWaterfallSceneEntity_updateMeshes", {w, nullptr, x, heights, jint(2), jint(2), 0.0f, 1.0f, 0.0f});
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
+    V("PLXWaterfallSceneEntity_render", {w, nullptr});
+    EXPECT_EQ(Raised(), "java.lang.RuntimeException: the engine is not running");
+    V("PLXWaterfallSceneEntity_setClipMode", {w, nullptr, jint(1)});
+    EXPECT_EQ(Raised(), "");
+    V("PLXWaterfallSceneEntity_selectSlice", {w, nullptr, jint(0)});   // no update made the selection flags
+    EXPECT_NE(Raised().find("Slice selection buffer isn't initialized"), std::string::npos);
+    V("delete_PLXWaterfallSceneEntity", {w});
     EXPECT_EQ(Raised(), "");
 }
 

@@ -261,6 +261,35 @@ TEST_P(ModelEntity, ATintedCubeDrawsItsColourAndAnOverrideTextureReplacesTheDiff
     EXPECT_TRUE(IsRed(PixelAt(80, 60))) << PixelAt(80, 60);
 }
 
+// A model kept across a shut-down: its model went with the model manager,
+// so nothing reads it while no engine runs (an update, a draw, its bounds);
+// the first update after the next start acquires it again, and it draws.
+TEST_P(ModelEntity, AModelKeptAcrossAShutDownIsAcquiredAgainAtTheNextUpdate) {
+    PLXModelSceneEntity* pCube = AddCube();
+    pCube->SetDiffuseColor(MVRColor4(1, 0, 0, 1));
+    ASSERT_EQ(Step(), "");
+    ASSERT_TRUE(IsRed(PixelAt(80, 60))) << PixelAt(80, 60);
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    ASSERT_EQ(MVRModelManager::ms_Singleton, nullptr);
+    EXPECT_EQ(pCube->GetModelInstance(), nullptr);
+    pCube->Update(0.033f);
+    pCube->UpdateVisibility(nullptr, 0);
+    pCube->SetPosition(MVRVector3(80, 60, 100));
+    ExpectBox(*pCube->GetBounds(), MVRVector3(80, 60, 100), MVRVector3(80, 60, 100));
+
+    m_pCallbacks = Start(GetParam() ? Es2Override() : nullptr);
+    ASSERT_NE(m_pCallbacks, nullptr);
+    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(0.0f, 0.0f, 1.0f, 0.0f);
+    m_pCallbacks->SetActiveWorld(m_pWorld);
+    ASSERT_EQ(Step(), "");
+    ASSERT_NE(pCube->GetModelInstance(), nullptr);
+    EXPECT_TRUE(IsRed(PixelAt(80, 60))) << PixelAt(80, 60);
+    ExpectBox(*pCube->GetBounds(), MVRVector3(60, 40, 80), MVRVector3(100, 80, 120));
+}
+
 TEST_P(ModelEntity, ModelsAreNeitherPickedNorInTheDepthPass) {
     PLXModelSceneEntity* pCube = AddCube();
     D::SetIsEnabledSelectionPass(true);

@@ -183,11 +183,15 @@ TEST_F(ChartPicking, WithoutAPassOrManagerTheQueriesAnswerNothing) {
     m_pWorld->AddEntity(&e);
     PickingFrame();
     ASSERT_NE(D::GetSelectionID(5, TopY(5)), 0);
-    // Without a manager: the raw pixel, an empty record, no records.
+    // Without a manager: the raw pixel, an empty record, no records (and
+    // the entity answers no helper: none is registered anywhere).
+    const MVRSelectionHelper* pHelper = e.GetSelectionHelper();
+    ASSERT_NE(pHelper, nullptr);
     MVRSelectionManager* pManager = MVRSelectionManager::ms_Singleton;
     MVRSelectionManager::ms_Singleton = nullptr;
+    EXPECT_EQ(e.GetSelectionHelper(), nullptr);
     const long long raw = D::GetSelectionID(5, TopY(5));
-    EXPECT_EQ(raw, static_cast<long long>(e.GetSelectionHelper()->EncodeSelectionID(0)));
+    EXPECT_EQ(raw, static_cast<long long>(pHelper->EncodeSelectionID(0)));
     EXPECT_EQ(D::GetSelectionInfo(5, TopY(5)).m_pEntity, nullptr);
     EXPECT_EQ(D::GetSelectionInfo(5, TopY(5)).m_uiSelectionIndex, 0u);
     std::vector<PLXSelectionInfo> out(1, PLXSelectionInfo{nullptr, 7, 0, 0});

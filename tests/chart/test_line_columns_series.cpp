@@ -236,6 +236,56 @@ TEST_P(SeriesChart, ColumnsShowTheirColourLitSideBrighterAndArePicked) {
     EXPECT_EQ(D::GetSelectionID(1, 1), 0);
 }
 
+// Columns kept across a shut-down: the world's first update on the new
+// device drops the gone device's mesh and template and takes the effects
+// again; with a template again the next data update draws and picks them.
+TEST_P(SeriesChart, ColumnsKeptAcrossAShutDownAreBuiltAgainByTheNextDataUpdate) {
+    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    Look(MVRVector3(-500.0f, 250.0f, -450.0f), MVRVector3(0.0f, 50.0f, 0.0f));
+    auto* pColumns = Add(new PLXColumnsSceneEntity(false), 6);
+    pColumns->SetInstanceMesh(D::GetTemplateMesh(PLX_MESH_CUBE));
+    pColumns->SetInstanceSize(60.0f);
+    float x[2] = {90, 210}, y[2] = {50, 50}, z[2] = {150, 150};
+    int colours[2] = {kRed, kGreen};
+    pColumns->UpdateMeshes(x, y, z, nullptr, colours, 2);
+    ASSERT_EQ(Step(), "");
+    int cx[2], cy[2];
+    for (int i = 0; i < 2; ++i) Project(x[i], y[i], z[i], cx[i], cy[i]);
+    // The brightest red around the red column's centre.
+    const auto brightestRed = [&] {
+        int iBest = 0;
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
+                const Rgba c = PixelAt(cx[0] + dx, cy[0] + dy);
+                if (c.g <= 2 && c.b <= 2) iBest = std::max<int>(iBest, c.r);
+            }
+        return iBest;
+    };
+    ASSERT_GT(brightestRed(), 200);
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    m_pCallbacks = Start(GetParam() ? Es2Override() : nullptr);
+    ASSERT_NE(m_pCallbacks, nullptr);
+    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    m_pCallbacks->SetActiveWorld(m_pWorld);
+    static_cast<PLXRenderingPipeline*>(m_pCallbacks->GetRenderingPipeline())->SetClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+    ASSERT_EQ(Step(), "");
+    EXPECT_EQ(pColumns->GetMesh(), nullptr);
+    EXPECT_EQ(pColumns->GetInstanceMesh(), nullptr);
+    EXPECT_EQ(PixelAt(cx[0], cy[0]), PixelAt(1, 1));
+    EXPECT_LT(brightestRed(), 100);
+
+    pColumns->SetInstanceMesh(D::GetTemplateMesh(PLX_MESH_CUBE));
+    pColumns->UpdateMeshes(x, y, z, nullptr, colours, 2);
+    D::SetIsEnabledSelectionPass(true);
+    ASSERT_EQ(Step(), "");
+    EXPECT_GT(brightestRed(), 200);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(D::GetSelectionID(cx[i], kH - 1 - cy[i]), (6LL << 32) | i) << "column " << i;
+}
+
 TEST_P(SeriesChart, HeightMapUpdatesKeepTheFirstSizeAndRefuseSmallerOnes) {
     auto* pColumns = Add(new PLXColumnsSceneEntity(true), 2);
     EXPECT_EQ(pColumns->m_pSelectionEffect, nullptr);

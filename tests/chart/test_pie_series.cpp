@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "ChartEngineTestSupport.h"
@@ -304,6 +305,53 @@ TEST_P(PieEngine, FourQuartersFromAboveShowTheirColoursAndArePicked) {
         EXPECT_EQ(D::GetSelectionInfo(px[i], iReadY).m_pEntity, pPie);
     }
     EXPECT_EQ(D::GetSelectionID(ox, kH - 1 - oy), 0);
+}
+
+// Java keeps its pie when the GL context goes. While no engine runs a new
+// section is refused and a draw (the selection pass too) touches nothing of
+// the gone session; after the next start the sections are made again, the
+// ids registered again, and the pie draws and is picked as before.
+TEST_P(PieEngine, APieKeptAcrossAShutDownDrawsAndIsPickedAfterTheNextStart) {
+    PLXPieSceneEntity* pPie = AddPie(9);
+    for (int i = 0; i < 4; ++i)
+        pPie->CreateSection(0, 100, 0, 100, 0.25f, i * kPi / 2.0f, 20, MVRColor4(i == 0, i == 1, i == 2, 1));
+    D::SetIsEnabledSelectionPass(true);
+    ASSERT_EQ(Step(), "");
+    int px[4], py[4];
+    Rgba before[4];
+    for (int i = 0; i < 4; ++i) {
+        ProjectAngle(60.0f, i * kPi / 2.0f + kPi / 4.0f, px[i], py[i]);
+        before[i] = PixelAt(px[i], py[i]);
+    }
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    ASSERT_EQ(MVRSelectionManager::ms_Singleton, nullptr);
+    EXPECT_EQ(pPie->GetSelectionHelper(), nullptr);
+    EXPECT_THROW(pPie->CreateSection(0, 100, 0, 100, 0.25f, 0, 20, MVRColor4(1, 1, 1, 1)), std::logic_error);
+    EXPECT_EQ(pPie->GetSectionsCount(), 4);
+    pPie->Draw(MVR_RENDER_PASS_SELECTION);
+    pPie->Draw(MVR_RENDER_PASS_FORWARD_LIGHTING);
+
+    m_pCallbacks = Start(GetParam() ? Es2Override() : nullptr);
+    ASSERT_NE(m_pCallbacks, nullptr);
+    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(0.0f, -1.0f, 0.0f, 0.0f);
+    m_pCallbacks->SetActiveWorld(m_pWorld);
+    D::SetIsEnabledSelectionPass(true);
+    ASSERT_EQ(Step(), "");
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PixelAt(px[i], py[i]), before[i]);
+        const int iReadY = kH - 1 - py[i];
+        EXPECT_EQ(D::GetSelectionID(px[i], iReadY), (9LL << 32) | i);
+        EXPECT_EQ(D::GetSelectionInfo(px[i], iReadY).m_pEntity, pPie);
+    }
+    ASSERT_NE(pPie->GetSelectionHelper(), nullptr);
+    EXPECT_EQ(pPie->GetSelectionHelper()->GetCount(), 128);
+    // And a section made now joins them.
+    pPie->CreateSection(0, 100, 0, 100, 0.1f, 0, 20, MVRColor4(1, 1, 1, 1));
+    EXPECT_EQ(pPie->GetSectionsCount(), 5);
 }
 
 TEST_P(PieEngine, ADonutShowsTheBackgroundInItsHole) {

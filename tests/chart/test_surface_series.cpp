@@ -277,6 +277,52 @@ TEST_F(SurfaceSeries, GridPixelsAndPicks) {
     m_pWorld->RemoveEntity(&s);
 }
 
+// A grid series kept across a shut-down: the world's first update on the
+// new device has it drop what it held on the gone one (OnEngineRestart), so
+// nothing of the old session is drawn or read; the next data update builds
+// it again and it draws and is picked as before.
+TEST_F(SurfaceSeries, AGridKeptAcrossAShutDownIsBuiltAgainByTheNextDataUpdate) {
+    StartChart();
+    PLXGridMeshEntity s;
+    s.SetEntityId(4);
+    m_pWorld->AddEntity(&s);
+    Ranges(s);
+    std::vector<float> h = Ramp(5, 4);
+    s.UpdateMeshes(h.data(), nullptr, nullptr, 5, 4, 1);
+    ASSERT_EQ(Step(), "");
+    const Rgba left = At(-145, 0);
+    ASSERT_GT(left.r, left.b) << left;
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    delete m_pPalette;   // a texture of the gone device
+    m_pPalette = nullptr;
+    PLXCallbacks* pCallbacks = Start();
+    ASSERT_NE(pCallbacks, nullptr);
+    pCallbacks->SetActiveWorld(m_pWorld);
+    ASSERT_EQ(Step(), "");
+    EXPECT_EQ(s.GetGridMesh(), nullptr);
+    EXPECT_EQ(s.GetHeightMap(), nullptr);
+    EXPECT_EQ(At(-145, 0), At(1, 1 - kHeight / 2)) << "nothing of the gone session is drawn";
+
+    std::vector<MVRGradientStop> stops(2);
+    stops[0].m_vColor = MVRVector4(1, 0, 0, 1);
+    stops[0].m_fOffset = 0;
+    stops[1].m_vColor = MVRVector4(0, 0, 1, 1);
+    stops[1].m_fOffset = 1;
+    m_pPalette = D::CreateGradientTexture(256, stops);
+    Ranges(s);
+    s.UpdateMeshes(h.data(), nullptr, nullptr, 5, 4, 1);
+    D::SetIsEnabledSelectionPass(true);
+    ASSERT_EQ(Step(), "");
+    EXPECT_EQ(At(-145, 0), left);
+    const PLXSelectionInfo info = D::GetSelectionInfo(PX(112.5f), PYTop(100.0f));
+    EXPECT_EQ(info.m_pEntity, &s);
+    EXPECT_EQ(info.m_uiSelectionIndex, 2u * 4 + 3 + 1);
+    m_pWorld->RemoveEntity(&s);
+}
+
 TEST_F(SurfaceSeries, FreeSurfaceUpdatesPixelsAndPicks) {
     StartChart();
     PLXFreeSurfaceSceneEntity f;

@@ -15,7 +15,10 @@
 #include "engine/MVRText.h"
 #include "engine/MVRTextureFont.h"
 #include "foundation/MVRLog.h"
+#include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/gles2/MVRGLES2Texture.h"
+#include "graphics/gles2/MVRGLES2VertexBuffer.h"
 #include "reflection/MVRRegistration.h"
 #include "support/MemoryFileSystem.h"
 
@@ -231,6 +234,69 @@ TEST_F(EngineLifecycle, ShutdownStopsInReverseAndInitStartsANewSession) {
     EXPECT_NE(MVRText::m_pDefaultFont, nullptr);
     EXPECT_NE(g_MVRFreeTypelibrary, nullptr);
     EXPECT_EQ(MVRText::GetFreeTypeLibraryCount(), 1u);
+}
+
+// Buffers and textures that outlive their engine (Java keeps its chart) are
+// not deleted through GL in a later session: the application's new context
+// gives their names to objects of its own, which the late delete would
+// destroy. While their own device lives they are deleted as usual.
+TEST_F(EngineLifecycle, GLObjectsOfAGoneDeviceAreNotDeletedInTheNextContext) {
+    ASSERT_EQ(Started(64, 64), "");
+    auto* pVertices = static_cast<MVRGLES2VertexBuffer*>(MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(nullptr, 16));
+    auto* pIndices = static_cast<MVRGLES2IndexBuffer*>(MVRGraphicsFactory::ms_Singleton->CreateIndexBuffer(MVR_DATA_TYPE_UINT16));
+    uint8_t bytes[64] = {};
+    pVertices->CreateOnVRAM(bytes, sizeof bytes);
+    pIndices->CreateOnVRAM(bytes, sizeof bytes);
+    uint32_t texel = 0xFF00FF00u;
+    auto* pTexture = static_cast<MVRGLES2Texture*>(
+        MVRGraphicsFactory::ms_Singleton->CreateInternalTexture(1, 1, 1, MVR_TEXTURE_FORMAT_ARGB32, &texel, false));
+    ASSERT_TRUE(pVertices->m_uiBufferName != 0 && pIndices->m_uiBufferName != 0 && pTexture->m_uiTextureName != 0);
+    const GLuint names[2] = {pVertices->m_uiBufferName, pIndices->m_uiBufferName};
+    const GLuint uiTexture = pTexture->m_uiTextureName;
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    // A new context, as after a lost one, and a new engine in it.
+    m_Context.Destroy();
+    ASSERT_TRUE(m_Context.Create(64, 64));
+    ASSERT_EQ(Started(64, 64), "");
+    // The new session's own objects under the same names.
+    std::vector<GLuint> made;
+    for (int i = 0; i < 4096 && (!glIsBuffer(names[0]) || !glIsBuffer(names[1])); ++i) {
+        GLuint n = 0;
+        glGenBuffers(1, &n);
+        glBindBuffer(GL_ARRAY_BUFFER, n);
+        glBufferData(GL_ARRAY_BUFFER, 4, bytes, GL_STATIC_DRAW);
+        made.push_back(n);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    std::vector<GLuint> textures;
+    for (int i = 0; i < 4096 && !glIsTexture(uiTexture); ++i) {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        glBindTexture(GL_TEXTURE_2D, n);
+        textures.push_back(n);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ASSERT_TRUE(glIsBuffer(names[0]) && glIsBuffer(names[1]) && glIsTexture(uiTexture));
+    delete pVertices;
+    delete pIndices;
+    delete pTexture;
+    EXPECT_TRUE(glIsBuffer(names[0]));
+    EXPECT_TRUE(glIsBuffer(names[1]));
+    EXPECT_TRUE(glIsTexture(uiTexture));
+    glDeleteBuffers(static_cast<GLsizei>(made.size()), made.data());
+    glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+
+    // On the device that made them they are deleted.
+    pVertices = static_cast<MVRGLES2VertexBuffer*>(MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(nullptr, 16));
+    pVertices->CreateOnVRAM(bytes, sizeof bytes);
+    const GLuint uiOwn = pVertices->m_uiBufferName;
+    ASSERT_TRUE(glIsBuffer(uiOwn));
+    delete pVertices;
+    EXPECT_FALSE(glIsBuffer(uiOwn));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(EngineLifecycle, ExceptionsBecomeJavaExceptionsAndTheEngineLivesOn) {

@@ -103,14 +103,22 @@ TEST_F(RegisterAsset, RefusesANegativeLength) {
     EXPECT_EQ(Registered("neg.bin"), "(none)");
 }
 
-TEST_F(RegisterAsset, NullArrayRegistersNothingBeyondItsLength) {
+// A null array is no answer: nothing is registered (an empty file would
+// stand for the name for good), and an earlier registration stays.
+TEST_F(RegisterAsset, NullArrayRegistersNothing) {
+    for (int iLength : {0, 5}) {
+        mvrtest::LogCapture log;
+        CallRegisterAsset("null.bin", "", iLength, true);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"RegisterAsset : null.bin refused, no data"});
+        EXPECT_EQ(Registered("null.bin"), "(none)");
+    }
     using namespace std::string_literals;
-    CallRegisterAsset("null0.bin", "", 0, true);
-    EXPECT_EQ(Registered("null0.bin"), "\0"s);
-    mvrtest::LogCapture log;
-    CallRegisterAsset("null5.bin", "", 5, true);
-    EXPECT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(Registered("null5.bin"), "\0"s);
+    CallRegisterAsset("kept.bin", "kept", 4);
+    {
+        mvrtest::LogCapture quiet;
+        CallRegisterAsset("kept.bin", "", 0, true);
+    }
+    EXPECT_EQ(Registered("kept.bin"), "kept\0"s);
 }
 
 // The copy is sized from Java: without the memory for it the registration is
@@ -261,7 +269,7 @@ TEST_F(RegisterAsset, ReleasesTheNameAndStaysInsideTheArrayOnEveryPath) {
         {"fake/prefix.bin", "abcdef", false, 3, "abc\0"s},
         {"fake/past.bin", "abc", false, 1 << 30, "abc\0"s},
         {"fake/zero.bin", "abc", false, 0, "\0"s},
-        {"fake/null.bin", "", true, 10, "\0"s},
+        {"fake/null.bin", "", true, 10, "(none)"},
         {"fake/negative.bin", "abc", false, -5, "(none)"},
         {"fake/most-negative.bin", "abc", false, -2147483647 - 1, "(none)"},
     };

@@ -97,6 +97,41 @@ TEST_F(JavaAssets, ExceptionInRegisterAssetDataIsClearedAndLogged) {
     EXPECT_EQ(jni.Stop(), "");
 }
 
+// An application without the bytes may answer null, and may throw after it:
+// either way nothing stands for the name, so the next lookup (the next
+// init's mount of a package) asks Java again and takes its real answer.
+TEST_F(JavaAssets, NullAnswerRegistersNothingAndTheNameIsAskedForAgain) {
+    const char* const kPackage = "PLXAssets.android.pkg";
+    for (bool bThrows : {false, true}) {
+        SCOPED_TRACE(bThrows);
+        mvrtest::JavaResetAssets();
+        mvrtest::JavaAnswerNullOnRequest(kPackage);
+        if (bThrows) mvrtest::JavaThrowOnRequest(kPackage);
+        mvrtest::StdoutCapture jni;
+        {
+            mvrtest::LogCapture log;
+            EXPECT_FALSE(MVRFileSystem::MountFilePackage(kPackage));
+            EXPECT_TRUE(log.Contains("RegisterAsset : PLXAssets.android.pkg refused, no data"));
+            EXPECT_TRUE(log.Contains("Package PLXAssets.android.pkg doesn't exist"));
+        }
+        EXPECT_FALSE(m_pEnv->ExceptionCheck());
+        EXPECT_EQ(mvrtest::JavaAssetRequests(), std::vector<std::string>{kPackage});
+        // Java has the bytes now: the name is asked for again and mounted.
+        mvrtest::JavaResetAssets();
+        ASSERT_TRUE(mvrtest::JavaOfferFile(kPackage, mvrtest::BuiltPackagePath(kPackage)));
+        {
+            mvrtest::LogCapture log;
+            EXPECT_TRUE(MVRFileSystem::MountFilePackage(kPackage));
+            EXPECT_TRUE(log.Lines().empty());
+        }
+        EXPECT_EQ(mvrtest::JavaAssetRequests(), std::vector<std::string>{kPackage});
+        EXPECT_EQ(jni.Stop(), "");
+        MVRFileSystem::ShutdownFileSystem();
+        MVRFileSystem::FreeAllBufferedFileStreams();
+        MVRFileSystem::InitFileSystem();
+    }
+}
+
 TEST_F(JavaAssets, CallbackLeavesNoLocalReferencesBehind) {
     // -Xcheck:jni warns once a frame holds more local references than its
     // capacity; 64 lookups would leave well over that.

@@ -120,6 +120,13 @@ void JavaThrowOnRequest(const std::string& strName) {
     pEnv->DeleteLocalRef(pName);
 }
 
+void JavaAnswerNullOnRequest(const std::string& strName) {
+    JNIEnv* pEnv = JVMEnv();
+    jstring pName = pEnv->NewStringUTF(strName.c_str());
+    CallStatic("answerNullFor", "(Ljava/lang/String;)V", pName);
+    pEnv->DeleteLocalRef(pName);
+}
+
 std::vector<std::string> JavaAssetRequests() {
     JNIEnv* pEnv = JVMEnv();
     jclass pClass = AppClass(pEnv);

@@ -42,6 +42,9 @@ void JavaOfferAsset(const std::string& strName, const void* pData, size_t uiSize
 bool JavaOfferFile(const std::string& strName, const std::string& strPath);
 // RegisterAssetData(name) throws an IllegalStateException.
 void JavaThrowOnRequest(const std::string& strName);
+// RegisterAssetData(name) answers RegisterAsset(name, null, 0) first (then
+// throws too when JavaThrowOnRequest names it).
+void JavaAnswerNullOnRequest(const std::string& strName);
 // The names RegisterAssetData was called with, in order.
 std::vector<std::string> JavaAssetRequests();
 // Empties the table and the request list.

@@ -29,10 +29,13 @@ public class MalvornJNILIB {
     private static final HashMap<String, byte[]> s_Assets = new HashMap<>();
     private static final ArrayList<String> s_Requests = new ArrayList<>();
     private static String s_ThrowFor = null;
+    private static String s_NullFor = null;
 
     // Called by the library for a file it has found nowhere.
     public static void RegisterAssetData(String name) {
         s_Requests.add(name);
+        // An application that has no bytes for the name may hand over null.
+        if (name.equals(s_NullFor)) RegisterAsset(name, null, 0);
         if (name.equals(s_ThrowFor)) throw new IllegalStateException("asset service unavailable for " + name);
         byte[] data = s_Assets.get(name);
         if (data != null) RegisterAsset(name, data, data.length);
@@ -41,10 +44,12 @@ public class MalvornJNILIB {
     // Test table.
     public static void putAsset(String name, byte[] data) { s_Assets.put(name, data); }
     public static void throwFor(String name) { s_ThrowFor = name; }
+    public static void answerNullFor(String name) { s_NullFor = name; }
     public static String[] requests() { return s_Requests.toArray(new String[0]); }
     public static void reset() {
         s_Assets.clear();
         s_Requests.clear();
         s_ThrowFor = null;
+        s_NullFor = null;
     }
 }

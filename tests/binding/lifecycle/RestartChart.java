@@ -1,0 +1,227 @@
+package com.plexaro.quantoplot.test;
+
+import com.android.malvorn.MalvornJNILIB;
+import com.plexaro.quantoplot.interop.Plexaro3DNativeJNI;
+
+// A chart the way an Android application keeps it across a lost GL context:
+// its Java objects stay while the engine shuts down and starts again. Each
+// phase returns what went otherwise than expected, one line each ("" when
+// all went as expected); the test program reads the frames' pixels between
+// the phases.
+public class RestartChart {
+  public static final String NOT_RUNNING = "java.lang.RuntimeException: the engine is not running";
+  public static final String WRONG_THREAD =
+      "java.lang.IllegalStateException: engine and chart objects are used only on the thread that runs the engine"
+      + " (the thread that called MalvornJNILIB.init), or inside a call the library makes into Java";
+
+  // Three points: red, green and blue; a yellow line through them.
+  public static final float[] X = {150, 50, 250};
+  public static final float[] Y = {100, 40, 170};
+  public static final float[] Z = {150, 100, 200};
+  static final int[] COLOURS = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  static final int YELLOW = 0xFFFFFF00;
+
+  private final int width;
+  private final int height;
+  private final StringBuilder failures = new StringBuilder();
+  public long world, callbacks, series, line;
+
+  interface Call {
+    void run();
+  }
+
+  public RestartChart(int width, int height) {
+    this.width = width;
+    this.height = height;
+  }
+
+  private static String describe(Throwable t) {
+    return t.getClass().getName() + ": " + t.getMessage();
+  }
+
+  private void raises(String what, String expected, Call call) {
+    try {
+      call.run();
+      failures.append(what).append(": nothing raised, expected ").append(expected).append('\n');
+    } catch (Throwable t) {
+      if (!describe(t).equals(expected)) failures.append(what).append(": ").append(describe(t)).append('\n');
+    }
+  }
+
+  private void quiet(String what, Call call) {
+    try {
+      call.run();
+    } catch (Throwable t) {
+      failures.append(what).append(": ").append(describe(t)).append('\n');
+    }
+  }
+
+  private void check(String what, boolean ok) {
+    if (!ok) failures.append(what).append('\n');
+  }
+
+  private String report() {
+    String s = failures.toString();
+    failures.setLength(0);
+    return s;
+  }
+
+  private void fill(float dx) {
+    float[] x = new float[3];
+    for (int i = 0; i < 3; ++i) x[i] = X[i] + dx;
+    Plexaro3DNativeJNI.PLXPoint3DSceneEntity_updateMeshes(series, null, x, Y, Z, COLOURS, new float[] {1, 1, 1}, 3);
+    Plexaro3DNativeJNI.PLXLine3DSceneEntity_updateMeshes(line, null, x, Y, Z, null, 3);
+  }
+
+  // Every kind of series native while no engine runs: what needs the engine
+  // raises and changes nothing, what works on the objects alone works.
+  private void probeWithoutEngine(String when) {
+    final long meshBefore = Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null);
+    check(when + ": the scatter answers no mesh of a device that is gone", meshBefore == 0);
+    check(when + ": the line answers no mesh of a device that is gone",
+        Plexaro3DNativeJNI.PLXLine3DSceneEntity_getMesh(line, null) == 0);
+    raises(when + ": scatter updateMeshes", NOT_RUNNING, () -> fill(10));
+    raises(when + ": scatter updateMeshesVec", NOT_RUNNING,
+        () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_updateMeshesVec(series, null, 0, 0, 0, 0, 0, 0));
+    raises(when + ": scatter render", NOT_RUNNING, () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_render(series, null));
+    raises(when + ": scatter renderRaw", NOT_RUNNING,
+        () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_renderRaw(series, null));
+    raises(when + ": line updateMeshes", NOT_RUNNING,
+        () -> Plexaro3DNativeJNI.PLXLine3DSceneEntity_updateMeshes(line, null, X, Y, Z, null, 3));
+    raises(when + ": line render", NOT_RUNNING, () -> Plexaro3DNativeJNI.PLXLine3DSceneEntity_render(line, null));
+    raises(when + ": world drawEntities", NOT_RUNNING,
+        () -> Plexaro3DNativeJNI.PLXSceneWorld_drawEntities(world, null, 3, 0, null));
+    raises(when + ": world renderObjects", NOT_RUNNING,
+        () -> Plexaro3DNativeJNI.PLXSceneWorld_renderObjects(world, null, 0, null));
+    raises(when + ": getPointsShader", NOT_RUNNING, () -> Plexaro3DNativeJNI.getPointsShader(false));
+    raises(when + ": getSelectionID", NOT_RUNNING, () -> Plexaro3DNativeJNI.getSelectionID(1, 1));
+    raises(when + ": setIsEnabledSelectionPass", NOT_RUNNING,
+        () -> Plexaro3DNativeJNI.setIsEnabledSelectionPass(true));
+    // The objects' own records and the frame's update work without a device.
+    quiet(when + ": scatter setPointSize", () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_setPointSize(series, null, 8));
+    check(when + ": scatter getPointSize", Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8);
+    quiet(when + ": scatter update", () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_update(series, null, 0.5f));
+    quiet(when + ": world update", () -> Plexaro3DNativeJNI.PLXSceneWorld_update(world, null, 0.5f));
+    quiet(when + ": step", () -> MalvornJNILIB.step());
+    check(when + ": the scatter's mesh is unchanged",
+        Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) == meshBefore);
+    check(when + ": pure id computations work", Plexaro3DNativeJNI.encodeSelectionId(7, 2) == ((7L << 32) | 2));
+  }
+
+  // The chart's objects made before the engine ever ran.
+  public String beforeInit() {
+    world = Plexaro3DNativeJNI.new_PLXSceneWorld();
+    Plexaro3DNativeJNI.PLXSceneWorld_init(world, null);
+    series = Plexaro3DNativeJNI.new_PLXPoint3DSceneEntity();
+    line = Plexaro3DNativeJNI.new_PLXLine3DSceneEntity();
+    long seriesBase = Plexaro3DNativeJNI.PLXPoint3DSceneEntity_SWIGUpcast(series);
+    long lineBase = Plexaro3DNativeJNI.PLXLine3DSceneEntity_SWIGUpcast(line);
+    Plexaro3DNativeJNI.PLXSceneEntity_setEntityId(seriesBase, null, 7);
+    Plexaro3DNativeJNI.PLXSceneEntity_setEntityId(lineBase, null, 8);
+    Plexaro3DNativeJNI.PLXSceneWorld_addEntity(world, null, seriesBase, null);
+    Plexaro3DNativeJNI.PLXSceneWorld_addEntity(world, null, lineBase, null);
+    Plexaro3DNativeJNI.PLXLine3DSceneEntity_setLineColor(line, null, YELLOW);
+    Plexaro3DNativeJNI.PLXLine3DSceneEntity_setStrokeThickness(line, null, 3);
+    probeWithoutEngine("before init");
+    return report();
+  }
+
+  // The engine starts; the chart is filled.
+  public String start() {
+    quiet("init", () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
+    callbacks = Plexaro3DNativeJNI.PLXCallbacks_getCallBacks();
+    check("the engine has the chart's callbacks", callbacks != 0);
+    Plexaro3DNativeJNI.PLXCallbacks_setActiveWorld(callbacks, null, world, null);
+    quiet("first data update", () -> fill(0));
+    check("the scatter has a mesh", Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) != 0);
+    return report();
+  }
+
+  public String frame(boolean selection) {
+    quiet("setIsEnabledSelectionPass", () -> Plexaro3DNativeJNI.setIsEnabledSelectionPass(selection));
+    quiet("step", () -> MalvornJNILIB.step());
+    return report();
+  }
+
+  public long pick(int x, int y) {
+    return Plexaro3DNativeJNI.getSelectionID(x, y);
+  }
+
+  // The GL context goes: the engine shuts down, Java keeps its objects.
+  public String shutDown() {
+    quiet("shutdown", () -> MalvornJNILIB.shutdown());
+    probeWithoutEngine("after shutdown");
+    return report();
+  }
+
+  // A new context: the engine starts again; the chart's objects are handed
+  // to the new callbacks and draw again at the next frame, without a new
+  // data update.
+  public String restart() {
+    quiet("init again", () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
+    callbacks = Plexaro3DNativeJNI.PLXCallbacks_getCallBacks();
+    check("the new engine has the chart's callbacks", callbacks != 0);
+    Plexaro3DNativeJNI.PLXCallbacks_setActiveWorld(callbacks, null, world, null);
+    return report();
+  }
+
+  public String update(float dx) {
+    quiet("data update", () -> fill(dx));
+    return report();
+  }
+
+  // Another Java thread while the engine runs: every native of the engine
+  // and chart objects, and the engine's own entries, are refused and change
+  // nothing; value natives work.
+  public String fromAnotherThread() throws InterruptedException {
+    final long entity = Plexaro3DNativeJNI.new_PLXSceneEntity();
+    Thread other = new Thread(() -> {
+      raises("other thread: setPointSize", WRONG_THREAD,
+          () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_setPointSize(series, null, 2));
+      raises("other thread: getPointSize", WRONG_THREAD,
+          () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null));
+      raises("other thread: updateMeshes", WRONG_THREAD, () -> fill(40));
+      raises("other thread: world update", WRONG_THREAD,
+          () -> Plexaro3DNativeJNI.PLXSceneWorld_update(world, null, 0.5f));
+      raises("other thread: entity update", WRONG_THREAD,
+          () -> Plexaro3DNativeJNI.PLXSceneEntity_update(entity, null, 0.5f));
+      raises("other thread: getSelectionID", WRONG_THREAD, () -> Plexaro3DNativeJNI.getSelectionID(1, 1));
+      raises("other thread: new world", WRONG_THREAD, () -> Plexaro3DNativeJNI.new_PLXSceneWorld());
+      raises("other thread: delete scatter", WRONG_THREAD,
+          () -> Plexaro3DNativeJNI.delete_PLXPoint3DSceneEntity(series));
+      raises("other thread: step", WRONG_THREAD, () -> MalvornJNILIB.step());
+      raises("other thread: init", WRONG_THREAD, () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
+      raises("other thread: touchEvent", WRONG_THREAD, () -> MalvornJNILIB.touchEvent(1, 1, 0));
+      raises("other thread: shutdown", WRONG_THREAD, () -> MalvornJNILIB.shutdown());
+      quiet("other thread: vectors", () -> {
+        long v = Plexaro3DNativeJNI.new_MVRVector3__SWIG_1(1, 2, 3);
+        check("other thread: a vector's x", Plexaro3DNativeJNI.MVRVector3_x_get(v, null) == 1);
+        Plexaro3DNativeJNI.delete_MVRVector3(v);
+      });
+      quiet("other thread: containers", () -> {
+        long d = Plexaro3DNativeJNI.new_Vectord__SWIG_0();
+        Plexaro3DNativeJNI.Vectord_add(d, null, 2.5);
+        Plexaro3DNativeJNI.delete_Vectord(d);
+      });
+      check("other thread: ids", Plexaro3DNativeJNI.encodeSelectionId(1, 2) == ((1L << 32) | 2));
+    });
+    other.start();
+    other.join();
+    // Nothing changed: the scatter lives with its size, the engine runs.
+    check("the scatter kept its size", Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8);
+    check("the engine runs on", Plexaro3DNativeJNI.PLXCallbacks_getCallBacks() == callbacks);
+    Plexaro3DNativeJNI.delete_PLXSceneEntity(entity);
+    return report();
+  }
+
+  // The objects are deleted after the engine has gone (deletion works at
+  // any time).
+  public String finish() {
+    quiet("shutdown", () -> MalvornJNILIB.shutdown());
+    quiet("delete scatter", () -> Plexaro3DNativeJNI.delete_PLXPoint3DSceneEntity(series));
+    quiet("delete line", () -> Plexaro3DNativeJNI.delete_PLXLine3DSceneEntity(line));
+    quiet("delete world", () -> Plexaro3DNativeJNI.delete_PLXSceneWorld(world));
+    series = line = world = callbacks = 0;
+    return report();
+  }
+}
