@@ -6,6 +6,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,15 @@
 #include <vector>
 
 namespace mvrbench {
+
+// The CPU time of the calling thread, in seconds: for benchmarks whose work
+// all runs on the calling thread (UseManualTime), so that other processes on
+// a shared machine do not stretch the measure.
+inline double ThreadSeconds() {
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 struct Ratio {
     std::string subject, reference, note;

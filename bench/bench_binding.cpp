@@ -16,10 +16,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "BenchJava.h"
 #include "BenchRatio.h"
 #include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
@@ -46,31 +46,7 @@ namespace {
 constexpr int kFloats = 1 << 20;
 constexpr int kCalls = 100000;
 
-// A JVM of its own, without -Xcheck:jni: the checked JNI copies every
-// critical array to guard its bounds, which is what is measured here.
-JNIEnv* Env() {
-    static JNIEnv* s_pEnv = [] {
-        std::string strClassPath = std::string("-Djava.class.path=") + mvrtest::kJavaClassesApp +
-                                   ":" MVR_BINARY_DIR "/binding/java/classes:" MVR_BINARY_DIR "/bench/java";
-        std::string strLibrary = std::string("-Dmvr.library=") + MVR_LIBRARY_PATH;
-        JavaVMOption options[] = {{const_cast<char*>(strClassPath.c_str()), nullptr},
-                                  {const_cast<char*>(strLibrary.c_str()), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr}};
-        JavaVMInitArgs args = {};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
-        args.options = options;
-        JavaVM* pVM = nullptr;
-        void* pEnv = nullptr;
-        if (JNI_CreateJavaVM(&pVM, &pEnv, &args) != JNI_OK) std::abort();
-        // Loading the engine class loads libmalvorn.so, whose natives the
-        // binding's class then binds to.
-        JNIEnv* p = static_cast<JNIEnv*>(pEnv);
-        if (jclass pClass = mvrtest::FindEngineClass(p)) p->DeleteLocalRef(pClass);
-        return p;
-    }();
-    return s_pEnv;
-}
+JNIEnv* Env() { return mvrbench::JavaEnv(); }
 
 __attribute__((noinline)) float Sum(const float* p, int n) {
     float s = 0.0f;
@@ -269,15 +245,6 @@ struct BenchEngine {
 BenchEngine& Engine() {
     static BenchEngine s_Engine;
     return s_Engine;
-}
-
-// The CPU time of the calling thread, in seconds: the series updates run
-// (and upload their textures) on this thread, so that its time is what
-// they cost, whatever the load of the other threads of a shared machine.
-double ThreadSeconds() {
-    timespec t = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 jfloatArray GlobalFloats(const std::vector<float>& v) {
@@ -508,10 +475,10 @@ void BM_GridUpdatePlain1024(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const double fStart = ThreadSeconds();
+        const double fStart = mvrbench::ThreadSeconds();
         for (int n = 0; n < kUpdatesPerIteration; ++n)
             g.pSeries->UpdateMeshes(g.heights.data(), nullptr, nullptr, GridUpdate::kSide, GridUpdate::kSide, 1);
-        state.SetIterationTime(ThreadSeconds() - fStart);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
     }
     state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * GridUpdate::kSide * GridUpdate::kSide);
 }
@@ -525,10 +492,10 @@ void BM_GridUpdateFromJava1024(benchmark::State& state) {
     JNIEnv* pEnv = Env();
     const jlong series = mvrbind::ToHandle(g.pSeries);
     for (auto _ : state) {
-        const double fStart = ThreadSeconds();
+        const double fStart = mvrbench::ThreadSeconds();
         pEnv->CallStaticVoidMethod(SeriesLoopClass(), g.update, series, g.jheights, GridUpdate::kSide, GridUpdate::kSide,
                                    kUpdatesPerIteration);
-        state.SetIterationTime(ThreadSeconds() - fStart);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
         if (pEnv->ExceptionCheck()) {
             pEnv->ExceptionDescribe();
             state.SkipWithError("the native raised");
@@ -582,11 +549,11 @@ void BM_WaterfallUpdatePlain200x1000(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const double fStart = ThreadSeconds();
+        const double fStart = mvrbench::ThreadSeconds();
         for (int n = 0; n < kUpdatesPerIteration; ++n)
             w.pSeries->UpdateMeshes(w.x.data(), w.heights.data(), WaterfallUpdate::kPoints, WaterfallUpdate::kSlices,
                                     -100.0f, 100.0f, 2.0f);
-        state.SetIterationTime(ThreadSeconds() - fStart);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
     }
     state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * WaterfallUpdate::kPoints * WaterfallUpdate::kSlices);
 }
@@ -600,10 +567,10 @@ void BM_WaterfallUpdateFromJava200x1000(benchmark::State& state) {
     JNIEnv* pEnv = Env();
     const jlong series = mvrbind::ToHandle(w.pSeries);
     for (auto _ : state) {
-        const double fStart = ThreadSeconds();
+        const double fStart = mvrbench::ThreadSeconds();
         pEnv->CallStaticVoidMethod(SeriesLoopClass(), w.update, series, w.jx, w.jheights, WaterfallUpdate::kPoints,
                                    WaterfallUpdate::kSlices, kUpdatesPerIteration);
-        state.SetIterationTime(ThreadSeconds() - fStart);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
         if (pEnv->ExceptionCheck()) {
             pEnv->ExceptionDescribe();
             state.SkipWithError("the native raised");

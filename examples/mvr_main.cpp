@@ -10,8 +10,7 @@
 //     RegisterAssetData answers the library's file requests with the package
 //     files the build made.
 //  3. Registers the natives of com.plexaro.quantoplot.demo.ChartHost: what
-//     this host does in C++ for the chart (the camera's placement, the clear
-//     colour, a point's pixel, the PNG).
+//     this host does in C++ for the chart (the clear colour, the PNG).
 //  4. Runs com.plexaro.quantoplot.demo.WeatherChart.run, which reads the
 //     1,461 days of Seattle weather (2012 to 2015) from "seattle-weather.csv"
 //     of Debian's python3-vega-datasets, starts the engine (init with
@@ -29,14 +28,12 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <cfloat>
 #include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "chart/scene/PLXRenderingPipeline.h"
-#include "engine/MVRCamera.h"
 #include "graphics/gles2/MVRGLES2.h"
 #include "support/EGLContext.h"
 #include "support/Packages.h"
@@ -131,39 +128,10 @@ template <class T>
 T* FromAddress(jlong l) {
     return reinterpret_cast<T*>(static_cast<intptr_t>(l));
 }
-template <class T>
-jlong ToAddress(T* p) {
-    return static_cast<jlong>(reinterpret_cast<intptr_t>(p));
-}
-
-// From the front left and above, seeing the whole 300 x 200 x 300 box.
-void JNICALL PlaceCamera(JNIEnv*, jclass, jlong lCamera) {
-    MVRCamera* pCamera = FromAddress<MVRCamera>(lCamera);
-    if (pCamera == nullptr) return;
-    pCamera->m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
-    pCamera->m_Loc = MVRVector3(-290.0f, 250.0f, -390.0f);
-    pCamera->m_At = MVRVector3(0.0f, 70.0f, 0.0f);
-    pCamera->m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
-    pCamera->m_fFovAngle = 3.14159265f / 3.2f;
-    pCamera->m_fNearClip = 10.0f;
-    pCamera->m_fFarClip = 4000.0f;
-}
-
 void JNICALL SetClearColor(JNIEnv*, jclass, jlong lPipeline, jfloat r, jfloat g, jfloat b, jfloat a) {
     // The binding hands out the engine pipeline's address; the chart callbacks' one is a chart pipeline.
     if (auto* pPipeline = dynamic_cast<PLXRenderingPipeline*>(FromAddress<MVRRenderingPipeline>(lPipeline)))
         pPipeline->SetClearColor(r, g, b, a);
-}
-
-jfloatArray JNICALL ToScreen(JNIEnv* pEnv, jclass, jlong lCamera, jfloat x, jfloat y, jfloat z) {
-    const MVRCamera* pCamera = FromAddress<MVRCamera>(lCamera);
-    int iX = -1, iY = -1;
-    float fDepth = FLT_MAX;
-    if (pCamera) pCamera->TransformIntoScreenCoords(MVRVector3(x, y, z), iX, iY, fDepth);
-    const jfloat values[3] = {static_cast<jfloat>(iX), static_cast<jfloat>(iY), fDepth};
-    jfloatArray pResult = pEnv->NewFloatArray(3);
-    if (pResult) pEnv->SetFloatArrayRegion(pResult, 0, 3, values);
-    return pResult;
 }
 
 jboolean JNICALL WritePNGNative(JNIEnv* pEnv, jclass, jstring pPath, jint iWidth, jint iHeight) {
@@ -177,9 +145,7 @@ jboolean JNICALL WritePNGNative(JNIEnv* pEnv, jclass, jstring pPath, jint iWidth
 
 bool RegisterChartHost(JNIEnv* pEnv) {
     const JNINativeMethod methods[] = {
-        {const_cast<char*>("placeCamera"), const_cast<char*>("(J)V"), reinterpret_cast<void*>(PlaceCamera)},
         {const_cast<char*>("setClearColor"), const_cast<char*>("(JFFFF)V"), reinterpret_cast<void*>(SetClearColor)},
-        {const_cast<char*>("toScreen"), const_cast<char*>("(JFFF)[F"), reinterpret_cast<void*>(ToScreen)},
         {const_cast<char*>("writePNG"), const_cast<char*>("(Ljava/lang/String;II)Z"),
          reinterpret_cast<void*>(WritePNGNative)},
     };

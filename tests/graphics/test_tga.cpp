@@ -248,3 +248,47 @@ TEST(MVRImageTest, MakeAlphaAndFlip) {
 }
 
 }  // namespace
+
+// Copies own their pixels: each image frees only its own, and changing one
+// leaves the other as it was.
+TEST(MVRImageCopy, CopiesHoldPixelsOfTheirOwn) {
+    MVRImage source;
+    source.m_uiWidth = 2;
+    source.m_uiHeight = 3;
+    source.m_uiBytesPerPixel = 4;
+    source.m_pPixels = new uint8_t[24];
+    for (uint8_t i = 0; i < 24; ++i) source.m_pPixels[i] = i;
+
+    MVRImage copy(source);
+    ASSERT_NE(copy.m_pPixels, nullptr);
+    EXPECT_NE(copy.m_pPixels, source.m_pPixels);
+    EXPECT_EQ(copy.m_uiWidth, 2u);
+    EXPECT_EQ(copy.m_uiHeight, 3u);
+    EXPECT_EQ(copy.m_uiBytesPerPixel, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(copy.m_pPixels, copy.m_pPixels + 24),
+              std::vector<uint8_t>(source.m_pPixels, source.m_pPixels + 24));
+    copy.m_pPixels[5] = 200;
+    EXPECT_EQ(source.m_pPixels[5], 5);
+
+    // Assignment replaces the pixels held (another size included); to itself it changes nothing.
+    MVRImage other;
+    other.m_uiWidth = other.m_uiHeight = 1;
+    other.m_pPixels = new uint8_t[3]{7, 8, 9};
+    other = source;
+    EXPECT_NE(other.m_pPixels, source.m_pPixels);
+    EXPECT_EQ(other.m_uiWidth, 2u);
+    EXPECT_EQ(other.m_pPixels[23], 23);
+    uint8_t* pBefore = other.m_pPixels;
+    MVRImage& same = other;
+    other = same;
+    EXPECT_EQ(other.m_pPixels, pBefore);
+
+    // An image without pixels copies as one without pixels.
+    MVRImage empty;
+    MVRImage emptyCopy(empty);
+    EXPECT_EQ(emptyCopy.m_pPixels, nullptr);
+    EXPECT_EQ(emptyCopy.m_uiBytesPerPixel, 3u);
+    other = empty;
+    EXPECT_EQ(other.m_pPixels, nullptr);
+    EXPECT_EQ(other.m_uiWidth, 0u);
+}

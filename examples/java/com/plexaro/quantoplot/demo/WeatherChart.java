@@ -17,8 +17,10 @@ import java.util.regex.Pattern;
 // Java application builds one, through the engine's class (init, step,
 // shutdown) and the chart natives of Plexaro3DNativeJNI. x is the day of the
 // year, y the day's maximum temperature, z the year, the colour the day's
-// weather. One frame goes to a PNG file; a frame with the selection pass on
-// then picks the data point nearest the camera at its pixel.
+// weather. Java places the world's camera and projects the points with it.
+// One frame goes to a PNG file; a frame with the selection pass on then
+// picks the data point nearest the camera at its pixel, by its id and by its
+// selection record.
 public final class WeatherChart {
     static final int WIDTH = 800;
     static final int HEIGHT = 600;
@@ -27,6 +29,7 @@ public final class WeatherChart {
     // The chart toolkit's circle sprite, from the texture manager's cache.
     static final String CIRCLE_SPRITE = "textures//CircleSprite.dds";
     static final int MAX_ROWS = 100000;
+    static final int CAMERA_PROJECTIONMODE_PERSPECTIVE = 0;
 
     private WeatherChart() {}
 
@@ -108,6 +111,22 @@ public final class WeatherChart {
         float[] v = {MVRVector3_x_get(vector, null), MVRVector3_y_get(vector, null), MVRVector3_z_get(vector, null)};
         delete_MVRVector3(vector);
         return v;
+    }
+
+    // The world's camera, from the front left and above, sees the whole
+    // 300 x 200 x 300 box.
+    static void placeCamera(long camera) {
+        long v;
+        MVRCamera_setProjectionMode(camera, null, CAMERA_PROJECTIONMODE_PERSPECTIVE);
+        MVRCamera_setLoc(camera, null, v = new_MVRVector3__SWIG_1(-290.0f, 250.0f, -390.0f), null);
+        delete_MVRVector3(v);
+        MVRCamera_setAt(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 70.0f, 0.0f), null);
+        delete_MVRVector3(v);
+        MVRCamera_setUp(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 1.0f, 0.0f), null);
+        delete_MVRVector3(v);
+        MVRCamera_setFovAngle(camera, null, 3.14159265f / 3.2f);
+        MVRCamera_setNearClip(camera, null, 10.0f);
+        MVRCamera_setFarClip(camera, null, 4000.0f);
     }
 
     // A colour the binding lends, set in place.
@@ -201,7 +220,7 @@ public final class WeatherChart {
         long world = new_PLXSceneWorld();
         PLXSceneWorld_init(world, null);
         long camera = PLXSceneWorld_getMainCamera(world, null);
-        ChartHost.placeCamera(camera);
+        placeCamera(camera);
         PLXCallbacks_setActiveWorld(callbacks, null, world, null);
         long pipeline = PLXCallbacks_getRenderingPipeline(callbacks, null);
         if (pipeline != 0) ChartHost.setClearColor(pipeline, 0.08f, 0.09f, 0.13f, 1.0f);
@@ -255,7 +274,7 @@ public final class WeatherChart {
             }
             if (ok) {
                 System.out.println(pngPath);
-                ok = pick(world, camera, x, y, z, days);
+                ok = pick(world, camera, seriesEntity, x, y, z, days);
             }
         } finally {
             PLXSceneWorld_removeEntity(world, null, seriesEntity, null);
@@ -269,31 +288,46 @@ public final class WeatherChart {
         return ok ? 0 : 1;
     }
 
-    // A frame with the selection pass on, then the id at the pixel of the
-    // point nearest the camera: it must be that point of the series.
-    static boolean pick(long world, long camera, float[] x, float[] y, float[] z, List<Day> days) {
+    // A frame with the selection pass on, then the id and the selection record
+    // at the pixel of the point nearest the camera: they must name that point
+    // of the series.
+    static boolean pick(long world, long camera, long seriesEntity, float[] x, float[] y, float[] z, List<Day> days) {
         setIsEnabledSelectionPass(true);
         MalvornJNILIB.step();
         float[] box = takeVector(PLXSceneWorld_getWorldDimensions(world, null));
         float[] scale = takeVector(PLXSceneWorld_getGlobalScale(world, null));
+        // The depth of a projection goes through a float address, which Java
+        // cannot make: the first element of a scratch matrix lends its own.
+        long scratch = new_MVRMatrix4__SWIG_0();
+        long depth = MVRMatrix4_m_get(scratch, null);
+        int[] sx = new int[1], sy = new int[1];
         int nearest = -1, pickX = 0, pickY = 0;
         float nearestDepth = Float.MAX_VALUE;
         for (int i = 0; i < x.length; ++i) {
-            float[] s = ChartHost.toScreen(camera, (x[i] - box[0] / 2) * scale[0], y[i] * scale[1],
-                                           (z[i] - box[2] / 2) * scale[2]);
-            int px = (int) s[0], py = (int) s[1];
+            long p = new_MVRVector3__SWIG_1((x[i] - box[0] / 2) * scale[0], y[i] * scale[1], (z[i] - box[2] / 2) * scale[2]);
+            MVRCamera_transformIntoScreenCoords(camera, null, p, null, sx, sy, depth);
+            delete_MVRVector3(p);
+            int px = sx[0], py = sy[0];
+            float d = MVRMatrix4__11_get(scratch, null);
             if (px < 0 || py < 0 || px >= WIDTH || py >= HEIGHT) continue;
-            if (s[2] < nearestDepth) {
-                nearestDepth = s[2];
+            if (d < nearestDepth) {
+                nearestDepth = d;
                 nearest = i;
                 pickX = px;
                 pickY = py;
             }
         }
+        delete_MVRMatrix4(scratch);
         // The selection pass counts y from the top edge.
-        long id = getSelectionID(pickX, HEIGHT - 1 - pickY);
+        int pickYFromTop = HEIGHT - 1 - pickY;
+        long id = getSelectionID(pickX, pickYFromTop);
         int[] entity = new int[1], index = new int[1];
         splitSelectionId(id, entity, index);
+        // The record names the entity itself; its index counts from 1.
+        long info = getSelectionInfo(pickX, pickYFromTop);
+        long pickedEntity = PLXSelectionInfo_m_pEntity_get(info, null);
+        int pickedIndex = PLXSelectionInfo_m_uiSelectionIndex_get(info, null) - 1;
+        delete_PLXSelectionInfo(info);
         StringBuilder line = new StringBuilder(String.format(Locale.ROOT,
                 "pick at pixel (%d, %d): id 0x%016x, entity %d, index %d", pickX, pickY, id, entity[0], index[0]));
         if (index[0] >= 0 && index[0] < days.size()) {
@@ -304,6 +338,11 @@ public final class WeatherChart {
         if (nearest < 0 || index[0] != nearest || entity[0] != ENTITY_ID) {
             System.err.printf("mvr_main: the pick gave entity %d index %d, the nearest point is index %d of entity %d%n",
                               entity[0], index[0], nearest, ENTITY_ID);
+            return false;
+        }
+        if (pickedEntity != seriesEntity || pickedIndex != nearest) {
+            System.err.printf("mvr_main: the selection record names entity 0x%x index %d, the nearest point is index %d of the series at 0x%x%n",
+                              pickedEntity, pickedIndex, nearest, seriesEntity);
             return false;
         }
         return true;
