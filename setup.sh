@@ -15,6 +15,9 @@ packages=(
   libxml2-dev
   assimp-testmodels libtinyobjloader-dev
   python3-vega-datasets
+  # the 32-bit x86 tree: the cross compiler (new amd64 packages beside the
+  # 64-bit toolchain) and the 32-bit C and C++ runtime its programs run with
+  g++-i686-linux-gnu libc6-i386 lib32gcc-s1 lib32stdc++6
 )
 
 missing=()
@@ -32,3 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The i386 libraries and headers of the 32-bit tree, unpacked beside the host's
+# packages (cached; made again only when missing, incomplete or changed).
+"$(dirname "$0")"/cmake/i686/sysroot.sh

@@ -10,7 +10,8 @@ else()
   add_library(mvr_liblog SHARED IMPORTED)
   set_target_properties(mvr_liblog PROPERTIES IMPORTED_LOCATION ${MVR_LIBLOG_PATH})
   set(MVR_LOG_LIB mvr_liblog)
-  set(MVR_LOG_INCLUDE /usr/include/android)
+  # Under the sysroot's prefix when cross-compiling (the 32-bit tree).
+  find_path(MVR_LOG_INCLUDE android/log.h PATHS /usr/include/android NO_DEFAULT_PATH REQUIRED)
   # liblog lives outside the loader's default search path.
   set(CMAKE_BUILD_RPATH ${MVR_LIBLOG_DIR})
   set(CMAKE_INSTALL_RPATH ${MVR_LIBLOG_DIR})
@@ -31,5 +32,11 @@ if(NOT ANDROID)
     set(ENV{JAVA_HOME} /usr/lib/jvm/java-17-openjdk-amd64)
   endif()
   find_package(JNI REQUIRED COMPONENTS JVM)
+  # Debian's i386 libjvm.so leaves one symbol of its own (_SafeFetch32_impl)
+  # undefined in its dynamic table, which the linker otherwise refuses in
+  # every program that links the JVM.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set_property(TARGET JNI::JVM APPEND PROPERTY INTERFACE_LINK_OPTIONS -Wl,--allow-shlib-undefined)
+  endif()
   find_package(Java 17 REQUIRED COMPONENTS Development)
 endif()

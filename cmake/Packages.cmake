@@ -65,7 +65,7 @@ function(_mvr_packages_generate)
     file(GENERATE OUTPUT ${_list} CONTENT "# entries of ${_p}: <name>\\t<file>\n${_content}\n")
     set(_out ${MVR_PACKAGE_DIR}/${_p})
     add_custom_command(OUTPUT ${_out}
-      COMMAND $<TARGET_FILE:mvr_pkgbuilder> -o ${_out} --list ${_list}
+      COMMAND mvr_pkgbuilder -o ${_out} --list ${_list}
       DEPENDS mvr_pkgbuilder ${_list} ${_files} ${_deps}
       COMMENT "Building asset package ${_p}"
       VERBATIM)

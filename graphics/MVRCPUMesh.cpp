@@ -326,8 +326,6 @@ void MVRCPUMesh::CreateGrid(float fWidth, float fDepth, int iCellsX, int iCellsZ
     // streaming stores (the block is fresh; reading it in first would only
     // double the memory traffic).
     const bool bStream = bExact && (reinterpret_cast<uintptr_t>(pOut) & 15u) == 0;
-#else
-    const bool bStream = false;
 #endif
     // The cell edges accumulate by repeated addition.
     float x0 = -fWidth * 0.5f;

@@ -87,10 +87,16 @@ MVR_REGISTER_CORE_TYPE(float, float, &g_COREDATATYPESerializer_float, &g_DefineC
                        MVR_INIT_ORDER_CoreType_float)
 MVR_REGISTER_CORE_TYPE(double, double, &g_COREDATATYPESerializer_double, &g_DefineCallback_double,
                        MVR_INIT_ORDER_CoreType_double)
-MVR_REGISTER_CORE_TYPE(string, std::string, &g_COREDATATYPESerializer_string, &g_DefineCallback_string,
-                       MVR_INIT_ORDER_CoreType_string)
-MVR_REGISTER_CORE_TYPE(wstring, std::wstring, &g_COREDATATYPESerializer_wstring, &g_DefineCallback_wstring,
-                       MVR_INIT_ORDER_CoreType_wstring)
+// The strings are registered with their size on the 32-bit target, whatever
+// this build's C++ library makes of them: the Android NDK's libc++ keeps a
+// string in three 4-byte words. Arrays of them are still addressed by the
+// real size (the operation table's ItemSize).
+constexpr uint32_t kTargetPointerBytes = 4;
+constexpr uint32_t kTargetStringBytes = 3 * kTargetPointerBytes;
+MVR_REGISTER_CORE_TYPE_SIZED(string, std::string, kTargetStringBytes, &g_COREDATATYPESerializer_string,
+                             &g_DefineCallback_string, MVR_INIT_ORDER_CoreType_string)
+MVR_REGISTER_CORE_TYPE_SIZED(wstring, std::wstring, kTargetStringBytes, &g_COREDATATYPESerializer_wstring,
+                             &g_DefineCallback_wstring, MVR_INIT_ORDER_CoreType_wstring)
 MVR_REGISTER_CORE_TYPE(MVRVector2, MVRVector2, &g_COREDATATYPESerializer_MVRVector2, &g_DefineCallback_MVRVector2,
                        MVR_INIT_ORDER_CoreType_MVRVector2)
 MVR_REGISTER_CORE_TYPE(MVRVector3, MVRVector3, &g_COREDATATYPESerializer_MVRVector3, &g_DefineCallback_MVRVector3,

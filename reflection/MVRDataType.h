@@ -116,6 +116,9 @@ class MVRDataType : public MVRExposedObject {
 
     eMVRMetaDataType GetMetaType() const { return m_MetaType; }
     uint32_t GetSizeInBytes() const { return m_uiSizeInBytes; }
+    // Bytes from one item of an array of this type to the next in this
+    // process; the registered size where no operation table tells it.
+    uint32_t GetItemStride() const { return m_pInterface != nullptr ? m_pInterface->ItemSize() : m_uiSizeInBytes; }
     MVRDataTypeSerializer* GetSerializer() const { return m_pSerializer; }
     MVRDataTypeInterfaceBase* GetInterface() const { return m_pInterface; }
 

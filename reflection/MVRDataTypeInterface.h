@@ -48,6 +48,10 @@ public:
     virtual uint32_t VectorSize(const void* pVector) const = 0;
     virtual void VectorResize(void* pVector, uint32_t uiCount) const = 0;
     virtual void* VectorGetItem(void* pVector, uint32_t uiIndex) const = 0;
+    // Bytes of one item in this process: how far apart the items of an array
+    // lie. The registered size is the 32-bit target's and differs from it
+    // for the strings on other builds.
+    virtual uint32_t ItemSize() const = 0;
 };
 
 namespace mvr_detail {
@@ -105,6 +109,7 @@ public:
     void* VectorGetItem(void* pVector, uint32_t uiIndex) const override {
         return static_cast<void*>(&(*static_cast<std::vector<T>*>(pVector))[uiIndex]);
     }
+    uint32_t ItemSize() const override { return static_cast<uint32_t>(sizeof(T)); }
 
 private:
     static void Shrink(std::vector<T>& v, size_t uiCount) {
@@ -141,6 +146,7 @@ public:
         static_cast<std::vector<bool>*>(pVector)->resize(uiCount, false);
     }
     void* VectorGetItem(void*, uint32_t) const override { return nullptr; }
+    uint32_t ItemSize() const override { return static_cast<uint32_t>(sizeof(bool)); }
 };
 
 // Abstract classes: nothing can be created; DestroyOne deletes through the
@@ -164,4 +170,5 @@ public:
     uint32_t VectorSize(const void*) const override { return 0; }
     void VectorResize(void*, uint32_t) const override {}
     void* VectorGetItem(void*, uint32_t) const override { return nullptr; }
+    uint32_t ItemSize() const override { return static_cast<uint32_t>(sizeof(T)); }
 };

@@ -278,7 +278,7 @@ void MVRDataType::SaveArrayMemberRawBinary(void* pAddress, uint32_t uiCount, MVR
     MVRDataType* pType = pMember->m_pType;
     if (pType == nullptr || pAddress == nullptr) return;
     for (uint32_t i = 0; i < uiCount; ++i)
-        SaveValue(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->m_uiSizeInBytes, pStream);
+        SaveValue(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->GetItemStride(), pStream);
 }
 void MVRDataType::LoadArrayMemberRawBinary(void* pAddress, uint32_t uiCount, MVRObjectTypeMember* pMember,
                                            MVRFileStream* pStream) {
@@ -286,7 +286,7 @@ void MVRDataType::LoadArrayMemberRawBinary(void* pAddress, uint32_t uiCount, MVR
     if (g_bBinaryReadRefused || pType == nullptr || pAddress == nullptr) return;
     if (!Holds(pStream, uiCount, MinimumBytes(pType), "an array")) return;
     for (uint32_t i = 0; i < uiCount && !g_bBinaryReadRefused; ++i)
-        LoadValue(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->m_uiSizeInBytes, pStream);
+        LoadValue(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->GetItemStride(), pStream);
 }
 
 // --- one member ---------------------------------------------------------------
@@ -333,7 +333,7 @@ void MVRDataType::LoadMemberBinary(MVRExposedObject* pObject, MVRObjectTypeMembe
             try {
                 rpArray = pType->m_pInterface->CreateArray(uiCount);
             } catch (const std::bad_alloc&) {
-                Refuse("a dynamic array", static_cast<uint64_t>(uiCount) * pType->m_uiSizeInBytes,
+                Refuse("a dynamic array", static_cast<uint64_t>(uiCount) * pType->GetItemStride(),
                        MVRStreamBytesLeft(pStream));
                 break;
             }

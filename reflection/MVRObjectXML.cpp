@@ -122,7 +122,7 @@ void MVRDataType::SaveArrayMemberRawXML(void* pAddress, uint32_t uiCount, MVRObj
     XMLElement* pVector = AddVector(pElement, uiCount);
     if (pVector == nullptr || pType == nullptr || pAddress == nullptr) return;
     for (uint32_t i = 0; i < uiCount; ++i)
-        SaveItem(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->m_uiSizeInBytes, pVector);
+        SaveItem(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->GetItemStride(), pVector);
 }
 
 void MVRDataType::LoadArrayMemberRawXML(void* pAddress, uint32_t uiCount, MVRObjectTypeMember* pMember,
@@ -133,7 +133,7 @@ void MVRDataType::LoadArrayMemberRawXML(void* pAddress, uint32_t uiCount, MVRObj
     const uint32_t uiItems = uiCount < pVector->GetChildrenNum() ? uiCount : pVector->GetChildrenNum();
     for (uint32_t i = 0; i < uiItems; ++i)
         if (XMLElement* pItem = pVector->GetChildren()[i])
-            LoadItem(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->m_uiSizeInBytes, pItem);
+            LoadItem(pType, static_cast<uint8_t*>(pAddress) + static_cast<size_t>(i) * pType->GetItemStride(), pItem);
 }
 
 void MVRDataType::SaveMember(MVRExposedObject* pObject, MVRObjectTypeMember* pMember, XMLElement* pElement,

@@ -164,10 +164,15 @@
 // Core types
 // ---------------------------------------------------------------------------
 
-#define MVR_REGISTER_CORE_TYPE(Name, Type, pSerializer, pDefineCallback, Order)                          \
+#define MVR_REGISTER_CORE_TYPE(Name, Type, pSerializer, pDefineCallback, Order) \
+    MVR_REGISTER_CORE_TYPE_SIZED(Name, Type, sizeof(Type), pSerializer, pDefineCallback, Order)
+
+// A core type whose registered size is given (the 32-bit target's size where
+// it differs from this build's sizeof).
+#define MVR_REGISTER_CORE_TYPE_SIZED(Name, Type, Size, pSerializer, pDefineCallback, Order)                \
     MVR_CONSTINIT MVRDataTypeInterface<Type> g_CoreTypeInterfaceFor##Name;                               \
     MVR_INIT_PRIORITY(Order)                                                                             \
-    MVRCoreType g_COREDATATYPE_##Name(#Name, static_cast<uint32_t>(sizeof(Type)), &g_CoreTypeInterfaceFor##Name, \
+    MVRCoreType g_COREDATATYPE_##Name(#Name, static_cast<uint32_t>(Size), &g_CoreTypeInterfaceFor##Name, \
                                       pSerializer, pDefineCallback);
 
 // A class registered as a core type: its own size, no serializer, the define

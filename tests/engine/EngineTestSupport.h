@@ -189,11 +189,12 @@ protected:
         m_Java.Step();
     }
     void TearDown() override {
+        // A hook may capture the test's locals, which are gone by now.
+        Hooks() = HookActions();
         {
             mvrtest::LogCapture quiet;
             m_Java.Shutdown();
         }
-        Hooks() = HookActions();
         EXPECT_EQ(MVREngine::ms_Singleton, nullptr);
         m_Context.Destroy();
     }

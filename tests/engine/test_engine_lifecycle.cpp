@@ -199,6 +199,9 @@ TEST_F(EngineLifecycle, ShutdownStopsInReverseAndInitStartsANewSession) {
     mvrtest::LogCapture log;
     EXPECT_EQ(m_Java.Shutdown(), "");
     const Lines lines = log.Lines();
+    // The hook writes into this frame: it must not outlive the test (the
+    // new session below is shut down by TearDown).
+    Hooks().onShutdownEngine = nullptr;
     EXPECT_EQ(Events(), (Lines{"OnShutdownEngine", "destroyed"}));
     EXPECT_TRUE(bDeviceAtShutdown);
     EXPECT_TRUE(bTextAtShutdown);

@@ -87,6 +87,26 @@ MVR_BEGIN_DEFINE_MEMBERS(PersistAll, PersistAll)
 MVR_END_DEFINE_MEMBERS()
 MVR_REGISTER_CLASS(PersistAll, MVR_INIT_ORDER_Unlisted)
 
+// Arrays of strings: the registered size of "string" is the 32-bit target's,
+// while the items lie sizeof(std::string) apart in this process.
+class PersistTexts : public MVRExposedObject {
+    MVR_DECLARE_EXPOSED_CLASS(PersistTexts)
+    ~PersistTexts() override { delete[] m_pstrDynamic; }
+    std::string m_astrFixed[3];
+    uint32_t m_uiDynamicCount = 0;
+    std::string* m_pstrDynamic = nullptr;
+    int m_iAfter = 0;
+};
+
+MVR_BEGIN_DEFINE_MEMBERS(PersistTexts, PersistTexts)
+    MVR_MEMBER_USAGE(m_astrFixed, "Fixed", "", "string", eVariableUsage::Array, 3);
+    MVR_MEMBER(m_uiDynamicCount, "DynamicCount", "", "unsigned int");
+    MVR_MEMBER_USAGE(m_pstrDynamic, "Dynamic", "", "string", eVariableUsage::DynamicArray,
+                     MVR_OFFSET_OF(PersistTexts, m_uiDynamicCount));
+    MVR_MEMBER(m_iAfter, "After", "", "int");
+MVR_END_DEFINE_MEMBERS()
+MVR_REGISTER_CLASS(PersistTexts, MVR_INIT_ORDER_Unlisted)
+
 namespace {
 
 using mvrtest::LogCapture;
@@ -272,6 +292,50 @@ TEST_F(ObjectFormats, XMLRoundTripOfEveryUsage) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetName(), "objects/all.xml");
     ExpectSameValues(saved, *loaded);
+}
+
+// Every item of a fixed and a dynamic array of strings is written and read
+// back in its own place, in both formats, and the member after them is intact.
+TEST_F(ObjectFormats, StringArraysRoundTripInBothFormats) {
+    PersistTexts saved;
+    saved.m_astrFixed[0] = "first";
+    saved.m_astrFixed[1] = "a second text longer than any short-string buffer";
+    saved.m_astrFixed[2] = "third";
+    saved.m_uiDynamicCount = 2;
+    saved.m_pstrDynamic = new std::string[2]{"dynamic one", "dynamic two, also longer than a short-string buffer"};
+    saved.m_iAfter = 1234;
+    auto expectSame = [&](const PersistTexts& loaded) {
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(loaded.m_astrFixed[i], saved.m_astrFixed[i]) << i;
+        ASSERT_EQ(loaded.m_uiDynamicCount, 2u);
+        ASSERT_NE(loaded.m_pstrDynamic, nullptr);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(loaded.m_pstrDynamic[i], saved.m_pstrDynamic[i]) << i;
+        EXPECT_EQ(loaded.m_iAfter, 1234);
+    };
+
+    MVRBufferFileStream stream(4096);
+    saved.SaveBinary(&stream);
+    // Three fixed items, the count, two dynamic items, the int: each string a
+    // 32-bit length and its bytes.
+    uint32_t uiExpected = 4 + 4;
+    for (const std::string& s : saved.m_astrFixed) uiExpected += 4 + static_cast<uint32_t>(s.size());
+    for (uint32_t i = 0; i < 2; ++i) uiExpected += 4 + static_cast<uint32_t>(saved.m_pstrDynamic[i].size());
+    EXPECT_EQ(stream.GetPosition(), uiExpected);
+    PersistTexts fromBinary;
+    stream.Seek(0, 0);
+    fromBinary.LoadBinary(&stream);
+    expectSame(fromBinary);
+
+    saved.SetName("objects/texts.xml");
+    saved.Save(nullptr);
+    std::unique_ptr<PersistTexts> fromXML(
+        dynamic_cast<PersistTexts*>(MVRDatabaseSystem::CreateExposedObjectFromXMLFile("objects/texts.xml")));
+    ASSERT_NE(fromXML, nullptr);
+    expectSame(*fromXML);
+
+    MVRDataType* pString = MVRDatabaseSystem::GetDataType("string");
+    ASSERT_NE(pString, nullptr);
+    EXPECT_EQ(pString->GetSizeInBytes(), 12u);
+    EXPECT_EQ(pString->GetItemStride(), sizeof(std::string));
 }
 
 TEST_F(ObjectFormats, XMLReaderRules) {

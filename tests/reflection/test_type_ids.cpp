@@ -181,8 +181,9 @@ TEST(TypeIds, DescriptorsHaveTheirKindSizeAndParent) {
         {"int", 4},
         {"float", 4},
         {"double", 8},
-        {"string", static_cast<uint32_t>(sizeof(std::string))},
-        {"wstring", static_cast<uint32_t>(sizeof(std::wstring))},
+        // the 32-bit target's string objects (three 4-byte words), on every build
+        {"string", 12},
+        {"wstring", 12},
         {"MVRVector2", 8},
         {"MVRVector3", 12},
         {"MVRVector4", 16},
@@ -205,10 +206,6 @@ TEST(TypeIds, DescriptorsHaveTheirKindSizeAndParent) {
         {"MVRExposedFunctionBase", static_cast<uint32_t>(sizeof(MVRExposedFunctionBase))},
         {"MVRExposedFunction", static_cast<uint32_t>(sizeof(MVRExposedFunction))},
     };
-    if (sizeof(void*) == 4) {
-        EXPECT_EQ(sizes.at("string"), 12u);  // the 32-bit target's string object
-    }
-
     for (const Registration& r : LoadOrder()) {
         MVRDataType* pType = MVRDatabaseSystem::GetDataType(r.pName);
         if (pType == nullptr) continue;

@@ -1,0 +1,37 @@
+# Compares the Java_ natives that two builds of libmalvorn.so export:
+#   cmake -DNM=<nm> -DLIBRARY=<this tree's library> -DREFERENCE=<other library> -P exports_match.cmake
+# Fails, naming every difference, when the sets differ (or either has none).
+
+function(_java_exports lib out)
+  if(NOT EXISTS "${lib}")
+    message(FATAL_ERROR "no library at ${lib}")
+  endif()
+  execute_process(COMMAND ${NM} -D --defined-only "${lib}"
+    OUTPUT_VARIABLE _text RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "${NM} -D ${lib} failed (${_rc})")
+  endif()
+  string(REGEX MATCHALL "[ \t]Java_[A-Za-z0-9_]+" _names "${_text}")
+  list(TRANSFORM _names STRIP)
+  list(SORT _names)
+  list(REMOVE_DUPLICATES _names)
+  set(${out} "${_names}" PARENT_SCOPE)
+endfunction()
+
+_java_exports("${LIBRARY}" _mine)
+_java_exports("${REFERENCE}" _theirs)
+list(LENGTH _mine _n_mine)
+list(LENGTH _theirs _n_theirs)
+if(_n_mine EQUAL 0 OR _n_theirs EQUAL 0)
+  message(FATAL_ERROR "no Java_ natives exported (${LIBRARY}: ${_n_mine}, ${REFERENCE}: ${_n_theirs})")
+endif()
+set(_missing ${_theirs})
+list(REMOVE_ITEM _missing ${_mine})
+set(_extra ${_mine})
+list(REMOVE_ITEM _extra ${_theirs})
+if(_missing OR _extra)
+  list(JOIN _missing "\n  " _m)
+  list(JOIN _extra "\n  " _e)
+  message(FATAL_ERROR "the Java_ exports differ\nonly in ${REFERENCE}:\n  ${_m}\nonly in ${LIBRARY}:\n  ${_e}")
+endif()
+message(STATUS "${_n_mine} Java_ natives, the same in both libraries")
