@@ -6,13 +6,15 @@
 // that upcall's static callback directly with the same arguments, for an
 // entity Java owns (held weakly) and for one the library owns; the
 // scatter series' update of 1,000,000 points through its native from Java
-// arrays against UpdateMeshes on plain arrays of the same values; a 1024 x
-// 1024 RGBA texture made through MVRTexture_create__SWIG_1 from a direct
-// buffer against the same texture made in C++ from the same bytes.
+// arrays against UpdateMeshes on plain arrays of the same values; the same
+// for a 1024 x 1024 grid surface and a waterfall of 200 x 1,000 heights; a
+// 1024 x 1024 RGBA texture made through MVRTexture_create__SWIG_1 from a
+// direct buffer against the same texture made in C++ from the same bytes.
 
 #include <benchmark/benchmark.h>
 #include <jni.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
 #include "chart/scene/PLXCallbacks.h"
+#include "chart/scene/PLXGridMeshEntity.h"
+#include "chart/scene/PLXWaterfallSceneEntity.h"
 #include "chart/scene/PLXPoint3DSceneEntity.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "support/EGLContext.h"
@@ -203,22 +207,14 @@ void BM_DirectorUpcall(benchmark::State& state) { DirectorUpcall<false>(state); 
 void BM_CallbackDirectLibraryOwned(benchmark::State& state) { CallbackDirect<true>(state); }
 void BM_DirectorUpcallLibraryOwned(benchmark::State& state) { DirectorUpcall<true>(state); }
 
-// The engine started the way Java starts it, a world and one scatter series
-// in it, and 1,000,000 points as plain and as Java arrays.
-struct ScatterUpdate {
-    static constexpr int kPoints = 1000000;
+// The engine started the way Java starts it and a world, shared by the
+// series benchmarks below (made once, shut down after them).
+struct BenchEngine {
     mvrtest::EGLTestContext context;
     PLXSceneWorld* pWorld = nullptr;
-    PLXPoint3DSceneEntity* pSeries = nullptr;
-    std::vector<float> x, y, z, sizes;
-    std::vector<int> colours;
-    jfloatArray jx = nullptr, jy = nullptr, jz = nullptr, jsizes = nullptr;
-    jintArray jcolours = nullptr;
     jclass natives = nullptr;
-    jmethodID update = nullptr;
-    bool bReady = false;
 
-    ScatterUpdate() : x(kPoints), y(kPoints), z(kPoints), sizes(kPoints, 1.0f), colours(kPoints) {
+    BenchEngine() {
         if (!context.Create(64, 64)) return;
         if (!mvrtest::RegisterBuiltPackages()) return;
         JNIEnv* pEnv = Env();
@@ -230,9 +226,55 @@ struct ScatterUpdate {
         }
         PLXCallbacks* pCallbacks = PLXCallbacks::GetCallBacks();
         if (!pCallbacks) return;
+        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/interop/Plexaro3DNativeJNI");
+        if (!pLocal) return;
+        natives = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
+        pEnv->DeleteLocalRef(pLocal);
         pWorld = new PLXSceneWorld();
         pWorld->Init();
         pCallbacks->SetActiveWorld(pWorld);
+    }
+    ~BenchEngine() {
+        delete pWorld;
+        mvrtest::LogCapture quiet;
+        Java_com_android_malvorn_MalvornJNILIB_shutdown(Env(), nullptr);
+        context.Destroy();
+    }
+};
+
+BenchEngine& Engine() {
+    static BenchEngine s_Engine;
+    return s_Engine;
+}
+
+jfloatArray GlobalFloats(const std::vector<float>& v) {
+    JNIEnv* pEnv = Env();
+    jfloatArray local = pEnv->NewFloatArray(static_cast<jsize>(v.size()));
+    pEnv->SetFloatArrayRegion(local, 0, static_cast<jsize>(v.size()), v.data());
+    auto global = static_cast<jfloatArray>(pEnv->NewGlobalRef(local));
+    pEnv->DeleteLocalRef(local);
+    return global;
+}
+
+// One scatter series in the world, and 1,000,000 points as plain and as
+// Java arrays.
+struct ScatterUpdate {
+    static constexpr int kPoints = 1000000;
+    PLXSceneWorld* pWorld = nullptr;
+    PLXPoint3DSceneEntity* pSeries = nullptr;
+    std::vector<float> x, y, z, sizes;
+    std::vector<int> colours;
+    jfloatArray jx = nullptr, jy = nullptr, jz = nullptr, jsizes = nullptr;
+    jintArray jcolours = nullptr;
+    jclass natives = nullptr;
+    jmethodID update = nullptr;
+    bool bReady = false;
+
+    ScatterUpdate() : x(kPoints), y(kPoints), z(kPoints), sizes(kPoints, 1.0f), colours(kPoints) {
+        pWorld = Engine().pWorld;
+        natives = Engine().natives;
+        if (!pWorld || !natives) return;
+        JNIEnv* pEnv = Env();
         pSeries = new PLXPoint3DSceneEntity();
         pWorld->AddEntity(pSeries);
         unsigned seed = 12345u;
@@ -246,25 +288,14 @@ struct ScatterUpdate {
             z[i] = 300.0f * next();
             colours[i] = static_cast<int>(0xFF000000u | (seed & 0xFFFFFFu));
         }
-        auto floats = [&](const std::vector<float>& v) {
-            jfloatArray local = pEnv->NewFloatArray(kPoints);
-            pEnv->SetFloatArrayRegion(local, 0, kPoints, v.data());
-            auto global = static_cast<jfloatArray>(pEnv->NewGlobalRef(local));
-            pEnv->DeleteLocalRef(local);
-            return global;
-        };
-        jx = floats(x);
-        jy = floats(y);
-        jz = floats(z);
-        jsizes = floats(sizes);
+        jx = GlobalFloats(x);
+        jy = GlobalFloats(y);
+        jz = GlobalFloats(z);
+        jsizes = GlobalFloats(sizes);
         jintArray local = pEnv->NewIntArray(kPoints);
         pEnv->SetIntArrayRegion(local, 0, kPoints, colours.data());
         jcolours = static_cast<jintArray>(pEnv->NewGlobalRef(local));
         pEnv->DeleteLocalRef(local);
-        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/interop/Plexaro3DNativeJNI");
-        if (!pLocal) return;
-        natives = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
-        pEnv->DeleteLocalRef(pLocal);
         update = pEnv->GetStaticMethodID(natives, "PLXPoint3DSceneEntity_updateMeshes",
                                          "(JLcom/plexaro/quantoplot/interop/PLXPoint3DSceneEntity;[F[F[F[I[FI)V");
         bReady = update != nullptr;
@@ -272,10 +303,6 @@ struct ScatterUpdate {
     ~ScatterUpdate() {
         if (pWorld && pSeries) pWorld->RemoveEntity(pSeries);
         delete pSeries;
-        delete pWorld;
-        mvrtest::LogCapture quiet;
-        Java_com_android_malvorn_MalvornJNILIB_shutdown(Env(), nullptr);
-        context.Destroy();
     }
 };
 
@@ -385,11 +412,183 @@ void BM_TextureCreateFromJava1024(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(t.bytes.size()));
 }
 
+// The Java loops of series updates (bench/java SeriesLoop).
+jclass SeriesLoopClass() {
+    static jclass s_pClass = [] {
+        JNIEnv* pEnv = Env();
+        jclass pLocal = pEnv->FindClass("com/plexaro/quantoplot/bench/SeriesLoop");
+        if (!pLocal) {
+            pEnv->ExceptionDescribe();
+            std::abort();
+        }
+        jclass pGlobal = static_cast<jclass>(pEnv->NewGlobalRef(pLocal));
+        pEnv->DeleteLocalRef(pLocal);
+        return pGlobal;
+    }();
+    return s_pClass;
+}
+
+// Updates per timed iteration: from Java a loop of them in Java (as an
+// application makes them), from C++ the same number of direct calls.
+constexpr int kUpdatesPerIteration = 10;
+
+// A grid surface series of 1024 x 1024 heights (its mesh, height map and
+// selection range made by a first update, refilled in place by each timed
+// one), updated from C++ and from Java with the same heights.
+struct GridUpdate {
+    static constexpr int kSide = 1024;
+    PLXGridMeshEntity* pSeries = nullptr;
+    std::vector<float> heights;
+    jfloatArray jheights = nullptr;
+    jmethodID update = nullptr;
+    bool bReady = false;
+
+    GridUpdate() : heights(static_cast<size_t>(kSide) * kSide) {
+        PLXSceneWorld* pWorld = Engine().pWorld;
+        if (!pWorld || !Engine().natives) return;
+        for (int j = 0; j < kSide; ++j)
+            for (int i = 0; i < kSide; ++i)
+                heights[static_cast<size_t>(j) * kSide + i] = std::sin(i * 0.01f) * std::cos(j * 0.01f);
+        jheights = GlobalFloats(heights);
+        pSeries = new PLXGridMeshEntity();
+        pWorld->AddEntity(pSeries);
+        mvrtest::LogCapture quiet;
+        pSeries->UpdateMeshes(heights.data(), nullptr, nullptr, kSide, kSide, 1);
+        update = Env()->GetStaticMethodID(SeriesLoopClass(), "gridUpdates", "(J[FIII)V");
+        bReady = update != nullptr && pSeries->GetGridMesh() != nullptr;
+    }
+    ~GridUpdate() {
+        if (Engine().pWorld && pSeries) Engine().pWorld->RemoveEntity(pSeries);
+        delete pSeries;
+    }
+};
+
+GridUpdate& Grid() {
+    static GridUpdate s_Grid;
+    return s_Grid;
+}
+
+void BM_GridUpdatePlain1024(benchmark::State& state) {
+    GridUpdate& g = Grid();
+    if (!g.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state) {
+        const double fStart = mvrbench::ThreadSeconds();
+        for (int n = 0; n < kUpdatesPerIteration; ++n)
+            g.pSeries->UpdateMeshes(g.heights.data(), nullptr, nullptr, GridUpdate::kSide, GridUpdate::kSide, 1);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
+    }
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * GridUpdate::kSide * GridUpdate::kSide);
+}
+
+void BM_GridUpdateFromJava1024(benchmark::State& state) {
+    GridUpdate& g = Grid();
+    if (!g.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    JNIEnv* pEnv = Env();
+    const jlong series = mvrbind::ToHandle(g.pSeries);
+    for (auto _ : state) {
+        const double fStart = mvrbench::ThreadSeconds();
+        pEnv->CallStaticVoidMethod(SeriesLoopClass(), g.update, series, g.jheights, GridUpdate::kSide, GridUpdate::kSide,
+                                   kUpdatesPerIteration);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
+        if (pEnv->ExceptionCheck()) {
+            pEnv->ExceptionDescribe();
+            state.SkipWithError("the native raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * GridUpdate::kSide * GridUpdate::kSide);
+}
+
+// A waterfall of 200 slices x 1,000 heights (filled by slice, with strokes),
+// rebuilt by each update, from C++ and from Java with the same arrays.
+struct WaterfallUpdate {
+    static constexpr int kPoints = 1000;
+    static constexpr int kSlices = 200;
+    PLXWaterfallSceneEntity* pSeries = nullptr;
+    std::vector<float> x, heights;
+    jfloatArray jx = nullptr, jheights = nullptr;
+    jmethodID update = nullptr;
+    bool bReady = false;
+
+    WaterfallUpdate() : x(kPoints), heights(static_cast<size_t>(kPoints) * kSlices) {
+        PLXSceneWorld* pWorld = Engine().pWorld;
+        if (!pWorld || !Engine().natives) return;
+        for (int i = 0; i < kPoints; ++i) x[i] = -150.0f + 300.0f * i / (kPoints - 1);
+        for (int k = 0; k < kSlices; ++k)
+            for (int i = 0; i < kPoints; ++i)
+                heights[static_cast<size_t>(k) * kPoints + i] = 50.0f + 40.0f * std::sin(i * 0.02f + k * 0.1f);
+        jx = GlobalFloats(x);
+        jheights = GlobalFloats(heights);
+        pSeries = new PLXWaterfallSceneEntity();
+        pSeries->SetPaletteMode(PLX_WATERFALL_PALETTE_BY_SLICE);
+        pWorld->AddEntity(pSeries);
+        update = Env()->GetStaticMethodID(SeriesLoopClass(), "waterfallUpdates", "(J[F[FIII)V");
+        bReady = update != nullptr;
+    }
+    ~WaterfallUpdate() {
+        if (Engine().pWorld && pSeries) Engine().pWorld->RemoveEntity(pSeries);
+        delete pSeries;
+    }
+};
+
+WaterfallUpdate& Waterfall() {
+    static WaterfallUpdate s_Waterfall;
+    return s_Waterfall;
+}
+
+void BM_WaterfallUpdatePlain200x1000(benchmark::State& state) {
+    WaterfallUpdate& w = Waterfall();
+    if (!w.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state) {
+        const double fStart = mvrbench::ThreadSeconds();
+        for (int n = 0; n < kUpdatesPerIteration; ++n)
+            w.pSeries->UpdateMeshes(w.x.data(), w.heights.data(), WaterfallUpdate::kPoints, WaterfallUpdate::kSlices,
+                                    -100.0f, 100.0f, 2.0f);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
+    }
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * WaterfallUpdate::kPoints * WaterfallUpdate::kSlices);
+}
+
+void BM_WaterfallUpdateFromJava200x1000(benchmark::State& state) {
+    WaterfallUpdate& w = Waterfall();
+    if (!w.bReady) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    JNIEnv* pEnv = Env();
+    const jlong series = mvrbind::ToHandle(w.pSeries);
+    for (auto _ : state) {
+        const double fStart = mvrbench::ThreadSeconds();
+        pEnv->CallStaticVoidMethod(SeriesLoopClass(), w.update, series, w.jx, w.jheights, WaterfallUpdate::kPoints,
+                                   WaterfallUpdate::kSlices, kUpdatesPerIteration);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
+        if (pEnv->ExceptionCheck()) {
+            pEnv->ExceptionDescribe();
+            state.SkipWithError("the native raised");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kUpdatesPerIteration * WaterfallUpdate::kPoints * WaterfallUpdate::kSlices);
+}
+
 }  // namespace
 
+BENCHMARK(BM_UpdateMeshesPlain1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextureCreateInCpp1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextureCreateFromJava1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UpdateMeshesPlain1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridUpdatePlain1024)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_GridUpdateFromJava1024)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_WaterfallUpdatePlain200x1000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
+BENCHMARK(BM_WaterfallUpdateFromJava200x1000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.3);
 BENCHMARK(BM_UpdateMeshesFromJava1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CallbackDirect);
 BENCHMARK(BM_DirectorUpcall);
@@ -402,12 +601,16 @@ BENCHMARK(BM_NativeVectorAdd100kFromJava)->Unit(benchmark::kMicrosecond);
 
 MVR_BENCH_RATIO(BM_UpdateMeshesFromJava1M, BM_UpdateMeshesPlain1M, 1.1,
                 "a scatter update from Java arrays against one from plain arrays");
+MVR_BENCH_RATIO(BM_TextureCreateFromJava1024, BM_TextureCreateInCpp1024, 1.05,
+                "a 1024 x 1024 RGBA texture from a Java direct buffer against the same made in C++");
+MVR_BENCH_RATIO(BM_GridUpdateFromJava1024, BM_GridUpdatePlain1024, 1.05,
+                "a 1024 x 1024 grid surface update from a Java float[] against the same update in C++");
+MVR_BENCH_RATIO(BM_WaterfallUpdateFromJava200x1000, BM_WaterfallUpdatePlain200x1000, 1.05,
+                "a waterfall update of 200 slices x 1,000 heights from Java arrays against the same in C++");
 MVR_BENCH_RATIO(BM_DirectorUpcall, BM_CallbackDirect, 1.5,
                 "a director upcall to a Java-owned entity against its callback called directly");
 MVR_BENCH_RATIO(BM_DirectorUpcallLibraryOwned, BM_CallbackDirectLibraryOwned, 1.5,
                 "the same for an entity the library owns (held strongly)");
-MVR_BENCH_RATIO(BM_TextureCreateFromJava1024, BM_TextureCreateInCpp1024, 1.05,
-                "a 1024 x 1024 RGBA texture from a Java direct buffer against the same made in C++");
 MVR_BENCH_RATIO(BM_SumPinnedJavaArray1M, BM_SumPlainArray1M, 0, "a pinned Java array summed against a plain one");
 MVR_BENCH_RATIO(BM_NativeVectorAdd100kFromJava, BM_JavaVectorAdd100k, 0,
                 "vector-add natives from a Java loop against the add in Java");

@@ -444,7 +444,10 @@ bool PinSet::Add(jarray pArray, long long llNeeded) {
         RaiseJavaException(m_pEnv, JavaUnknownError, "too many array arguments");
         return false;
     }
-    if (pArray && static_cast<long long>(m_pEnv->GetArrayLength(pArray)) < llNeeded) {
+    // No Java array holds more than an int counts, and no operation may be
+    // handed sizes whose element count overflows one.
+    if (llNeeded > INT32_MAX ||
+        (pArray && static_cast<long long>(m_pEnv->GetArrayLength(pArray)) < llNeeded)) {
         RaiseJavaException(m_pEnv, JavaIndexOutOfBoundsException, "incorrect array size");
         return false;
     }

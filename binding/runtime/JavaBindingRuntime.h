@@ -99,6 +99,13 @@ bool CheckShaderConstantType(JNIEnv* pEnv, jint iType);
 bool CheckTextureFormat(JNIEnv* pEnv, jint iFormat);
 bool CheckFontStyle(JNIEnv* pEnv, jint iStyle);
 
+// The elements of an a x b block of array data sized from Java (widths,
+// heights, slice and point counts), computed without overflow: 0 when either
+// is not positive (the operation then reads nothing and refuses the sizes
+// itself). A product beyond what an int counts makes the pinned-array check
+// raise code 4 before anything is pinned.
+inline long long Product(long long a, long long b) { return a <= 0 || b <= 0 ? 0 : a * b; }
+
 // Element i of an array made by a new_ native (or element 0 of any other
 // address): otherwise std::out_of_range "vector index out of range".
 template <class T>
@@ -245,7 +252,9 @@ using ShortOutput = OutputArray<jshortArray, short>;
 
 // The float[] and int[] data parameters of one native. Each is first checked
 // against the element count the native will touch (code 4 "incorrect array
-// size" when it is shorter), all before any is pinned; then they are pinned
+// size" when it is shorter, and for any array, null too, when the count is
+// beyond what an int counts: sizes whose product overflows), all before any
+// is pinned; then they are pinned
 // in parameter order and released in parameter order. Null arrays pass null.
 class PinSet {
 public:

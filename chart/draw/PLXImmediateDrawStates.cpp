@@ -116,6 +116,9 @@ MVRRasterizerState* PLXRasterizerStates::GetCoplanarLinesState() {
     return PLXImmediateDraw::GetCoplanarLinesRasterizerState();
 }
 
+unsigned int PLXGlobalShaderConstants::SHADER_FLAG_LIGHTING = 0x10000u;
+unsigned int PLXGlobalShaderConstants::SHADER_FLAG_VERTEXCOLORS = 0x20000u;
+
 void PLXGlobalShaderConstants::SetMaterial(MVRMaterial& material) {
     if (MVRGlobalShaderConstants::ms_Singleton) MVRGlobalShaderConstants::ms_Singleton->SetMaterial(material);
 }

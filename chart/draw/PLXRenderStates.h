@@ -35,10 +35,14 @@ public:
     static MVRRasterizerState* GetCoplanarLinesState();     // the toolkit's coplanar-lines state
 };
 
+// Java may construct one (an empty object); everything is static.
 class PLXGlobalShaderConstants {
 public:
-    PLXGlobalShaderConstants() = delete;
     static void SetMaterial(MVRMaterial& material);
     // The "DiffuseTexture" constant.
     static MVRShaderConstant* GetDiffuseTexture();
+
+    // Shader flag values Java reads and may change; no library code reads them.
+    static unsigned int SHADER_FLAG_LIGHTING;       // 0x10000 at load
+    static unsigned int SHADER_FLAG_VERTEXCOLORS;   // 0x20000 at load
 };

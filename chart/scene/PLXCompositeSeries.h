@@ -50,6 +50,9 @@ public:
     void SetIsLineStrips(bool bStrips) { m_pLine->SetIsLineStrips(bStrips); }
     bool GetIsLineAntialiased() const { return m_pLine->GetIsAntialiased(); }
     void SetIsLineAntialiased(bool bAntiAliased) { m_pLine->SetIsAntialiased(bAntiAliased); }
+    // The two children, owned by the composite (never null).
+    PLXPoint3DSceneEntity* GetPointEntity() const { return m_pScatter; }
+    PLXLine3DSceneEntity* GetLineEntity() const { return m_pLine; }
 
     PLXPoint3DSceneEntity* m_pScatter;   // owned
     PLXLine3DSceneEntity* m_pLine;       // owned

@@ -15,6 +15,14 @@
 
 // A data range of one axis (the difference is the caller's, not computed).
 struct PLXAxisRange {
+    PLXAxisRange() : m_fMin(0.0f), m_fMax(0.0f), m_fDiff(0.0f) {}
+    PLXAxisRange(float fMin, float fMax, float fDiff) : m_fMin(fMin), m_fMax(fMax), m_fDiff(fDiff) {}
+    void Assign(float fMin, float fMax, float fDiff) {
+        m_fMin = fMin;
+        m_fMax = fMax;
+        m_fDiff = fDiff;
+    }
+
     float m_fMin;
     float m_fMax;
     float m_fDiff;

@@ -51,6 +51,8 @@ public:
     void SetDiffuseColor(const MVRColor4& color) { m_vDiffuseColor = color; }
     const MVRColor4& GetDiffuseColor() const { return m_vDiffuseColor; }
     std::string GetModelName() const { return m_strModelName; }
+    // The class name the type is registered under.
+    const char* GetObjectTypeName() const { return "PLXModelSceneEntity"; }
     // The instance while its model belongs to the model manager that exists
     // now (a shut-down deletes the manager's models).
     MVRModelInstance* GetModelInstance() const { return CurrentInstance(); }

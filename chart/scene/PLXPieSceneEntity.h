@@ -13,6 +13,8 @@ class PLXPieSceneEntity : public PLXSceneEntity {
 
 public:
     static const int s_iSelectionIds = 128;
+    // The class name the type is registered under.
+    static const char* GetObjectTypeName() { return "PLXPieSceneEntity"; }
 
     // With a selection manager, a helper of 128 ids for this entity (else
     // at its first selection draw with one).

@@ -1,5 +1,6 @@
 // The natives libmalvorn.so exports for Plexaro3DNativeJNI are exactly the
-// ones the table of natives lists: none missing, none extra.
+// ones the table of natives lists, all 1,995 of them: none missing, none
+// extra.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,9 @@ std::set<std::string> ExportedNames() {
 TEST(BindingExports, LibraryExportsExactlyTheNativesOfTheTable) {
     const std::set<std::string> expected = ExpectedNames();
     const std::set<std::string> exported = ExportedNames();
-    ASSERT_GT(expected.size(), 400u);
+    // The whole binding: every native of Plexaro3DNativeJNI.
+    EXPECT_EQ(expected.size(), 1995u);
+    EXPECT_EQ(exported.size(), 1995u);
     for (const std::string& name : expected) EXPECT_TRUE(exported.count(name)) << "not exported: " << name;
     for (const std::string& name : exported) EXPECT_TRUE(expected.count(name)) << "not in the table: " << name;
 }

@@ -307,6 +307,12 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     EXPECT_EQ(I("KindsRecord_m_uiColor_get", {r, nullptr}), -1);  // the bit pattern
     V("KindsRecord_m_uiCount_set", {r, nullptr, jlong(-1)});
     EXPECT_EQ(J("KindsRecord_m_uiCount_get", {r, nullptr}), 4294967295LL);  // zero-extended
+    // A writable static: no object; the set reaches the static itself (low
+    // 32 bits) and every later reader, zero-extended on the way out.
+    EXPECT_EQ(J("KindsRecord_s_uiShared_get"), 0x10000);
+    V("KindsRecord_s_uiShared_set", {jlong(0x1FFFFFFFEll)});
+    EXPECT_EQ(J("KindsRecord_s_uiShared_get"), 0xFFFFFFFEll);
+    V("KindsRecord_s_uiShared_set", {jlong(0x10000)});
     V("KindsRecord_m_bFlag_set", {r, nullptr, true});
     EXPECT_TRUE(Z("KindsRecord_m_bFlag_get", {r, nullptr}));
     V("KindsRecord_m_ucByte_set", {r, nullptr, jshort(0x1AB)});

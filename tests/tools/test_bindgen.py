@@ -141,5 +141,17 @@ class FieldKinds(unittest.TestCase):
         self.assertIn("unknown field kind 'widget'", err)
 
 
+class StaticValues(unittest.TestCase):
+    def test_a_get_and_a_set_per_name(self):
+        code, err, names = run({"main.table": HEAD.format(count=4) + "static Obj | uint | A B\n"})
+        self.assertEqual(code, 0, err)
+        self.assertEqual(names, ["Obj_A_set", "Obj_A_get", "Obj_B_set", "Obj_B_get"])
+
+    def test_only_primitive_kinds(self):
+        code, err, _ = run({"main.table": HEAD.format(count=2) + "static Obj | str | A\n"})
+        self.assertNotEqual(code, 0)
+        self.assertIn("static values: 'str' is not a primitive field kind", err)
+
+
 if __name__ == "__main__":
     unittest.main()

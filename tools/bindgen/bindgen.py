@@ -268,6 +268,10 @@ def read_row(table, section, word, rest):
         cls, names = columns(rest)
         for sname in names.split():
             add_static(table, section, cls, sname)
+    elif word == "static":
+        cls, kind, names = columns(rest)
+        for sname in names.split():
+            add_static_value(table, section, cls, kind, sname)
     elif word == "global":
         gname, kind = columns(rest)
         add_global(table, section, gname, kind)
@@ -558,6 +562,20 @@ def add_static(table, section, cls, sname):
     custom(table, section, "%s_%s_get" % (cls, sname), [], [], "jlong", "long",
            "    return mvrbind::ToHandle(&%s::%s);\n" % (cxx, sname))
     section["constants"].append(("%s::%s" % (cxx, sname), cxx))
+
+
+def add_static_value(table, section, cls, kind, sname):
+    # A writable static member of a primitive kind: CLASS_NAME_set stores the
+    # converted value into the static itself, CLASS_NAME_get reads it; no
+    # object, no guard.
+    if kind not in FIELD_PRIMS:
+        raise TableError("static values: %r is not a primitive field kind" % kind)
+    jt, jv, get, setx = FIELD_PRIMS[kind]
+    member = "%s::%s" % (table.cxx_type(cls), sname)
+    custom(table, section, "%s_%s_set" % (cls, sname), ["%s j_value" % jt], ["%s value" % jv], "void", "void",
+           "    %s = %s;\n" % (member, setx))
+    custom(table, section, "%s_%s_get" % (cls, sname), [], [], jt, jv,
+           "    return %s;\n" % get.format(f=member))
 
 
 def add_global(table, section, gname, kind):

@@ -30,4 +30,7 @@ struct KindsRecord {
     float m_fFirst;     // with m_fSecond, viewed as one MVRVector2
     float m_fSecond;
     int m_iContext;   // read and written by natives of the object context
+
+    // A writable static value (the `static` row kind).
+    static inline unsigned int s_uiShared = 0x10000u;
 };
