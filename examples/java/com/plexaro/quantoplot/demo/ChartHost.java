@@ -1,9 +1,9 @@
 package com.plexaro.quantoplot.demo;
 
-// What the demo's host program (examples/mvr_main.cpp) does in C++ for the
-// chart: the objects the Java binding does not reach yet (the pipeline's
-// clear colour) and writing the frame to a PNG file. The host registers
-// these natives before it runs WeatherChart.
+// What the demo's host program (examples/mvr_main.cpp) keeps in C++, as an
+// application's host does: the pipeline's clear colour, which no native
+// sets, and writing the frame to a PNG file (the EGL surface is the host's
+// too). The host registers these natives before it runs WeatherChart.
 final class ChartHost {
     private ChartHost() {}
 
