@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "BenchChart.h"
+#include "BenchJava.h"
 #include "BenchRatio.h"
 #include "binding/runtime/JavaBindingRuntime.h"
 #include "chart/scene/axis/PLXAxisCubeEntity.h"
@@ -38,30 +39,6 @@ namespace {
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 constexpr int kMajors = 50;
-
-// A JVM of its own, without -Xcheck:jni, with the binding's classes and the
-// benchmark's Java builder on its class path.
-JNIEnv* Env() {
-    static JNIEnv* s_pEnv = [] {
-        std::string strClassPath = std::string("-Djava.class.path=") + mvrtest::kJavaClassesApp +
-                                   ":" MVR_BINARY_DIR "/binding/java/classes:" MVR_BINARY_DIR "/bench/java";
-        std::string strLibrary = std::string("-Dmvr.library=") + MVR_LIBRARY_PATH;
-        JavaVMOption options[] = {{const_cast<char*>(strClassPath.c_str()), nullptr},
-                                  {const_cast<char*>(strLibrary.c_str()), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr}};
-        JavaVMInitArgs args = {};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
-        args.options = options;
-        JavaVM* pVM = nullptr;
-        void* pEnv = nullptr;
-        if (JNI_CreateJavaVM(&pVM, &pEnv, &args) != JNI_OK) std::abort();
-        JNIEnv* p = static_cast<JNIEnv*>(pEnv);
-        if (jclass pClass = mvrtest::FindEngineClass(p)) p->DeleteLocalRef(pClass);
-        return p;
-    }();
-    return s_pEnv;
-}
 
 // One engine and world holding both boxes; one of them is in the world at a
 // time.
@@ -104,7 +81,7 @@ public:
 private:
     // AxisBoxBuilder.build adds its cube to the world itself.
     PLXAxisCubeEntity* BuildInJava() {
-        JNIEnv* pEnv = Env();
+        JNIEnv* pEnv = mvrbench::JavaEnv();
         jclass pClass = pEnv->FindClass("com/plexaro/quantoplot/bench/AxisBoxBuilder");
         if (!pClass) return pEnv->ExceptionClear(), nullptr;
         const jmethodID pBuild = pEnv->GetStaticMethodID(pClass, "build", "(JI)J");
@@ -132,13 +109,6 @@ std::unique_ptr<Chart>& TheChart() {
     return s_pChart;
 }
 
-// The CPU time of the calling thread, in seconds.
-double ThreadSeconds() {
-    timespec t = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Each iteration draws a frame of the other box first (not timed), then the
 // timed frame of its own, so that both benchmarks run the same alternation.
 void Frames(benchmark::State& state, bool bJava) {
@@ -153,9 +123,9 @@ void Frames(benchmark::State& state, bool bJava) {
         chart.Show(pOther);
         chart.Frame();
         chart.Show(pMine);
-        const double fStart = ThreadSeconds();
+        const double fStart = mvrbench::ThreadSeconds();
         chart.Frame();
-        state.SetIterationTime(ThreadSeconds() - fStart);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
     }
 }
 void BM_AxisBoxFrameJavaBuilt(benchmark::State& state) { Frames(state, true); }

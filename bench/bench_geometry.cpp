@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchJava.h"
 #include "BenchRatio.h"
 #include "binding/runtime/JavaBindingRuntime.h"
 #include "chart/draw/PLXImmediateDraw.h"
@@ -41,46 +42,14 @@ namespace {
 
 constexpr int kVertices = 100000;
 
-// A JVM of its own, without -Xcheck:jni (which copies every pinned array).
-JNIEnv* Env() {
-    static JNIEnv* s_pEnv = [] {
-        std::string strClassPath = std::string("-Djava.class.path=") + mvrtest::kJavaClassesApp +
-                                   ":" MVR_BINARY_DIR "/binding/java/classes:" MVR_BINARY_DIR "/bench/java";
-        std::string strLibrary = std::string("-Dmvr.library=") + MVR_LIBRARY_PATH;
-        JavaVMOption options[] = {{const_cast<char*>(strClassPath.c_str()), nullptr},
-                                  {const_cast<char*>(strLibrary.c_str()), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr}};
-        JavaVMInitArgs args = {};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = 3;
-        args.options = options;
-        JavaVM* pVM = nullptr;
-        void* pEnv = nullptr;
-        if (JNI_CreateJavaVM(&pVM, &pEnv, &args) != JNI_OK) std::abort();
-        JNIEnv* p = static_cast<JNIEnv*>(pEnv);
-        if (jclass pClass = mvrtest::FindEngineClass(p)) p->DeleteLocalRef(pClass);
-        return p;
-    }();
-    return s_pEnv;
-}
-
-// The CPU time of the calling thread, in seconds: llvmpipe rasterises on
-// it (LP_NUM_THREADS=0) and the JNI calls run on it, so the load of a shared
-// machine does not enter the comparison.
-double ThreadSeconds() {
-    timespec t = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 // Runs one timed batch per iteration; false stops the benchmark.
 template <class F>
 void Timed(benchmark::State& state, F&& batch) {
     for (auto _ : state) {
-        const double fStart = ThreadSeconds();
+        const double fStart = mvrbench::ThreadSeconds();
         const bool bOk = batch();
         glFinish();
-        state.SetIterationTime(ThreadSeconds() - fStart);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - fStart);
         if (!bOk) break;
     }
     state.SetItemsProcessed(state.iterations() * kVertices);
@@ -106,7 +75,7 @@ struct Geometry {
     Geometry() : x(kVertices), y(kVertices), z(kVertices, 100.0f), colours(kVertices) {
         if (!context.Create(64, 64)) return;
         if (!mvrtest::RegisterBuiltPackages()) return;
-        JNIEnv* pEnv = Env();
+        JNIEnv* pEnv = mvrbench::JavaEnv();
         {
             mvrtest::LogCapture quiet;
             jstring pName = pEnv->NewStringUTF("PLXCallbacks");
@@ -166,7 +135,7 @@ struct Geometry {
     ~Geometry() {
         delete pLines;
         mvrtest::LogCapture quiet;
-        Java_com_android_malvorn_MalvornJNILIB_shutdown(Env(), nullptr);
+        Java_com_android_malvorn_MalvornJNILIB_shutdown(mvrbench::JavaEnv(), nullptr);
         context.Destroy();
     }
 };
@@ -183,7 +152,7 @@ bool Ready(benchmark::State& state) {
 }
 
 bool CallLoop(benchmark::State& state, jmethodID pMethod, jlong lArg = 0) {
-    JNIEnv* pEnv = Env();
+    JNIEnv* pEnv = mvrbench::JavaEnv();
     if (lArg != 0)
         pEnv->CallStaticVoidMethod(G().loop, pMethod, lArg, kVertices);
     else
@@ -265,7 +234,7 @@ void BM_LinesSetData100kCpp(benchmark::State& state) {
 void BM_LinesSetData100kCppOnJavaArrays(benchmark::State& state) {
     if (!Ready(state)) return;
     Geometry& g = G();
-    JNIEnv* pEnv = Env();
+    JNIEnv* pEnv = mvrbench::JavaEnv();
     Timed(state, [&] {
         auto* px = static_cast<float*>(pEnv->GetPrimitiveArrayCritical(g.jx, nullptr));
         auto* py = static_cast<float*>(pEnv->GetPrimitiveArrayCritical(g.jy, nullptr));
@@ -284,7 +253,7 @@ void BM_LinesSetData100kCppOnJavaArrays(benchmark::State& state) {
 void BM_LinesSetData100kFromJava(benchmark::State& state) {
     if (!Ready(state)) return;
     Geometry& g = G();
-    JNIEnv* pEnv = Env();
+    JNIEnv* pEnv = mvrbench::JavaEnv();
     const jlong lines = mvrbind::ToHandle(g.pLines);
     Timed(state, [&] {
         pEnv->CallStaticVoidMethod(g.loop, g.setData, lines, g.jx, g.jy, g.jz, g.jcolours, kVertices);

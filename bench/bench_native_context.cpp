@@ -72,15 +72,6 @@ jlong Handle(T& v) {
     return mvrbind::ToHandle(&v);
 }
 
-// The calling thread's CPU time in seconds: the loops run on this thread
-// (the JVM calls the natives on it), and time other processes of a shared
-// machine take from it is not counted.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // Each iteration runs the loop of another context first (untimed), then
 // its own (timed in the thread's CPU time): the subject and its reference
 // take turns, so that what a shared machine does to the caches falls on
@@ -91,9 +82,9 @@ void Interleaved(benchmark::State& state, int iKind, Loop loop) {
     const int iPartner = iKind == 0 ? 1 : 0;
     for (auto _ : state) {
         loop(iPartner);
-        const double t0 = ThreadSeconds();
+        const double t0 = mvrbench::ThreadSeconds();
         loop(iKind);
-        state.SetIterationTime(ThreadSeconds() - t0);
+        state.SetIterationTime(mvrbench::ThreadSeconds() - t0);
         if (pEnv->ExceptionCheck()) {
             pEnv->ExceptionDescribe();
             state.SkipWithError("a native raised");
