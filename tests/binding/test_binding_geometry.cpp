@@ -84,9 +84,7 @@ TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
         MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
         strRaised = TakeException();
         if (pResult) {
-            const char* p = pEnv->GetStringUTFChars(pResult, nullptr);
-            strFailures = p;
-            pEnv->ReleaseStringUTFChars(pResult, p);
+            strFailures = Utf8(pResult);
             pEnv->DeleteLocalRef(pResult);
         }
         strLog = log.Raw();

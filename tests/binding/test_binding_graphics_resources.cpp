@@ -145,9 +145,7 @@ TEST_P(JavaGraphicsResources, MadeUsedAndReleasedFromJava) {
         MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
         strRaised = TakeException();
         if (pResult) {
-            const char* p = pEnv->GetStringUTFChars(pResult, nullptr);
-            strFailures = p;
-            pEnv->ReleaseStringUTFChars(pResult, p);
+            strFailures = Utf8(pResult);
             pEnv->DeleteLocalRef(pResult);
         }
         strLog = log.Raw();
