@@ -87,6 +87,18 @@ public:
                                          instanceDeclaration.m_pPlatformDeclaration, iInstanceCount);
     }
     void Enable() { m_pVertexBuffer->SetAsSource(); }
+    // A writer's span of uiCount records in the vertex buffer's own CPU copy
+    // (the record type must be the buffer's stride), null when the room
+    // cannot be made; Commit(count) then makes the first count records the
+    // mesh's vertices and uploads them. Nothing is copied on the way.
+    template <class T>
+    T* BeginWrite(unsigned uiCount) {
+        if (m_pVertexBuffer == nullptr || BufferStride() != sizeof(T)) return nullptr;
+        return static_cast<T*>(m_pVertexBuffer->BeginWrite(uiCount));
+    }
+    void Commit(unsigned uiCount) {
+        if (m_pVertexBuffer) m_pVertexBuffer->Commit(uiCount);
+    }
     MVRPlatformVertexBuffer* GetVertexBuffer() { return m_pVertexBuffer; }
 
     bool m_bOwnsDeclaration;

@@ -95,6 +95,22 @@ public:
     virtual void Reserve(int iMoreVertices) = 0;
     virtual void CreateOnVRAM(void* pData, int iBytes) = 0;
     virtual void CreateAsStreamOutput(int iBytes) = 0;
+    // Lends a writer the buffer's CPU copy with room for uiVertices vertices,
+    // so that vertices are written once, in place: grows the copy when it is
+    // smaller (what it held is not kept then) and answers its first byte, or
+    // null when that room cannot be made. The writer fills it and calls
+    // Commit; nothing else may write the copy in between.
+    virtual void* BeginWrite(uint32_t uiVertices) {
+        if (uiVertices > m_uiCapacity) Reserve(static_cast<int>(uiVertices - m_uiCapacity));
+        return uiVertices <= m_uiCapacity ? Lock(MVR_LOCK_WRITE) : nullptr;
+    }
+    // Ends a write: the first uiVertices vertices (never more than the copy
+    // holds) become the buffer's vertices and go to the GPU.
+    virtual void Commit(uint32_t uiVertices) {
+        m_uiVertexCount = uiVertices < m_uiCapacity ? uiVertices : m_uiCapacity;
+        Lock(MVR_LOCK_WRITE);
+        Unlock();
+    }
     virtual ~MVRPlatformVertexBuffer() {}
 
     uint32_t m_uiVertexCount;   // vertices to draw; the GPU meshes write it

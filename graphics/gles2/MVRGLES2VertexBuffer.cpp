@@ -1,7 +1,9 @@
 #include "graphics/gles2/MVRGLES2VertexBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -227,6 +229,29 @@ void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
         const size_t uiRoom = static_cast<size_t>(m_uiCapacity) * m_uiStride;
         std::memcpy(m_pShadowData, pData, std::min(uiRoom, static_cast<size_t>(iBytes)));
     }
+}
+
+void* MVRGLES2VertexBuffer::BeginWrite(uint32_t uiVertices) {
+    m_LockMode = MVR_LOCK_WRITE;
+    if (uiVertices <= m_uiCapacity && (m_pShadowData != nullptr || uiVertices == 0)) return m_pShadowData;
+    // A GL buffer on the 32-bit target holds at most INT32_MAX bytes.
+    const uint64_t uiBytes = static_cast<uint64_t>(uiVertices) * m_uiStride;
+    uint8_t* pGrown = uiBytes <= INT32_MAX ? new (std::nothrow) uint8_t[static_cast<size_t>(uiBytes)] : nullptr;
+    if (pGrown == nullptr) {
+        MVRFatalError("MVRGLES2VertexBuffer::BeginWrite : no room for %u vertices of %u bytes", uiVertices,
+                      m_uiStride);
+        return nullptr;
+    }
+    delete[] m_pShadowData;
+    m_pShadowData = pGrown;
+    m_uiCapacity = uiVertices;
+    return m_pShadowData;
+}
+
+void MVRGLES2VertexBuffer::Commit(uint32_t uiVertices) {
+    m_uiVertexCount = std::min(uiVertices, m_uiCapacity);
+    m_LockMode = MVR_LOCK_WRITE;
+    Unlock();
 }
 
 void MVRGLES2VertexBuffer::CreateAsStreamOutput(int iBytes) {

@@ -66,6 +66,13 @@ public:
     // copy (as far as it has room; the CPU copy itself is uploaded as it is).
     void CreateOnVRAM(void* pData, int iBytes) override;
     void CreateAsStreamOutput(int iBytes) override;
+    // Grows the CPU copy without clearing it; a copy that cannot be made (or
+    // of more than INT32_MAX bytes) is logged and answered with null, and the
+    // buffer keeps what it had.
+    void* BeginWrite(uint32_t uiVertices) override;
+    // Uploads the vertices written into a GL buffer (made when there is none),
+    // into its present store when the size is unchanged.
+    void Commit(uint32_t uiVertices) override;
 
     uint32_t m_uiStride;
     MVRPlatformVertexDeclaration* m_pDeclaration;   // not owned

@@ -197,6 +197,46 @@ TEST_F(GLES2Buffers, UnlockUploadsOnlyAfterWritingAndNoMoreThanTheCopyHolds) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+TEST_F(GLES2Buffers, BeginWriteLendsTheCopyAndCommitUploadsWhatWasWritten) {
+    std::unique_ptr<MVRGLES2VertexBuffer> vb(
+        static_cast<MVRGLES2VertexBuffer*>(Factory()->CreateVertexBuffer(m_pDeclaration.get(), sizeof(Vertex))));
+    Vertex* p = static_cast<Vertex*>(vb->BeginWrite(3));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(static_cast<void*>(p), vb->m_pShadowData);   // the copy itself, no scratch
+    EXPECT_EQ(vb->m_uiCapacity, 3u);
+    p[0] = ClipVertex(-1, -1);
+    p[1] = ClipVertex(3, -1);
+    p[2] = ClipVertex(-1, 3);
+    vb->Commit(3);
+    EXPECT_EQ(vb->m_uiVertexCount, 3u);
+    ASSERT_NE(vb->m_uiBufferName, 0u);
+    vb->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
+    EXPECT_EQ(Left(), (Rgba{255, 0, 0, 255}));
+
+    // A smaller write keeps the copy and its room; only what is committed
+    // is drawn, never more than the copy holds.
+    Vertex* q = static_cast<Vertex*>(vb->BeginWrite(2));
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(vb->m_uiCapacity, 3u);
+    for (int i = 0; i < 3; ++i) q[i].rgba[1] = 255, q[i].rgba[0] = 0;
+    vb->Commit(7);
+    EXPECT_EQ(vb->m_uiVertexCount, 3u);
+    GLint size = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, vb->m_uiBufferName);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(size, 3 * 16);
+    vb->Render(MVR_RENDER_MODE_TRIANGLE_LIST);
+    EXPECT_EQ(Left(), (Rgba{0, 255, 0, 255}));
+
+    // Room that cannot be made is a logged null; the buffer keeps its vertices.
+    LogCapture capture;
+    EXPECT_EQ(vb->BeginWrite(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(capture.Count("MVRGLES2VertexBuffer::BeginWrite : no room for 4294967295 vertices of 16 bytes"), 1u);
+    EXPECT_EQ(vb->m_uiCapacity, 3u);
+    EXPECT_EQ(static_cast<void*>(vb->m_pShadowData), static_cast<void*>(p));
+}
+
 TEST_F(GLES2Buffers, ReserveDiscardsVerticesButKeepsIndices) {
     auto vb = ClientBuffer({ClipVertex(1, 2), ClipVertex(3, 4)});
     vb->Reserve(3);
