@@ -18,3 +18,14 @@ public:
     static bool s_bMemoryTrackingEnabled;
     static uint32_t s_uiTotalAllocatedMemory;
 };
+
+// Deletes what a raw owning member points at, then clears the member: for
+// the owning members whose type stays a raw pointer because other code reaches
+// them as one (owned members of a free type are std::unique_ptr). While the
+// object's destructor runs, the member still names it, as a singleton's
+// member does for whoever asks the singleton during the shut-down.
+template <class T>
+inline void MVRDeleteAndClear(T*& rpObject) {
+    delete rpObject;
+    rpObject = nullptr;
+}

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 
+#include "foundation/MVRMemory.h"
 #include "foundation/MVRVector.h"
 
 class MVRSelectionHelper;
@@ -127,8 +128,7 @@ public:
     // Not valid any more, the resource deleted.
     void reset() {
         m_bValid = false;
-        delete m_pResource;
-        m_pResource = nullptr;
+        MVRDeleteAndClear(m_pResource);
     }
 
     T* get() const { return m_pResource; }
@@ -142,8 +142,7 @@ private:
     void Rebuild(const Params& key) {
         m_Key = key;
         m_bValid = true;
-        delete m_pResource;
-        m_pResource = nullptr;
+        MVRDeleteAndClear(m_pResource);
         m_pResource = m_Factory(m_Key);
     }
 };

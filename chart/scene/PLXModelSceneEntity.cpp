@@ -5,6 +5,7 @@
 #include "engine/MVRModelManager.h"
 #include "foundation/MVRFileSystem.h"
 #include "foundation/MVRLog.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRDebugDraw.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRRenderPassType.h"
@@ -64,8 +65,7 @@ PLXModelSceneEntity::~PLXModelSceneEntity() {
     // The reference is released to the manager it was taken from only: a
     // later manager holds none of this entity's.
     const bool bHeld = m_pModelInstance != nullptr && CurrentInstance() != nullptr;
-    delete m_pModelInstance;
-    m_pModelInstance = nullptr;
+    MVRDeleteAndClear(m_pModelInstance);
     if (bHeld && !m_strModelName.empty()) MVRModelManager::ms_Singleton->Release(m_strModelName.c_str());
 }
 
@@ -74,8 +74,7 @@ MVRModelInstance* PLXModelSceneEntity::CurrentInstance() const {
 }
 
 void PLXModelSceneEntity::ReloadModel() {
-    delete m_pModelInstance;
-    m_pModelInstance = nullptr;
+    MVRDeleteAndClear(m_pModelInstance);
     if (m_strModelName.empty()) {
         m_BoundBox = MVRBBox(MVRVector3(0, 0, 0), MVRVector3(0, 0, 0));
         return;
