@@ -47,10 +47,8 @@ void PLXColumnsSceneEntity::TakeEffects() {
 }
 
 void PLXColumnsSceneEntity::OnEngineRestart() {
-    delete m_pColumnsMesh;
-    m_pColumnsMesh = nullptr;
-    delete m_pHeightMap;
-    m_pHeightMap = nullptr;
+    m_pColumnsMesh.reset();
+    m_pHeightMap.reset();
     m_iHeightMapSize = 0;
     m_vPackedFloatParams = MVRVector4(0.0f, 0.0f, 0.0f, 0.0f);
     m_pInstanceMesh = nullptr;
@@ -58,12 +56,9 @@ void PLXColumnsSceneEntity::OnEngineRestart() {
     PLXSceneEntity::OnEngineRestart();
 }
 
-PLXColumnsSceneEntity::~PLXColumnsSceneEntity() {
-    delete m_pHeightMap;
-    m_pHeightMap = nullptr;
-    delete m_pColumnsMesh;
-    m_pColumnsMesh = nullptr;
-}
+// The members go in reverse order of declaration: the height map, then the
+// columns mesh.
+PLXColumnsSceneEntity::~PLXColumnsSceneEntity() = default;
 
 void PLXColumnsSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, float* pScales, int* pColors, int iCount) {
     if (m_pWorld == nullptr) throw std::logic_error(kPLXSeriesNeedsWorld);
@@ -74,8 +69,7 @@ void PLXColumnsSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, float*
     if (static_cast<long long>(iCount) * static_cast<long long>(sizeof(PLXIndexedMeshInstance)) > INT_MAX)
         throw std::invalid_argument("PLXColumnsSceneEntity::UpdateMeshes: too many columns for one buffer");
 
-    delete m_pColumnsMesh;
-    m_pColumnsMesh = nullptr;
+    m_pColumnsMesh.reset();
     if (m_pInstanceMesh == nullptr) return;
 
     const MVRSelectionHelper* pHelper = EnsureSelectionHelper(iCount);
@@ -83,7 +77,7 @@ void PLXColumnsSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, float*
     const MVRVector3 dimensions = m_pWorld->GetWorldDimensions();
     const float fHalfW = dimensions.x / 2.0f, fHalfD = dimensions.z / 2.0f;
 
-    m_pColumnsMesh = new PLXPointsInstancesMesh(1.0f, m_pInstanceMesh);
+    m_pColumnsMesh = std::make_unique<PLXPointsInstancesMesh>(1.0f, m_pInstanceMesh);
     m_pColumnsMesh->SetVertexColor(m_iColor);
     int iCurrent = m_iColor;
     for (int i = 0; i < iCount; ++i) {
@@ -109,7 +103,7 @@ void PLXColumnsSceneEntity::UpdateHeightMap(int iSize, float* pData) {
         MVRTexture* pTexture =
             PLXImmediateDraw::CreateHeightmapTexture(static_cast<unsigned>(iSize), static_cast<unsigned>(iSize), pData, params);
         if (pTexture == nullptr) return;
-        m_pHeightMap = pTexture;
+        m_pHeightMap.reset(pTexture);
         m_iHeightMapSize = iSize;
         m_vPackedFloatParams = params;
         return;
@@ -119,13 +113,13 @@ void PLXColumnsSceneEntity::UpdateHeightMap(int iSize, float* pData) {
     if (iSize < m_iHeightMapSize)
         throw std::invalid_argument("PLXColumnsSceneEntity::UpdateHeightMap: the size is below the height map's size");
     MVRVector4 params = m_vPackedFloatParams;
-    if (PLXImmediateDraw::UpdateHeightmapTexture(m_pHeightMap, pData, params)) m_vPackedFloatParams = params;
+    if (PLXImmediateDraw::UpdateHeightmapTexture(m_pHeightMap.get(), pData, params)) m_vPackedFloatParams = params;
 }
 
 void PLXColumnsSceneEntity::BindHeightMap() {
     if (!m_bUseHeightMap) return;
     PLXImmediateDraw::SetPackedFloatParams(m_vPackedFloatParams);
-    PLXImmediateDraw::SetHeightmapTexture(m_pHeightMap);
+    PLXImmediateDraw::SetHeightmapTexture(m_pHeightMap.get());
 }
 
 void PLXColumnsSceneEntity::Render() {
@@ -141,7 +135,7 @@ void PLXColumnsSceneEntity::RenderRaw() {
     m_pColumnsMesh->DrawOpaque(m_pSelectionEffect, !DeviceHasInstancing());
 }
 
-PLXMesh* PLXColumnsSceneEntity::GetMesh() { return m_pColumnsMesh; }
+PLXMesh* PLXColumnsSceneEntity::GetMesh() { return m_pColumnsMesh.get(); }
 
 void PLXColumnsSceneEntity::SetOpacity(float fOpacity) {
     if (m_pColumnsMesh != nullptr) m_pColumnsMesh->SetOpacity(fOpacity);

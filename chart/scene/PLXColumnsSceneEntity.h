@@ -5,6 +5,8 @@
 // columns take their heights from a square height-map texture in the vertex
 // shader instead of from the data, and take no part in picking.
 
+#include <memory>
+
 #include "chart/scene/PLXSceneEntity.h"
 #include "foundation/MVRVector.h"
 
@@ -44,7 +46,7 @@ public:
     void OnEngineRestart() override;
     int GetKind() override { return 0; }
     PLXMesh* GetMesh() override;
-    MVRTexture* GetHeightMap() override { return m_pHeightMap; }
+    MVRTexture* GetHeightMap() override { return m_pHeightMap.get(); }
     // Applied to the current columns mesh; nothing without one.
     void SetOpacity(float fOpacity);
     void SetMaterial(const MVRMaterial& material) override;
@@ -57,14 +59,14 @@ public:
     int GetColor() const { return m_iColor; }
     void SetColor(int iArgb) { m_iColor = iArgb; }
 
-    PLXPointsInstancesMesh* m_pColumnsMesh;   // owned
+    std::unique_ptr<PLXPointsInstancesMesh> m_pColumnsMesh;
     MVRIndexedMesh* m_pInstanceMesh;          // borrowed template
     MVRShaderEffect* m_pEffect;
     MVRShaderEffect* m_pSelectionEffect;      // null in height-map mode
     float m_fInstanceSize;
     int m_iColor;                             // ARGB
     MVRVector4 m_vPackedFloatParams;
-    MVRTexture* m_pHeightMap;                 // owned
+    std::unique_ptr<MVRTexture> m_pHeightMap;
     bool m_bUseHeightMap;
     int m_iHeightMapSize;                     // the first UpdateHeightMap's size
 

@@ -173,7 +173,7 @@ TEST_P(SeriesChart, ColumnInstancesAreCentredAndSized) {
               static_cast<uint32_t>(pColumns->GetSelectionHelper()->EncodeSelectionID(2)));
 
     // Refusals change nothing.
-    PLXPointsInstancesMesh* pMesh = pColumns->m_pColumnsMesh;
+    PLXPointsInstancesMesh* pMesh = pColumns->m_pColumnsMesh.get();
     EXPECT_EQ(ErrorOf([&] { pColumns->UpdateMeshes(x, y, z, nullptr, nullptr, -2); }),
               "PLXColumnsSceneEntity::UpdateMeshes: the column count is negative");
     auto* pLoose = new PLXColumnsSceneEntity(false);
@@ -184,7 +184,7 @@ TEST_P(SeriesChart, ColumnInstancesAreCentredAndSized) {
     // Every series refuses with the same text.
     PLXPoint3DSceneEntity looseScatter;
     EXPECT_EQ(ErrorOf([&] { looseScatter.UpdateMeshes(x, y, z, nullptr, nullptr, 3); }), kPLXSeriesNeedsWorld);
-    EXPECT_EQ(pColumns->m_pColumnsMesh, pMesh);
+    EXPECT_EQ(pColumns->m_pColumnsMesh.get(), pMesh);
 }
 
 TEST_P(SeriesChart, ColumnsShowTheirColourLitSideBrighterAndArePicked) {
