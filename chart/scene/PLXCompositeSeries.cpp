@@ -4,17 +4,16 @@
 
 // --- Point-line ---------------------------------------------------------------
 
-PLXPointLine3DSceneEntity::PLXPointLine3DSceneEntity() : m_pScatter(new PLXPoint3DSceneEntity()), m_pLine(nullptr) {
-    AddChildEntityInternal(m_pScatter);
-    m_pLine = new PLXLine3DSceneEntity();
-    AddChildEntityInternal(m_pLine);
+PLXPointLine3DSceneEntity::PLXPointLine3DSceneEntity() : m_pScatter(std::make_unique<PLXPoint3DSceneEntity>()) {
+    AddChildEntityInternal(m_pScatter.get());
+    m_pLine = std::make_unique<PLXLine3DSceneEntity>();
+    AddChildEntityInternal(m_pLine.get());
 }
 
+// The scatter child goes first (members would go in the other order).
 PLXPointLine3DSceneEntity::~PLXPointLine3DSceneEntity() {
-    delete m_pScatter;
-    m_pScatter = nullptr;
-    delete m_pLine;
-    m_pLine = nullptr;
+    m_pScatter.reset();
+    m_pLine.reset();
 }
 
 void PLXPointLine3DSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pPointColors, int* pLineColors,
@@ -47,20 +46,19 @@ void PLXPointLine3DSceneEntity::SetStrokeColor(int iArgb) {
 
 // --- Impulse ------------------------------------------------------------------
 
-PLXImpulseSceneEntity::PLXImpulseSceneEntity() : m_pScatter(new PLXPoint3DSceneEntity()), m_pColumns(nullptr) {
+PLXImpulseSceneEntity::PLXImpulseSceneEntity() : m_pScatter(std::make_unique<PLXPoint3DSceneEntity>()) {
     m_pScatter->SetPointMarkerType(PLX_POINT_MARKER_TYPE_MESH);
     m_pScatter->SetPointMarkerMesh(PLXImmediateDraw::GetTemplateMesh(PLX_MESH_SPHERE));
-    AddChildEntityInternal(m_pScatter);
-    m_pColumns = new PLXColumnsSceneEntity(false);
+    AddChildEntityInternal(m_pScatter.get());
+    m_pColumns = std::make_unique<PLXColumnsSceneEntity>(false);
     m_pColumns->SetInstanceMesh(PLXImmediateDraw::GetTemplateMesh(PLX_MESH_CYLINDER));
-    AddChildEntityInternal(m_pColumns);
+    AddChildEntityInternal(m_pColumns.get());
 }
 
+// The scatter child goes first (members would go in the other order).
 PLXImpulseSceneEntity::~PLXImpulseSceneEntity() {
-    delete m_pScatter;
-    m_pScatter = nullptr;
-    delete m_pColumns;
-    m_pColumns = nullptr;
+    m_pScatter.reset();
+    m_pColumns.reset();
 }
 
 void PLXImpulseSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pPointColors, float* pSizes,

@@ -11,6 +11,8 @@
 // entity id after each data update, so that a picked point reports the
 // composite's id.
 
+#include <memory>
+
 #include "chart/scene/PLXColumnsSceneEntity.h"
 #include "chart/scene/PLXLine3DSceneEntity.h"
 #include "chart/scene/PLXPoint3DSceneEntity.h"
@@ -51,11 +53,11 @@ public:
     bool GetIsLineAntialiased() const { return m_pLine->GetIsAntialiased(); }
     void SetIsLineAntialiased(bool bAntiAliased) { m_pLine->SetIsAntialiased(bAntiAliased); }
     // The two children, owned by the composite (never null).
-    PLXPoint3DSceneEntity* GetPointEntity() const { return m_pScatter; }
-    PLXLine3DSceneEntity* GetLineEntity() const { return m_pLine; }
+    PLXPoint3DSceneEntity* GetPointEntity() const { return m_pScatter.get(); }
+    PLXLine3DSceneEntity* GetLineEntity() const { return m_pLine.get(); }
 
-    PLXPoint3DSceneEntity* m_pScatter;   // owned
-    PLXLine3DSceneEntity* m_pLine;       // owned
+    std::unique_ptr<PLXPoint3DSceneEntity> m_pScatter;
+    std::unique_ptr<PLXLine3DSceneEntity> m_pLine;
 };
 
 class PLXImpulseSceneEntity : public PLXSceneEntity {
@@ -88,6 +90,6 @@ public:
     int GetColumnColor() const { return m_pColumns->GetColor(); }
     void SetColumnColor(int iArgb) { m_pColumns->SetColor(iArgb); }
 
-    PLXPoint3DSceneEntity* m_pScatter;    // owned
-    PLXColumnsSceneEntity* m_pColumns;    // owned
+    std::unique_ptr<PLXPoint3DSceneEntity> m_pScatter;
+    std::unique_ptr<PLXColumnsSceneEntity> m_pColumns;
 };

@@ -36,8 +36,8 @@ protected:
 TEST_P(CompositeChart, PointLineShowsMarkersAndLineWithTheCompositesId) {
     auto* pSeries = Add(new PLXPointLine3DSceneEntity(), 7);
     ASSERT_EQ(pSeries->GetChildrenCountInternal(), 2u);
-    EXPECT_EQ(pSeries->GetChildInternal(0), pSeries->m_pScatter);
-    EXPECT_EQ(pSeries->GetChildInternal(1), pSeries->m_pLine);
+    EXPECT_EQ(pSeries->GetChildInternal(0), pSeries->m_pScatter.get());
+    EXPECT_EQ(pSeries->GetChildInternal(1), pSeries->m_pLine.get());
     EXPECT_EQ(pSeries->m_pLine->GetWorld(), m_pWorld);
 
     pSeries->SetStrokeColor(kGreen);
@@ -82,8 +82,8 @@ TEST_P(CompositeChart, PointLineShowsMarkersAndLineWithTheCompositesId) {
 TEST_P(CompositeChart, ImpulseMakesASphereAndAnUnscaledCylinderPerPoint) {
     auto* pSeries = Add(new PLXImpulseSceneEntity(), 7);
     ASSERT_EQ(pSeries->GetChildrenCountInternal(), 2u);
-    EXPECT_EQ(pSeries->GetChildInternal(0), pSeries->m_pScatter);
-    EXPECT_EQ(pSeries->GetChildInternal(1), pSeries->m_pColumns);
+    EXPECT_EQ(pSeries->GetChildInternal(0), pSeries->m_pScatter.get());
+    EXPECT_EQ(pSeries->GetChildInternal(1), pSeries->m_pColumns.get());
     EXPECT_EQ(pSeries->m_pScatter->GetPointMarkerType(), PLX_POINT_MARKER_TYPE_MESH);
     EXPECT_EQ(pSeries->m_pScatter->GetPointMarkerMesh(), D::GetTemplateMesh(PLX_MESH_SPHERE));
     EXPECT_EQ(pSeries->m_pColumns->GetInstanceMesh(), D::GetTemplateMesh(PLX_MESH_CYLINDER));
