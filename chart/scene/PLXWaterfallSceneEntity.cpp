@@ -13,6 +13,7 @@
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/draw/PLXRenderStates.h"
 #include "chart/scene/PLXSceneWorld.h"
+#include "foundation/MVRMemory.h"
 #include "engine/MVRCamera.h"
 #include "engine/MVRSelectionManager.h"
 #include "graphics/MVRFloatRange.h"
@@ -90,13 +91,9 @@ template void PopulateStrokeMesh<PLXPointsMesh>(PLXPointsMesh*, const float*, in
 PLXWaterfallSceneEntity::PLXWaterfallSceneEntity()
     : m_pFillMesh(nullptr),
       m_pStrokeMesh(nullptr),
-      m_pMarker(nullptr),
-      m_pSliceOffsetConstant(nullptr),
-      m_pPaletteParamsConstant(nullptr),
       m_pFillTexture(nullptr),
       m_pStrokeTexture(nullptr),
       m_pSelectedTexture(nullptr),
-      m_pSelectionMarks(nullptr),
       m_iSliceCount(0),
       m_fSliceStart(0.0f),
       m_fSliceEnd(0.0f),
@@ -116,14 +113,14 @@ PLXWaterfallSceneEntity::PLXWaterfallSceneEntity()
       m_pMarkerMesh(nullptr),
       m_bUpdated(false) {}
 
-PLXWaterfallSceneEntity::~PLXWaterfallSceneEntity() {
-    delete m_pFillMesh;
-    delete m_pStrokeMesh;
-    delete m_pMarker;
-    delete m_pSliceOffsetConstant;
-    delete m_pPaletteParamsConstant;
-    m_HeightTexture.reset();
-    delete[] m_pSelectionMarks;
+// The meshes first; then the members in reverse order of declaration: the
+// selection marks, the two constants, the height map.
+PLXWaterfallSceneEntity::~PLXWaterfallSceneEntity() { DeleteSliceMeshes(); }
+
+void PLXWaterfallSceneEntity::DeleteSliceMeshes() {
+    MVRDeleteAndClear(m_pFillMesh);
+    MVRDeleteAndClear(m_pStrokeMesh);
+    m_pMarker.reset();
 }
 
 void PLXWaterfallSceneEntity::SetStrokeProps(float fThickness, int iColor) {
@@ -149,9 +146,7 @@ void PLXWaterfallSceneEntity::UpdateMeshes(float* pX, float* pHeights, int iPoin
 
     // 1. Selection marks.
     if (m_pSelectionMarks == nullptr || m_iSliceCount != iSliceCount) {
-        delete[] m_pSelectionMarks;
-        m_pSelectionMarks = new unsigned char[static_cast<size_t>(iSliceCount) + 1];
-        std::memset(m_pSelectionMarks, 0, static_cast<size_t>(iSliceCount) + 1);
+        m_pSelectionMarks = std::make_unique<unsigned char[]>(static_cast<size_t>(iSliceCount) + 1);
     }
     // 2. Selection ids.
     // A helper replaced (perhaps at the same address) has another count.
@@ -168,9 +163,10 @@ void PLXWaterfallSceneEntity::UpdateMeshes(float* pX, float* pHeights, int iPoin
     const float fPreviousThickness = m_fSliceThickness;
     m_fSliceThickness = fSliceThickness;
     // 4. Constants.
-    if (m_pSliceOffsetConstant == nullptr) m_pSliceOffsetConstant = new MVRShaderConstant("WaterFallSliceOffsset", 16);
+    if (m_pSliceOffsetConstant == nullptr)
+        m_pSliceOffsetConstant = std::make_unique<MVRShaderConstant>("WaterFallSliceOffsset", 16);
     if (m_pPaletteParamsConstant == nullptr)
-        m_pPaletteParamsConstant = new MVRShaderConstant("WaterFallTexCoordCalcParams", 16);
+        m_pPaletteParamsConstant = std::make_unique<MVRShaderConstant>("WaterFallTexCoordCalcParams", 16);
     // 5. Heights.
     if (iTotal > 0) m_HeightTexture.update(pHeights, iPointsPerSlice, iSliceCount);
     else m_HeightTexture.reset();
@@ -181,25 +177,20 @@ void PLXWaterfallSceneEntity::UpdateMeshes(float* pX, float* pHeights, int iPoin
     if (!m_bUpdated || bRangeChanged || bThicknessChanged || (m_pMarker != nullptr) != bMarkersWanted) {
         m_bUpdated = true;
         const int iId = GetEntityId();
-        delete m_pFillMesh;
-        m_pFillMesh = nullptr;
+        DeleteSliceMeshes();
         if (m_ePaletteMode != PLX_WATERFALL_PALETTE_NONE && iPointsPerSlice > 1) {
             PLXImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_STRIP);
             PopulateSliceMesh(pX, iPointsPerSlice, fSliceThickness, bThick, iId);
             m_pFillMesh = PLXImmediateDraw::CreateSolidMesh();
         }
-        delete m_pStrokeMesh;
-        m_pStrokeMesh = nullptr;
         if ((iPointsPerSlice > 1 && m_fStrokeThickness > 0.0f) || (bThicknessChanged && iPointsPerSlice > 1)) {
             m_pStrokeMesh = new PLXLinesMesh(m_fStrokeThickness, true, true);
             PopulateStrokeMesh(m_pStrokeMesh, pX, iPointsPerSlice, m_iStrokeColor, m_fStrokeThickness,
                                fSliceThickness, bThick, iId, true);
             m_pStrokeMesh->Freeze();
         }
-        delete m_pMarker;
-        m_pMarker = nullptr;
         if (bMarkersWanted && iPointsPerSlice > 0) {
-            m_pMarker = new PLXPointMarker(m_eMarkerType, m_pMarkerTexture, m_pMarkerMesh, m_fMarkerSize);
+            m_pMarker = std::make_unique<PLXPointMarker>(m_eMarkerType, m_pMarkerTexture, m_pMarkerMesh, m_fMarkerSize);
             PopulateStrokeMesh(m_pMarker->GetMesh(), pX, iPointsPerSlice, m_iMarkerColor, m_fMarkerSize,
                                fSliceThickness, false, iId, false);
             m_pMarker->GetMesh()->Freeze();
@@ -235,17 +226,10 @@ void PLXWaterfallSceneEntity::SetMaterial(const MVRMaterial& material) {
 }
 
 void PLXWaterfallSceneEntity::OnEngineRestart() {
-    delete m_pFillMesh;
-    m_pFillMesh = nullptr;
-    delete m_pStrokeMesh;
-    m_pStrokeMesh = nullptr;
-    delete m_pMarker;
-    m_pMarker = nullptr;
+    DeleteSliceMeshes();
     m_HeightTexture.reset();
-    delete m_pSliceOffsetConstant;
-    m_pSliceOffsetConstant = nullptr;
-    delete m_pPaletteParamsConstant;
-    m_pPaletteParamsConstant = nullptr;
+    m_pSliceOffsetConstant.reset();
+    m_pPaletteParamsConstant.reset();
     m_pFillTexture = m_pStrokeTexture = m_pSelectedTexture = nullptr;
     m_pMarkerTexture = nullptr;
     m_pMarkerMesh = nullptr;
@@ -268,7 +252,7 @@ bool PLXWaterfallSceneEntity::isSliceSelected(int i) {
 
 void PLXWaterfallSceneEntity::DeselectAllSlices() {
     if (m_pSelectionMarks == nullptr) throw std::logic_error(kSliceBufferMessage);
-    std::memset(m_pSelectionMarks, 0, static_cast<size_t>(m_iSliceCount));
+    std::memset(m_pSelectionMarks.get(), 0, static_cast<size_t>(m_iSliceCount));
 }
 
 void PLXWaterfallSceneEntity::ConvertVertexIdToSliceIndexAndPointIndex(long long id, int& iSlice, int& iPoint) {
@@ -354,7 +338,7 @@ void PLXWaterfallSceneEntity::Render(int iPass) {
     if (m_pMarker != nullptr && m_fSliceThickness <= 0.0f && m_pFillMesh != nullptr) {
         for (int k = 0; k < iCount; ++k) {
             WriteSliceOffset(k, m_fSliceStart + static_cast<float>(k) * fStep, fClipMin, fClipMax);
-            if (SlicePalette(k) != nullptr) RenderSliceMarkers(m_pMarker, k);
+            if (SlicePalette(k) != nullptr) RenderSliceMarkers(m_pMarker.get(), k);
         }
     }
     MVRRasterizerState* pLines = PLXRasterizerStates::GetCoplanarLinesState();

@@ -10,6 +10,8 @@
 // position, clipped to the positive or negative heights, and are drawn back
 // to front for the world's main camera.
 
+#include <memory>
+
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXCachedResource.h"
 #include "chart/scene/PLXPointMarker.h"
@@ -119,16 +121,17 @@ public:
     void RenderStrokeSlice(PLXLinesMesh* pMesh, int iSlice);
     void RenderSliceMarkers(PLXPointMarker* pMarker, int iSlice);
 
+    // Owned, yet raw: the benchmarks reach the two meshes as raw pointers.
     PLXSolidMesh* m_pFillMesh;                 // owned
     PLXLinesMesh* m_pStrokeMesh;               // owned
-    PLXPointMarker* m_pMarker;                 // owned
+    std::unique_ptr<PLXPointMarker> m_pMarker;
     PLXHeightmapTextureResource m_HeightTexture;
-    MVRShaderConstant* m_pSliceOffsetConstant; // owned, "WaterFallSliceOffsset"
-    MVRShaderConstant* m_pPaletteParamsConstant; // owned, "WaterFallTexCoordCalcParams"
+    std::unique_ptr<MVRShaderConstant> m_pSliceOffsetConstant;   // "WaterFallSliceOffsset"
+    std::unique_ptr<MVRShaderConstant> m_pPaletteParamsConstant; // "WaterFallTexCoordCalcParams"
     MVRTexture* m_pFillTexture;                // not owned
     MVRTexture* m_pStrokeTexture;              // not owned
     MVRTexture* m_pSelectedTexture;            // not owned
-    unsigned char* m_pSelectionMarks;          // owned, one byte a slice
+    std::unique_ptr<unsigned char[]> m_pSelectionMarks;  // one byte a slice
     int m_iSliceCount;
     float m_fSliceStart, m_fSliceEnd;
     float m_fSliceThickness;
@@ -146,6 +149,8 @@ public:
     MVRIndexedMesh* m_pMarkerMesh;             // not owned
 
 private:
+    // Deletes the fill, stroke and marker meshes.
+    void DeleteSliceMeshes();
     void Render(int iPass);
     void WriteSliceOffset(int k, float z, float fClipMin, float fClipMax);
     MVRTexture* SlicePalette(int k) const;
