@@ -17,8 +17,9 @@ unsigned Channel(float f) {
     return static_cast<unsigned>(f * 255.0f);
 }
 
-MVRFont* MakeOverlayFont(const std::string& strName, unsigned uiSize) {
-    return new MVRFont(strName.c_str(), PLXOverlayFontPixelSize(uiSize), MVR_FONT_STYLE_REGULAR, MVR_FONT_ATLAS_PLAIN);
+std::unique_ptr<MVRFont> MakeOverlayFont(const std::string& strName, unsigned uiSize) {
+    return std::make_unique<MVRFont>(strName.c_str(), PLXOverlayFontPixelSize(uiSize), MVR_FONT_STYLE_REGULAR,
+                                     MVR_FONT_ATLAS_PLAIN);
 }
 
 }  // namespace
@@ -35,14 +36,11 @@ unsigned PLXOverlayColorWord(const MVRColor3& c) {
 
 // ---- frame rate ----
 
-PLXFpsEntity::PLXFpsEntity() : m_pFont(nullptr), m_strFontName("arial"), m_uiFontSize(32), m_TextColor(1, 1, 1) {}
+PLXFpsEntity::PLXFpsEntity() : m_strFontName("arial"), m_uiFontSize(32), m_TextColor(1, 1, 1) {}
 
-PLXFpsEntity::~PLXFpsEntity() { InvalidateFont(); }
+PLXFpsEntity::~PLXFpsEntity() = default;
 
-void PLXFpsEntity::InvalidateFont() {
-    delete m_pFont;
-    m_pFont = nullptr;
-}
+void PLXFpsEntity::InvalidateFont() { m_pFont.reset(); }
 
 void PLXFpsEntity::SetFontName(const char* pName) {
     const std::string strNew = pName ? pName : "";
@@ -92,15 +90,11 @@ PLXXyzGizmoEntity::PLXXyzGizmoEntity()
       m_strY("Y"),
       m_YColor(0, 1, 0),
       m_strZ("Z"),
-      m_ZColor(0, 0, 1),
-      m_pFont(nullptr) {}
+      m_ZColor(0, 0, 1) {}
 
-PLXXyzGizmoEntity::~PLXXyzGizmoEntity() { InvalidateFont(); }
+PLXXyzGizmoEntity::~PLXXyzGizmoEntity() = default;
 
-void PLXXyzGizmoEntity::InvalidateFont() {
-    delete m_pFont;
-    m_pFont = nullptr;
-}
+void PLXXyzGizmoEntity::InvalidateFont() { m_pFont.reset(); }
 
 void PLXXyzGizmoEntity::SetLabelsFontName(const char* pName) {
     const std::string strNew = pName ? pName : "";

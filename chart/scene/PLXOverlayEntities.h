@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "chart/scene/PLXSceneEntity.h"
@@ -34,7 +35,7 @@ public:
     void SetTextColor(float r, float g, float b) { m_TextColor = MVRColor3(r, g, b); }
     void InvalidateFont();
 
-    MVRFont* m_pFont;
+    std::unique_ptr<MVRFont> m_pFont;   // made by the first Render after it was dropped
     std::string m_strFontName;
     unsigned m_uiFontSize;
     MVRColor3 m_TextColor;
@@ -94,5 +95,5 @@ public:
     MVRColor3 m_YColor;
     std::string m_strZ;
     MVRColor3 m_ZColor;
-    MVRFont* m_pFont;
+    std::unique_ptr<MVRFont> m_pFont;   // made by the first Render after it was dropped
 };

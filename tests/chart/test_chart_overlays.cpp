@@ -158,11 +158,11 @@ TEST_F(ChartOverlays, FrameCounterDrawsOnlyWithItsSwitch) {
     EXPECT_GT(on.Count(Red, 0, 0, 40, 40), 5);   // digits at the 2D origin, in red
     EXPECT_EQ(on.Count(Green) + on.Count(Blue), 0);
 
-    MVRFont* pFont = fps.m_pFont;
+    MVRFont* pFont = fps.m_pFont.get();
     fps.SetFontSize(32);
     fps.SetFontName("arial");
     fps.SetTextColor(MVRColor3(0, 1, 0));
-    EXPECT_EQ(fps.m_pFont, pFont);
+    EXPECT_EQ(fps.m_pFont.get(), pFont);
     fps.SetFontSize(0);   // held to 1 when the font is made
     EXPECT_EQ(fps.m_pFont, nullptr);
     Draw(fps);
@@ -217,10 +217,10 @@ TEST_F(ChartOverlays, GizmoDrawsItsThreeAxesNearTheCorner) {
     EXPECT_EQ(gizmo.GetLabelZColor().r, 1.0f);
     EXPECT_EQ(gizmo.GetLabelZColor().g, 1.0f);
     EXPECT_EQ(gizmo.GetLabelZColor().b, 0.0f);
-    MVRFont* pFont = gizmo.m_pFont;
+    MVRFont* pFont = gizmo.m_pFont.get();
     gizmo.SetLabelsFontSize(6);
     gizmo.SetLabelsFontName("arial");
-    EXPECT_EQ(gizmo.m_pFont, pFont);
+    EXPECT_EQ(gizmo.m_pFont.get(), pFont);
     gizmo.SetLabelsFontSize(7);
     EXPECT_EQ(gizmo.m_pFont, nullptr);
 }
@@ -228,7 +228,7 @@ TEST_F(ChartOverlays, GizmoDrawsItsThreeAxesNearTheCorner) {
 TEST_F(ChartOverlays, OverlayTextsAndTheirPlaces) {
     PLXFpsEntity fps;
     RecordingFont* pFpsRecorder = nullptr;
-    fps.m_pFont = RecordingOverlayFont(pFpsRecorder);
+    fps.m_pFont.reset(RecordingOverlayFont(pFpsRecorder));
     fps.SetTextColor(1.0f, 0.0f, 0.0f);
     m_pCallbacks->SetDrawFps(true);
     Draw(fps);
@@ -242,7 +242,7 @@ TEST_F(ChartOverlays, OverlayTextsAndTheirPlaces) {
 
     PLXXyzGizmoEntity gizmo;
     RecordingFont* pRecorder = nullptr;
-    gizmo.m_pFont = RecordingOverlayFont(pRecorder);
+    gizmo.m_pFont.reset(RecordingOverlayFont(pRecorder));
     gizmo.SetOverrideEnableGizmo(true);
     gizmo.SetLabelZColor(0.0f, 0.0f, 1.0f);
     Draw(gizmo);
