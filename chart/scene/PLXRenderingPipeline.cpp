@@ -18,12 +18,11 @@ PLXRenderingPipeline::PLXRenderingPipeline(MVRSceneWorldInterface* pWorld, unsig
       m_pSelectionPass(nullptr),
       m_pCamera(nullptr),
       m_afClearColor{0.0f, 0.0f, 0.0f, 0.0f},
-      m_pOverlayTexture(nullptr),
       m_bOverrideViewport(false),
       m_OverrideViewport() {
     m_pCallBack = this;
 
-    m_pOverlayTexture = new MVRTexture();
+    m_pOverlayTexture = std::make_unique<MVRTexture>();
     if (MVRTextureManager* pTextures = MVRTextureManager::ms_Singleton)
         m_pOverlayTexture->m_pPointer = pTextures->CreateInternalTexture("textures//pxw.dds");
     m_pOverlayTexture->m_bLoaded = m_pOverlayTexture->m_pPointer != nullptr;   // the handle owns it
@@ -51,8 +50,7 @@ PLXRenderingPipeline::PLXRenderingPipeline(MVRSceneWorldInterface* pWorld, unsig
 }
 
 PLXRenderingPipeline::~PLXRenderingPipeline() {
-    delete m_pOverlayTexture;
-    m_pOverlayTexture = nullptr;
+    m_pOverlayTexture.reset();   // the overlay mark, then the selection manager
     delete MVRSelectionManager::ms_Singleton;
 }
 
@@ -139,7 +137,7 @@ void PLXRenderingPipeline::DrawWaterMark() {
     const float fTop = pTarget ? static_cast<float>(pTarget->m_iVirtualHeight) : fHeight;
     const float fBottom = fTop - fHeight;
 
-    MVRTexture* const apTextures[2] = {pTextures->GetWhite(), m_pOverlayTexture};
+    MVRTexture* const apTextures[2] = {pTextures->GetWhite(), m_pOverlayTexture.get()};
     for (MVRTexture* pTexture : apTextures) {
         pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(pTexture);
         MVRImmediateDraw::Begin(MVR_RENDER_MODE_TRIANGLE_STRIP);

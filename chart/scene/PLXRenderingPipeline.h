@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "chart/scene/PLXRenderPassInfo.h"
@@ -49,7 +50,7 @@ public:
     MVRSkyBoxPass* GetSkyBoxPass() const { return m_pSkyBoxPass; }
     MVRSelectionPass* GetSelectionPass() const override { return m_pSelectionPass; }
     MVRCamera* GetCamera() const { return m_pCamera; }
-    MVRTexture* GetOverlayTexture() const { return m_pOverlayTexture; }
+    MVRTexture* GetOverlayTexture() const { return m_pOverlayTexture.get(); }
 
     MVRDepthPass* m_pDepthPass;
     MVRForwardLightingPass* m_pForwardLightingPass;
@@ -57,7 +58,7 @@ public:
     MVRSelectionPass* m_pSelectionPass;
     MVRCamera* m_pCamera;          // the world's main camera; not owned
     float m_afClearColor[4];
-    MVRTexture* m_pOverlayTexture;  // owned
+    std::unique_ptr<MVRTexture> m_pOverlayTexture;
     bool m_bOverrideViewport;
     MVRViewPort m_OverrideViewport;
 };
