@@ -125,26 +125,24 @@ void MVRRenderingPipeline::SubmitPasses(std::vector<MVRSceneEntity*>& entities) 
 // Depth pass
 
 MVRDepthPass::MVRDepthPass(MVRRenderingPipeline* pPipeline, MVRSceneWorldInterface* pWorld)
-    : MVRRenderPass(pPipeline, MVR_RENDER_PASS_DEPTH), m_pDepthTarget(nullptr) {
+    : MVRRenderPass(pPipeline, MVR_RENDER_PASS_DEPTH) {
     m_pWorld = pWorld;
     int iWidth = 1, iHeight = 1;
     PrimarySize(iWidth, iHeight);
     const MVRGraphicsSubSystem* pDevice = Device();
     const eMVRTextureFormat format =
         pDevice && pDevice->m_bFloatTexturesSupported ? MVR_TEXTURE_FORMAT_R32F : MVR_TEXTURE_FORMAT_ARGB32;
-    m_pDepthTarget = new MVRDepthStencilTarget(iWidth, iHeight, format, 1, 0, 1, true);
+    m_pDepthTarget = std::make_unique<MVRDepthStencilTarget>(iWidth, iHeight, format, 1, 0, 1, true);
     MVRShaderConstant& depth = GlobalConstant(MVR_GSC_DEPTH_TEXTURE);
-    depth.SetTexture(m_pDepthTarget);
+    depth.SetTexture(m_pDepthTarget.get());
 }
 
 MVRDepthPass::~MVRDepthPass() {
     // "DepthTexture" must not keep pointing at the target deleted here.
     if (MVRGlobalShaderConstants::ms_Singleton) {
         MVRShaderConstant& depth = GlobalConstant(MVR_GSC_DEPTH_TEXTURE);
-        if (depth.m_pEntry && depth.m_pEntry->m_pTexture == m_pDepthTarget) depth.m_pEntry->m_pTexture = nullptr;
+        if (depth.m_pEntry && depth.m_pEntry->m_pTexture == m_pDepthTarget.get()) depth.m_pEntry->m_pTexture = nullptr;
     }
-    delete m_pDepthTarget;
-    m_pDepthTarget = nullptr;
 }
 
 void MVRDepthPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
@@ -155,7 +153,7 @@ void MVRDepthPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
     const MVRColor4 clearColor = pDevice->m_ClearColor;
     pDevice->m_ClearColor = MVRColor4(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX);
     pDevice->ResetSamplers();
-    pDevice->SetRenderTargets(0, nullptr, m_pDepthTarget, 0);
+    pDevice->SetRenderTargets(0, nullptr, m_pDepthTarget.get(), 0);
     pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
     pDevice->SetDepthStencilState(pDevice->m_DepthStencilStates[1]);
     if (m_pWorld) {
@@ -204,8 +202,6 @@ void MVRForwardLightingPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
 
 MVRSkyBoxPass::MVRSkyBoxPass(MVRRenderingPipeline* pPipeline, MVRSceneWorldInterface* pWorld)
     : MVRRenderPass(pPipeline, MVR_RENDER_PASS_SKYBOX),
-      m_pEffect(nullptr),
-      m_pBoxMesh(nullptr),
       m_SunShininessStrength(256.0f, 12.0f),
       m_SunDirection(-1.0f, -1.0f, 0.0f),
       m_SunColor(1.0f, 0.4f, 0.1f) {
@@ -214,18 +210,13 @@ MVRSkyBoxPass::MVRSkyBoxPass(MVRRenderingPipeline* pPipeline, MVRSceneWorldInter
     m_SunDirectionConstant.BindToName("SunDirection", 80);
     m_SunColorConstant.BindToName("SunColor", 80);
     m_SkyCubeTextureConstant.BindToName("SkyCubeTexture", 80);
-    m_pEffect = LoadPassEffect("skybox.fx");
-    m_pBoxMesh = new MVRIndexedMesh(0x11, m_pEffect, MVR_DATA_TYPE_UINT16);
+    m_pEffect.reset(LoadPassEffect("skybox.fx"));
+    m_pBoxMesh = std::make_unique<MVRIndexedMesh>(0x11, m_pEffect.get(), MVR_DATA_TYPE_UINT16);
     Create(3000.0f);
     m_SunDirection.Normalize();
 }
 
-MVRSkyBoxPass::~MVRSkyBoxPass() {
-    delete m_pBoxMesh;
-    m_pBoxMesh = nullptr;
-    delete m_pEffect;
-    m_pEffect = nullptr;
-}
+MVRSkyBoxPass::~MVRSkyBoxPass() = default;
 
 void MVRSkyBoxPass::Create(float fSize) {
     MVRCPUIndexedMesh box(0x11, MVR_DATA_TYPE_UINT16);
@@ -267,7 +258,7 @@ void MVRSkyBoxPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
     m_SunDirectionConstant.Set(MVRVector4(m_SunDirection.x, m_SunDirection.y, m_SunDirection.z, 0.0f));
     m_SunColorConstant.Set(MVRVector4(m_SunColor.r, m_SunColor.g, m_SunColor.b, 1.0f));
     m_SkyCubeTextureConstant.SetTexture(m_pWorld->GetSkyTexture());
-    if (pDevice->m_pActiveEffect != m_pEffect) m_pEffect->Activate();
+    if (pDevice->m_pActiveEffect != m_pEffect.get()) m_pEffect->Activate();
 
     // The camera turns but never moves relative to the box.
     MVRGlobalShaderConstants& g = *MVRGlobalShaderConstants::ms_Singleton;
@@ -307,28 +298,20 @@ void MVRGuiPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
 // Selection pass
 
 MVRSelectionPass::MVRSelectionPass(MVRRenderingPipeline* pPipeline, MVRSceneWorldInterface* pWorld)
-    : MVRRenderPass(pPipeline, MVR_RENDER_PASS_SELECTION),
-      m_pColorTarget(nullptr),
-      m_pDepthTarget(nullptr),
-      m_pEffect(nullptr) {
+    : MVRRenderPass(pPipeline, MVR_RENDER_PASS_SELECTION) {
     m_pWorld = pWorld;
-    m_pEffect = LoadPassEffect("selection.fx");
+    m_pEffect.reset(LoadPassEffect("selection.fx"));
     int iWidth = 1, iHeight = 1;
     PrimarySize(iWidth, iHeight);
     OnResize(static_cast<unsigned int>(iWidth), static_cast<unsigned int>(iHeight));
 }
 
-MVRSelectionPass::~MVRSelectionPass() {
-    ReleaseTargets();
-    delete m_pEffect;
-    m_pEffect = nullptr;
-}
+// The targets, then the effect.
+MVRSelectionPass::~MVRSelectionPass() { ReleaseTargets(); }
 
 void MVRSelectionPass::ReleaseTargets() {
-    delete m_pColorTarget;
-    m_pColorTarget = nullptr;
-    delete m_pDepthTarget;
-    m_pDepthTarget = nullptr;
+    m_pColorTarget.reset();
+    m_pDepthTarget.reset();
 }
 
 void MVRSelectionPass::OnResize(unsigned int uiWidth, unsigned int uiHeight) {
@@ -359,9 +342,9 @@ void MVRSelectionPass::OnResize(unsigned int uiWidth, unsigned int uiHeight) {
     } else {
         ReleaseTargets();
         const int iWidth = static_cast<int>(uiWidth), iHeight = static_cast<int>(uiHeight);
-        m_pColorTarget = new MVRRenderTarget(iWidth, iHeight, MVR_TEXTURE_FORMAT_ARGB32, 1);
-        m_pDepthTarget = new MVRDepthStencilTarget(iWidth, iHeight, static_cast<eMVRTextureFormat>(0x40), 1, 0, 1,
-                                                   false);
+        m_pColorTarget = std::make_unique<MVRRenderTarget>(iWidth, iHeight, MVR_TEXTURE_FORMAT_ARGB32, 1);
+        m_pDepthTarget = std::make_unique<MVRDepthStencilTarget>(iWidth, iHeight, static_cast<eMVRTextureFormat>(0x40),
+                                                                 1, 0, 1, false);
     }
     UpdateViewport();
 }
@@ -369,8 +352,8 @@ void MVRSelectionPass::OnResize(unsigned int uiWidth, unsigned int uiHeight) {
 void MVRSelectionPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
     MVRGraphicsSubSystem* pDevice = Device();
     if (m_pColorTarget) {
-        MVRRenderTarget* apTargets[1] = {m_pColorTarget};
-        pDevice->SetRenderTargets(1, apTargets, m_pDepthTarget, 0);
+        MVRRenderTarget* apTargets[1] = {m_pColorTarget.get()};
+        pDevice->SetRenderTargets(1, apTargets, m_pDepthTarget.get(), 0);
     } else {
         pDevice->RestoreToPrimaryTarget();
     }
@@ -384,7 +367,7 @@ void MVRSelectionPass::SubmitRendering(std::vector<MVRSceneEntity*>&) {
     const MVRColor4 clearColor = pDevice->m_ClearColor;
     pDevice->m_ClearColor = MVRColor4(0.0f, 0.0f, 0.0f, 0.0f);
     pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
-    if (pDevice->m_pActiveEffect != m_pEffect) m_pEffect->Activate();
+    if (pDevice->m_pActiveEffect != m_pEffect.get()) m_pEffect->Activate();
     if (m_pWorld) {
         MVRCamera* pCamera = m_pWorld->GetMainCamera();
         pCamera->Activate();

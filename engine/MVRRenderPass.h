@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "foundation/MVRColor.h"
@@ -114,7 +115,7 @@ public:
     // The depth target keeps its creation size.
     void OnResize(unsigned int, unsigned int) override {}
 
-    MVRDepthStencilTarget* m_pDepthTarget;   // owned
+    std::unique_ptr<MVRDepthStencilTarget> m_pDepthTarget;
 };
 
 // The world lit by the lighting manager, once per lighting context, on the
@@ -143,12 +144,12 @@ public:
     void SubmitRendering(std::vector<MVRSceneEntity*>& entities) override;
     void OnResize(unsigned int uiWidth, unsigned int uiHeight) override;
 
-    MVRShaderEffect* m_pEffect;              // owned
+    std::unique_ptr<MVRShaderEffect> m_pEffect;
     MVRShaderConstant m_SunShininessStrengthConstant;
     MVRShaderConstant m_SunDirectionConstant;
     MVRShaderConstant m_SunColorConstant;
     MVRShaderConstant m_SkyCubeTextureConstant;
-    MVRIndexedMesh* m_pBoxMesh;              // owned
+    std::unique_ptr<MVRIndexedMesh> m_pBoxMesh;   // drawn with m_pEffect: deleted first
     MVRVector2 m_SunShininessStrength;
     MVRVector3 m_SunDirection;
     MVRColor3 m_SunColor;
@@ -180,7 +181,7 @@ public:
     // cannot be allocated, is refused with a log line and everything stays.
     void OnResize(unsigned int uiWidth, unsigned int uiHeight) override;
 
-    MVRRenderTarget* GetRenderTarget() { return m_pColorTarget; }
+    MVRRenderTarget* GetRenderTarget() { return m_pColorTarget.get(); }
     // The id at (x, y), x from the left and y from the top edge; 0 on the
     // last column and row of the viewport and beyond, and outside the copy.
     unsigned int ReadPixel(unsigned int uiX, unsigned int uiY);
@@ -189,9 +190,9 @@ public:
     bool ReadPixels(int iX, int iY, int iWidth, int iHeight, int* pOut);
 
     MVRImage m_SelectionImage;                 // rows bottom first, 4 bytes a pixel
-    MVRRenderTarget* m_pColorTarget;           // owned
-    MVRDepthStencilTarget* m_pDepthTarget;     // owned
-    MVRShaderEffect* m_pEffect;                // owned
+    std::unique_ptr<MVRRenderTarget> m_pColorTarget;
+    std::unique_ptr<MVRDepthStencilTarget> m_pDepthTarget;
+    std::unique_ptr<MVRShaderEffect> m_pEffect;
 
 private:
     void ReleaseTargets();

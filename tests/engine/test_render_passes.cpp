@@ -100,7 +100,7 @@ TEST_F(RenderPasses, TheDepthPassDrawsIntoItsOwnTargetAndPublishesItWithNearerGe
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &iBound);
     EXPECT_EQ(iBound, 0);
     MVRShaderConstant& published = MVRGlobalShaderConstants::ms_Singleton->m_Constants[MVR_GSC_DEPTH_TEXTURE];
-    ASSERT_EQ(published.m_pEntry->m_pTexture, pDepth->m_pDepthTarget);
+    ASSERT_EQ(published.m_pEntry->m_pTexture, pDepth->m_pDepthTarget.get());
     EXPECT_EQ(pDepth->m_pDepthTarget->GetWidth(), static_cast<unsigned>(m_iWidth));
     const auto* pTarget = static_cast<const MVRGLES2DepthStencilTarget*>(published.m_pEntry->m_pTexture->m_pPointer);
     ASSERT_NE(pTarget->m_uiFramebuffer, 0u);
@@ -157,7 +157,7 @@ TEST_F(RenderPasses, TheDepthPassDrawsIntoItsOwnTargetAndPublishesItWithNearerGe
     {
         Pipeline other;
         other.AddRenderPass(MVR_RENDER_PASS_DEPTH, new MVRDepthPass(&other, &m_World));
-        EXPECT_NE(published.m_pEntry->m_pTexture, pDepth->m_pDepthTarget);
+        EXPECT_NE(published.m_pEntry->m_pTexture, pDepth->m_pDepthTarget.get());
     }
     EXPECT_EQ(published.m_pEntry->m_pTexture, nullptr);
 }
