@@ -64,8 +64,6 @@ MVRVector3 OnBillboard(const MVRVector3& o, const MVRVector3& up, float fRow, co
 MVRTextureFont::MVRTextureFont(Empty)
     : m_uiCellSize(0),
       m_fScale(1.0f),
-      m_pGPUMesh(nullptr),
-      m_pTexture(nullptr),
       m_Metrics(),
       m_CurrentVertex(),
       m_CPUMesh(TextLayout(), MVR_DATA_TYPE_UINT16),
@@ -91,12 +89,8 @@ MVRTextureFont::MVRTextureFont(MVRTexture* pTexture, unsigned uiCellSize, const 
     Initialize(pTexture, uiCellSize, pMetrics);
 }
 
-MVRTextureFont::~MVRTextureFont() {
-    delete m_pGPUMesh;
-    m_pGPUMesh = nullptr;
-    delete m_pTexture;
-    m_pTexture = nullptr;
-}
+// The GPU batch, then the texture.
+MVRTextureFont::~MVRTextureFont() { m_pGPUMesh.reset(); }
 
 void MVRTextureFont::Initialize(const char* pTextureFile, const char* pMetricsFile) {
     MVRTexture* pTexture = new MVRTexture();
@@ -120,11 +114,10 @@ void MVRTextureFont::Initialize(const char* pTextureFile, const char* pMetricsFi
 }
 
 bool MVRTextureFont::MakeGPUMesh() {
-    delete m_pGPUMesh;
-    m_pGPUMesh = nullptr;
+    m_pGPUMesh.reset();
     MVRVertexDeclaration* pDeclaration = MVRText::GetVertexDeclaration();
     if (!MVRGraphicsFactory::ms_Singleton || !pDeclaration) return false;
-    m_pGPUMesh = new MVRIndexedMesh(pDeclaration, MVR_DATA_TYPE_UINT16);
+    m_pGPUMesh = std::make_unique<MVRIndexedMesh>(pDeclaration, MVR_DATA_TYPE_UINT16);
     m_pGPUMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
     m_uiGPUSession = MVRText::GetSession();
     return true;
@@ -136,8 +129,7 @@ void MVRTextureFont::Initialize(MVRTexture* pTexture, unsigned uiCellSize, const
     MakeGPUMesh();
     m_bBillboard = false;
     m_iFirstCharacter = 32;
-    if (m_pTexture != pTexture) delete m_pTexture;
-    m_pTexture = pTexture;
+    if (m_pTexture.get() != pTexture) m_pTexture.reset(pTexture);
     m_uiCellSize = uiCellSize;
     m_CurrentVertex.m_uiColor = 0xFFFFFFFFu;
     m_CurrentVertex.m_fZ = 0.0f;
@@ -292,7 +284,7 @@ void MVRTextureFont::End() {
     const unsigned uiCount = m_pGPUMesh->GetVertexBuffer()->m_uiVertexCount;
     if (uiCount == 0) return;
 
-    pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(m_pTexture);
+    pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(m_pTexture.get());
     MVRText::SetAtlasSize(static_cast<float>(m_pTexture->GetWidth()));
     if (m_bBillboard) {
         // Billboard positions are in world space already.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/MVRVector.h"
 #include "graphics/MVRCPUIndexedMesh.h"
@@ -67,14 +68,14 @@ public:
     float GetTextWidth(const char* pText) const;
     float GetCharacterWidth(char c) const;
     float GetCharacterHeight(char c) const;
-    MVRTexture* GetTexture() const { return m_pTexture; }
+    MVRTexture* GetTexture() const { return m_pTexture.get(); }
     // MVR_ASCII_BILLBOARD after BeginBillboard, MVR_ASCII_SCREEN_SPACE after Begin.
     virtual int GetAsciiShaderFeatures() const;
 
     uint32_t m_uiCellSize;
     float m_fScale;
-    MVRIndexedMesh* m_pGPUMesh;   // owned; null while no graphics factory exists
-    MVRTexture* m_pTexture;       // owned; null for a page made without a device
+    std::unique_ptr<MVRIndexedMesh> m_pGPUMesh;   // null while no graphics factory exists
+    std::unique_ptr<MVRTexture> m_pTexture;       // null for a page made without a device
     MVRGlyphMetrics m_Metrics[256];
     TextVertex m_CurrentVertex;   // m_uiColor: bytes R, G, B, A
     MVRCPUIndexedMesh m_CPUMesh;
