@@ -9,17 +9,14 @@
 #include "graphics/MVRPrimaryTarget.h"
 
 MVRFont::MVRFont(const char* pFaceName, unsigned uiSize, eMVRFontStyle style, eMVRFontAtlasFlags flags)
-    : m_pPlatformFont(nullptr), m_AtlasFlags(flags), m_strFaceName(pFaceName ? pFaceName : ""), m_uiSize(uiSize) {
+    : m_AtlasFlags(flags), m_strFaceName(pFaceName ? pFaceName : ""), m_uiSize(uiSize) {
     if (flags == MVR_FONT_ATLAS_DISTANCE_FIELD)
-        m_pPlatformFont = new MVRSignedDistanceFieldFreeTypeFont(pFaceName, uiSize, style);
+        m_pPlatformFont = std::make_unique<MVRSignedDistanceFieldFreeTypeFont>(pFaceName, uiSize, style);
     else
-        m_pPlatformFont = new MVRFreeTypeFont(pFaceName, uiSize, style, flags == MVR_FONT_ATLAS_MIPMAPPED);
+        m_pPlatformFont = std::make_unique<MVRFreeTypeFont>(pFaceName, uiSize, style, flags == MVR_FONT_ATLAS_MIPMAPPED);
 }
 
-MVRFont::~MVRFont() {
-    delete m_pPlatformFont;
-    m_pPlatformFont = nullptr;
-}
+MVRFont::~MVRFont() = default;
 
 void MVRFont::RenderText(const char* pText, unsigned uiColor, float fX, float fY, const MVRVector4& vVector) {
     m_pPlatformFont->RenderText(pText, uiColor, fX, fY, vVector);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "foundation/MVRVector.h"
@@ -59,7 +60,7 @@ public:
 
     unsigned GetSize() const { return m_uiSize; }
     std::string GetFaceName() const { return m_strFaceName; }
-    MVRPlatformFont* GetPlatformFont() const { return m_pPlatformFont; }
+    MVRPlatformFont* GetPlatformFont() const { return m_pPlatformFont.get(); }
 
     void RenderText(const char* pText, unsigned uiColor, float fX, float fY, const MVRVector4& vVector);
     void RenderTextEx(const char* pText, const char* pSuffix, unsigned uiColor, float fX, float fY,
@@ -92,7 +93,7 @@ public:
     static void EnterScreenSpaceMode();
     static void ExitScreenSpaceMode();
 
-    MVRPlatformFont* m_pPlatformFont;   // owned
+    std::unique_ptr<MVRPlatformFont> m_pPlatformFont;
     eMVRFontAtlasFlags m_AtlasFlags;
     std::string m_strFaceName;
     uint32_t m_uiSize;

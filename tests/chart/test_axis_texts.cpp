@@ -64,9 +64,8 @@ protected:
     void SetUp() override {
         StartToolkit(Caps::ES3);
         m_pFont = new MVRFont("arial", 6);
-        delete m_pFont->m_pPlatformFont;
         m_pRecorder = new RecordingFont();
-        m_pFont->m_pPlatformFont = m_pRecorder;
+        m_pFont->m_pPlatformFont.reset(m_pRecorder);
         m_pRecorder->iProjectionBase = Globals().m_MatrixStacks[MVR_MATRIX_MODE_PROJECTION].m_iTop;
         for (PLXAxisDescriptor* d : {&m_P, &m_Q}) {
             d->m_bIsLabelCullingEnabled = false;

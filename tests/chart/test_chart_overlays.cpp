@@ -128,9 +128,8 @@ public:
 // A font whose drawing is recorded.
 MVRFont* RecordingOverlayFont(RecordingFont*& pRecorder) {
     MVRFont* pFont = new MVRFont("arial", 8);
-    delete pFont->m_pPlatformFont;
     pRecorder = new RecordingFont();
-    pFont->m_pPlatformFont = pRecorder;
+    pFont->m_pPlatformFont.reset(pRecorder);
     return pFont;
 }
 
