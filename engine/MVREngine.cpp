@@ -76,12 +76,8 @@ void MVREngine::init(const MVREngineConfig& config) {
 }
 
 MVREngine::~MVREngine() {
-    if (MVRProfilingManager::ms_Singleton) {
-        delete MVRProfilingManager::ms_Singleton;
-        MVRProfilingManager::ms_Singleton = nullptr;
-    }
-    delete m_pCallbacks;
-    m_pCallbacks = nullptr;
+    MVRDeleteAndClear(MVRProfilingManager::ms_Singleton);
+    MVRDeleteAndClear(m_pCallbacks);
     // An engine made without start-up has nothing else to stop.
     if (!m_bStarted) {
         MVREngineThread::Release();

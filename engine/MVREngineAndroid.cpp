@@ -3,6 +3,7 @@
 #include "engine/MVREngineCallbacks.h"
 #include "engine/MVRInput.h"
 #include "engine/MVRText.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 
@@ -41,14 +42,12 @@ void MVREngineAndroid::Release() {
     MVRText::Shutdown();
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     if (pDevice) pDevice->SetPrimaryTarget(nullptr);
-    delete m_pPrimaryTarget;
-    m_pPrimaryTarget = nullptr;
+    MVRDeleteAndClear(m_pPrimaryTarget);
     if (pDevice) {
         pDevice->PreDestruct();
         pDevice->ShutDown();
         delete pDevice;
         MVRGraphicsSubSystem::ms_Singleton = nullptr;
     }
-    delete MVRMouse::ms_Singleton;
-    MVRMouse::ms_Singleton = nullptr;
+    MVRDeleteAndClear(MVRMouse::ms_Singleton);
 }

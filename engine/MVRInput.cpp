@@ -1,6 +1,7 @@
 #include "engine/MVRInput.h"
 
 #include "foundation/MVRLog.h"
+#include "foundation/MVRMemory.h"
 #include "foundation/MVRTimer.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRPrimaryTarget.h"
@@ -129,10 +130,8 @@ void MVRKeyboard::Init() {
 }
 
 void MVRKeyboard::CleanUp() {
-    delete m_pVKeynames;
-    m_pVKeynames = nullptr;
-    delete m_pVKtoAsciiMap;
-    m_pVKtoAsciiMap = nullptr;
+    MVRDeleteAndClear(m_pVKeynames);
+    MVRDeleteAndClear(m_pVKtoAsciiMap);
 }
 
 const char* MVRKeyboard::GetKeyName(unsigned long ulCode) {

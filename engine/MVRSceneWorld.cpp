@@ -1,6 +1,7 @@
 #include "engine/MVRSceneWorld.h"
 
 #include "engine/MVRText.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRDebugDraw.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -46,10 +47,7 @@ MVRSceneWorld::MVRSceneWorld(const MVRSceneWorld& other)
     if (other.m_pCameraController) m_pCameraController = &m_CameraController;
 }
 
-MVRSceneWorld::~MVRSceneWorld() {
-    delete m_pSkyTexture;
-    m_pSkyTexture = nullptr;
-}
+MVRSceneWorld::~MVRSceneWorld() { MVRDeleteAndClear(m_pSkyTexture); }
 
 void MVRSceneWorld::SetDefaults() {
     m_MainCamera.Init(MVRVector3(0.0f, 0.0f, 0.0f), 0.0f, 0.0f, 0.0f);
@@ -63,8 +61,7 @@ void MVRSceneWorld::SetDefaults() {
 }
 
 void MVRSceneWorld::OnRTU() {
-    delete m_pSkyTexture;
-    m_pSkyTexture = nullptr;
+    MVRDeleteAndClear(m_pSkyTexture);
     MVRTextureManager* pTextures = MVRTextureManager::ms_Singleton;
     if (!pTextures) return;
     MVRTexture* pSky = new MVRTexture();

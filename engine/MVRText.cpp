@@ -9,6 +9,7 @@
 #include <cfloat>
 
 #include "engine/MVRTextureFont.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRCPUIndexedMesh.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -169,13 +170,11 @@ void MVRText::Shutdown() {
         if (g_MVRFreeTypelibrary == library) g_MVRFreeTypelibrary = nullptr;
         ReleaseFreeTypeLibrary(library);
     }
-    delete m_pDefaultFont;
-    m_pDefaultFont = nullptr;
+    MVRDeleteAndClear(m_pDefaultFont);
     DeleteDeclaration(m_pVertexDeclaration);
     DeleteDeclaration(m_pQuadDeclaration);
     DeleteDeclaration(m_pCompoundDeclaration);
-    delete m_pQuadMesh;
-    m_pQuadMesh = nullptr;
+    MVRDeleteAndClear(m_pQuadMesh);
     for (auto& entry : m_AsciiShadersMap) delete entry.second;
     m_AsciiShadersMap.clear();
     // The registry entries go with the graphics device.
