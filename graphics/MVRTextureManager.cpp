@@ -114,10 +114,10 @@ MVRTextureManager::MVRTextureManager()
 }
 
 MVRTextureManager::~MVRTextureManager() {
-    delete m_pWhite;
-    delete m_pBlack;
-    delete m_pDefaultNormal;
-    m_pWhite = m_pBlack = m_pDefaultNormal = nullptr;
+    // The three default textures in the order they were made.
+    m_pWhite.reset();
+    m_pBlack.reset();
+    m_pDefaultNormal.reset();
     std::vector<uint32_t>().swap(m_PackingScratch);
     std::vector<uint8_t>().swap(m_FileBuffer);
 }

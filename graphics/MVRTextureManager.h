@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,9 @@ public:
     // the registered manager is destroyed).
     static MVRTextureManager* GetInstance() { return ms_Singleton; }
 
-    MVRTexture* GetWhite() { return m_pWhite; }
-    MVRTexture* GetBlack() { return m_pBlack; }
-    MVRTexture* GetDefaultNormal() { return m_pDefaultNormal; }
+    MVRTexture* GetWhite() { return m_pWhite.get(); }
+    MVRTexture* GetBlack() { return m_pBlack.get(); }
+    MVRTexture* GetDefaultNormal() { return m_pDefaultNormal.get(); }
 
     // The shared texture of exactly that name (case-sensitive), loaded on
     // first use and counted one more reference otherwise. A file that is
@@ -125,9 +126,9 @@ public:
 private:
     MVRTexture* MakeDefaultTexture(uint32_t uiWord);
 
-    MVRTexture* m_pWhite;
-    MVRTexture* m_pBlack;
-    MVRTexture* m_pDefaultNormal;
+    std::unique_ptr<MVRTexture> m_pWhite;
+    std::unique_ptr<MVRTexture> m_pBlack;
+    std::unique_ptr<MVRTexture> m_pDefaultNormal;
     std::vector<uint32_t> m_PackingScratch;   // 1024 words at construction, grown on demand
     std::vector<uint8_t> m_FileBuffer;        // 16 MiB reserved, grown on demand
 };
