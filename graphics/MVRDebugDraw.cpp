@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRCPUMesh.h"
 #include "graphics/MVRDrawingStack.h"
 #include "graphics/MVRGlobalShaderConstants.h"
@@ -75,11 +76,6 @@ void Screen2DSize(float& fW, float& fH) {
     fH = pTarget ? static_cast<float>(pTarget->m_iVirtualHeight) : 600.0f;
 }
 
-void DeleteAndClear(MVRMesh*& p) {
-    delete p;
-    p = nullptr;
-}
-
 }  // namespace
 
 void MVRDebugDraw::Init() {
@@ -120,11 +116,11 @@ void MVRDebugDraw::Init() {
 }
 
 void MVRDebugDraw::Shutdown() {
-    DeleteAndClear(g_pUnitCone);
-    DeleteAndClear(g_pUnitCylinder);
-    DeleteAndClear(g_pUnitAxis);
-    DeleteAndClear(g_pUnitAABB);
-    DeleteAndClear(g_pUnitSphere);
+    MVRDeleteAndClear(g_pUnitCone);
+    MVRDeleteAndClear(g_pUnitCylinder);
+    MVRDeleteAndClear(g_pUnitAxis);
+    MVRDeleteAndClear(g_pUnitAABB);
+    MVRDeleteAndClear(g_pUnitSphere);
 }
 
 void MVRDebugDraw::RenderAABB(const MVRVector3& vMin, const MVRVector3& vMax) {

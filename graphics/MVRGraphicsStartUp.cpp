@@ -4,6 +4,7 @@
 #include "engine/MVREngineCallbacks.h"
 #include "engine/MVRLightingManager.h"
 #include "engine/MVRModelManager.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRDebugDraw.h"
 #include "graphics/MVREffectManager.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -22,17 +23,6 @@ MVRShaderEffect* NewBaseEffect(uint32_t uiFlags) {
     MVRShaderEffect* pEffect = new MVRShaderEffect();
     pEffect->Load(s_pBaseEffect, uiFlags, nullptr, MVR_SHADER_COMPILE_OPTION);
     return pEffect;
-}
-
-template <class T>
-void DeleteSingleton() {
-    delete T::ms_Singleton;
-    T::ms_Singleton = nullptr;
-}
-
-void DeleteEffect(MVRShaderEffect*& rpEffect) {
-    delete rpEffect;
-    rpEffect = nullptr;
 }
 
 }  // namespace
@@ -82,17 +72,17 @@ void MVRGraphicsSubSystem::PreDestruct() {
     MVRDebugDraw::Shutdown();
 
     // Models release their textures into a living texture manager.
-    DeleteSingleton<MVRModelManager>();
-    DeleteSingleton<MVRLightingManager>();
-    DeleteSingleton<MVREffectManager>();
-    DeleteSingleton<MVRTextureManager>();
+    MVRDeleteAndClear(MVRModelManager::ms_Singleton);
+    MVRDeleteAndClear(MVRLightingManager::ms_Singleton);
+    MVRDeleteAndClear(MVREffectManager::ms_Singleton);
+    MVRDeleteAndClear(MVRTextureManager::ms_Singleton);
 
     MVRShaderUtils::ShutdownShaderUtils();
 
-    DeleteEffect(m_pDefaultEffect);
-    DeleteEffect(m_pVertexColorEffect);
-    DeleteEffect(m_pTexturedEffect);
-    DeleteEffect(m_pVertexColorTexturedEffect);
+    MVRDeleteAndClear(m_pDefaultEffect);
+    MVRDeleteAndClear(m_pVertexColorEffect);
+    MVRDeleteAndClear(m_pTexturedEffect);
+    MVRDeleteAndClear(m_pVertexColorTexturedEffect);
 
     DestroyStates();
 

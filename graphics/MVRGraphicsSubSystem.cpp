@@ -1,6 +1,7 @@
 #include "graphics/MVRGraphicsSubSystem.h"
 
 #include "engine/MVRText.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/MVRShaderConstant.h"
@@ -28,10 +29,8 @@ MVRGraphicsSubSystem::MVRGraphicsSubSystem()
 }
 
 MVRGraphicsSubSystem::~MVRGraphicsSubSystem() {
-    delete MVRGlobalShaderConstants::ms_Singleton;
-    MVRGlobalShaderConstants::ms_Singleton = nullptr;
-    delete MVRShaderConstantsManager::ms_Singleton;
-    MVRShaderConstantsManager::ms_Singleton = nullptr;
+    MVRDeleteAndClear(MVRGlobalShaderConstants::ms_Singleton);
+    MVRDeleteAndClear(MVRShaderConstantsManager::ms_Singleton);
     // The state handles release the platform objects they still hold.
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRGraphicsFactory.h"
 
 MVRBlendDescriptor::MVRBlendDescriptor() {
@@ -34,8 +35,7 @@ void MVRSimpleBlendDescriptor::Fill(const MVRBlendDescriptor& descriptor) {
 // factory never sees two objects of one handle alive at once.
 template <class H>
 static void ReleasePlatformObject(H& handle) {
-    delete handle.m_pPointer;
-    handle.m_pPointer = nullptr;
+    MVRDeleteAndClear(handle.m_pPointer);
 }
 
 void MVRRasterizerState::Create(const MVRRasterizerDescriptor& descriptor) {

@@ -5,6 +5,7 @@
 #include "engine/MVRLightingManager.h"
 #include "foundation/MVRFileSystem.h"
 #include "foundation/MVRLog.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderUtils.h"
@@ -19,8 +20,7 @@ MVRShaderEffect::MVRShaderEffect(const char* pFile, uint32_t uiFeatureFlags,
 
 void MVRShaderEffect::Load(const char* pFile, uint32_t uiFeatureFlags, MVRShaderMacroResolver* pResolver,
                            int iCompileOption) {
-    delete m_pPointer;
-    m_pPointer = nullptr;
+    MVRDeleteAndClear(m_pPointer);
 
     std::string strSuffix;
     if (uiFeatureFlags != 0) {
