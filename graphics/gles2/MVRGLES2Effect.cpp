@@ -7,6 +7,7 @@
 
 #include "foundation/MVRLog.h"
 #include "foundation/MVRMatrix.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
@@ -72,10 +73,8 @@ void MVRGLES2Effect::ReleaseProgram() {
         glDeleteProgram(m_uiProgram);
     }
     m_uiProgram = 0;
-    delete m_pFragmentShader;
-    m_pFragmentShader = nullptr;
-    delete m_pVertexShader;
-    m_pVertexShader = nullptr;
+    MVRDeleteAndClear(m_pFragmentShader);
+    MVRDeleteAndClear(m_pVertexShader);
     m_BoundConstants.clear();
     m_UniformLocations.clear();
     m_TextureUnits.clear();

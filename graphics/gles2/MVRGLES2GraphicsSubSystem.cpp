@@ -1,6 +1,7 @@
 #include "graphics/gles2/MVRGLES2GraphicsSubSystem.h"
 
 #include "foundation/MVRLog.h"
+#include "foundation/MVRMemory.h"
 #include "foundation/MVRString.h"
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/MVRTGAImage.h"
@@ -95,8 +96,7 @@ MVRGLES2GraphicsSubSystem::MVRGLES2GraphicsSubSystem()
 MVRGLES2GraphicsSubSystem::~MVRGLES2GraphicsSubSystem() {
     // The factory this device made is deleted by ShutDownGraphics; a device
     // destroyed without it does not leak the factory.
-    delete MVRGraphicsFactory::ms_Singleton;
-    MVRGraphicsFactory::ms_Singleton = nullptr;
+    MVRDeleteAndClear(MVRGraphicsFactory::ms_Singleton);
     m_Extensions.clear();
     m_CompressedTextureFormats.clear();
     MVRGLES2StateCache::EndScene();
@@ -117,8 +117,7 @@ int32_t MVRGLES2GraphicsSubSystem::FlipHeight() const {
 void MVRGLES2GraphicsSubSystem::InitGraphics(MVRScreenMode&) {}
 
 void MVRGLES2GraphicsSubSystem::ShutDownGraphics() {
-    delete MVRGraphicsFactory::ms_Singleton;
-    MVRGraphicsFactory::ms_Singleton = nullptr;
+    MVRDeleteAndClear(MVRGraphicsFactory::ms_Singleton);
     MVRPrintln("GLES2 SubSystem successfully ShutDown");
 }
 
