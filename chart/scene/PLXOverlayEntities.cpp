@@ -22,6 +22,20 @@ std::unique_ptr<MVRFont> MakeOverlayFont(const std::string& strName, unsigned ui
                                      MVR_FONT_ATLAS_PLAIN);
 }
 
+// Stores a font setting; true when it changed, so that the font is dropped.
+bool StoreFontName(std::string& rstrName, const char* pName) {
+    const std::string strNew = pName ? pName : "";
+    if (strNew == rstrName) return false;
+    rstrName = strNew;
+    return true;
+}
+
+bool StoreFontSize(unsigned& ruiSize, unsigned uiSize) {
+    if (uiSize == ruiSize) return false;
+    ruiSize = uiSize;
+    return true;
+}
+
 }  // namespace
 
 unsigned PLXOverlayFontPixelSize(unsigned uiSize) {
@@ -43,16 +57,11 @@ PLXFpsEntity::~PLXFpsEntity() = default;
 void PLXFpsEntity::InvalidateFont() { m_pFont.reset(); }
 
 void PLXFpsEntity::SetFontName(const char* pName) {
-    const std::string strNew = pName ? pName : "";
-    const bool bDiffers = strNew != m_strFontName;
-    m_strFontName = strNew;
-    if (bDiffers) InvalidateFont();
+    if (StoreFontName(m_strFontName, pName)) InvalidateFont();
 }
 
 void PLXFpsEntity::SetFontSize(unsigned uiSize) {
-    if (uiSize == m_uiFontSize) return;
-    m_uiFontSize = uiSize;
-    InvalidateFont();
+    if (StoreFontSize(m_uiFontSize, uiSize)) InvalidateFont();
 }
 
 void PLXFpsEntity::OnEngineRestart() {
@@ -97,16 +106,11 @@ PLXXyzGizmoEntity::~PLXXyzGizmoEntity() = default;
 void PLXXyzGizmoEntity::InvalidateFont() { m_pFont.reset(); }
 
 void PLXXyzGizmoEntity::SetLabelsFontName(const char* pName) {
-    const std::string strNew = pName ? pName : "";
-    const bool bDiffers = strNew != m_strFontName;
-    m_strFontName = strNew;
-    if (bDiffers) InvalidateFont();
+    if (StoreFontName(m_strFontName, pName)) InvalidateFont();
 }
 
 void PLXXyzGizmoEntity::SetLabelsFontSize(unsigned uiSize) {
-    if (uiSize == m_uiFontSize) return;
-    m_uiFontSize = uiSize;
-    InvalidateFont();
+    if (StoreFontSize(m_uiFontSize, uiSize)) InvalidateFont();
 }
 
 void PLXXyzGizmoEntity::OnEngineRestart() {
