@@ -86,9 +86,9 @@ uint32_t GradientWord(const MVRVector4& c) {
 // Queued loads
 
 MVRTextureLoadJob::MVRTextureLoadJob(const MVRTextureLoadRequest& request)
-    : m_pRequest(new MVRTextureLoadRequest(request)) {}
+    : m_pRequest(std::make_unique<MVRTextureLoadRequest>(request)) {}
 
-MVRTextureLoadJob::~MVRTextureLoadJob() { delete m_pRequest; }
+MVRTextureLoadJob::~MVRTextureLoadJob() = default;
 
 void MVRTextureLoadJob::Load() {
     g_TextureSection.m_pPointer->Begin();

@@ -50,7 +50,7 @@ public:
     // The load alone.
     void Load();
 
-    MVRTextureLoadRequest* m_pRequest;   // owned
+    std::unique_ptr<MVRTextureLoadRequest> m_pRequest;   // a copy of the queued request
 };
 
 // Oldest request first. Nothing in the library queues requests.
