@@ -75,16 +75,16 @@ void MVRShaderEffect::RefreshConstant(int iConstantIndex) {
 
 MVREffect::MVREffect(const char* pName) : m_strName(pName ? pName : "") {}
 
+// The variants in the order of their flags.
 MVREffect::~MVREffect() {
-    for (auto& variant : m_Variants) delete variant.second;
+    for (auto& variant : m_Variants) variant.second.reset();
     m_Variants.clear();
 }
 
 MVRShaderEffect* MVREffect::AquireShaderEffect(uint32_t uiFlags) {
     auto it = m_Variants.find(uiFlags);
-    if (it != m_Variants.end()) return it->second;
-    MVRShaderEffect* pVariant = new MVRShaderEffect();
-    m_Variants[uiFlags] = pVariant;
+    if (it != m_Variants.end()) return it->second.get();
+    MVRShaderEffect* pVariant = (m_Variants[uiFlags] = std::make_unique<MVRShaderEffect>()).get();
     pVariant->Load(m_strName.c_str(), uiFlags, nullptr, MVR_SHADER_COMPILE_OPTION);
     return pVariant;
 }

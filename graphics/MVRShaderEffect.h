@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/MVRPointerWrapper.h"
@@ -70,5 +71,5 @@ public:
     static uint32_t EffectiveFlags(eMVRRenderPassType pass, uint32_t uiFlags);
 
     std::string m_strName;
-    std::map<uint32_t, MVRShaderEffect*> m_Variants;   // owned
+    std::map<uint32_t, std::unique_ptr<MVRShaderEffect>> m_Variants;
 };

@@ -154,7 +154,7 @@ TEST_F(ShaderEffects, VariantsComeFromTheirCacheFiles) {
         ClearTo(0, 0, 1, 1);
         effect->Activate(static_cast<eMVRRenderPassType>(c.pass), c.flags);
         ASSERT_EQ(effect->m_Variants.count(c.variant), 1u) << std::hex << c.variant;
-        MVRShaderEffect* v = effect->m_Variants[c.variant];
+        MVRShaderEffect* v = effect->m_Variants[c.variant].get();
         EXPECT_EQ(m_pDevice->m_pActiveEffect, v);
         EXPECT_EQ(CurrentProgram(), static_cast<GLint>(ProgramOf(v)));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -167,7 +167,7 @@ TEST_F(ShaderEffects, VariantsComeFromTheirCacheFiles) {
     // A variant asked for twice is loaded once: its program acquired the
     // matrix once more, not twice.
     const uint32_t uses = MVRShaderConstantsManager::ms_Singleton->GetEntry(6)->m_uiUseCount;
-    EXPECT_EQ(effect->AquireShaderEffect(0x10000), effect->m_Variants[0x10000]);
+    EXPECT_EQ(effect->AquireShaderEffect(0x10000), effect->m_Variants[0x10000].get());
     EXPECT_EQ(MVRShaderConstantsManager::ms_Singleton->GetEntry(6)->m_uiUseCount, uses);
     EXPECT_EQ(effect->m_Variants.size(), 3u);
 }
@@ -205,7 +205,7 @@ TEST_F(ShaderEffects, AMissingOrBrokenVariantIsAnEmptyEffectThatDoesNothing) {
     EXPECT_EQ(capture.Count("Missing shader fx/test.fx .000A0000 it needs to be in the cooked asset"), 1u);
     ASSERT_NE(missing, nullptr);
     EXPECT_TRUE(missing->IsEmpty());
-    EXPECT_EQ(effect->m_Variants.at(0xA0000), missing);   // kept as a variant
+    EXPECT_EQ(effect->m_Variants.at(0xA0000).get(), missing);   // kept as a variant
 
     // Activating it leaves the previous effect active and current.
     missing->Activate();
