@@ -64,19 +64,10 @@ void AddTextVertexElements(MVRVertexDeclaration& d, bool bPerInstance) {
 // A platform declaration of the elements compiled against the effect,
 // replacing any previous one.
 void CompileDeclaration(MVRVertexDeclaration& d, MVRShaderEffect* pEffect) {
-    delete d.m_pPlatformDeclaration;
-    d.m_pPlatformDeclaration = nullptr;
+    MVRDeleteAndClear(d.m_pPlatformDeclaration);
     if (MVRGraphicsFactory* pFactory = MVRGraphicsFactory::ms_Singleton)
         d.m_pPlatformDeclaration = pFactory->CreateDeclaration(d.m_Elements, pEffect);
     d.m_uiShaderFlags = d.CalculateShaderFlags();
-}
-
-void DeleteDeclaration(MVRVertexDeclaration*& rpDeclaration) {
-    if (!rpDeclaration) return;
-    delete rpDeclaration->m_pPlatformDeclaration;
-    rpDeclaration->m_pPlatformDeclaration = nullptr;
-    delete rpDeclaration;
-    rpDeclaration = nullptr;
 }
 
 // A float colour component as a byte: clamped to [0, 1] (NaN as 0), then
@@ -171,9 +162,9 @@ void MVRText::Shutdown() {
         ReleaseFreeTypeLibrary(library);
     }
     MVRDeleteAndClear(m_pDefaultFont);
-    DeleteDeclaration(m_pVertexDeclaration);
-    DeleteDeclaration(m_pQuadDeclaration);
-    DeleteDeclaration(m_pCompoundDeclaration);
+    MVRDeleteDeclaration(m_pVertexDeclaration);
+    MVRDeleteDeclaration(m_pQuadDeclaration);
+    MVRDeleteDeclaration(m_pCompoundDeclaration);
     MVRDeleteAndClear(m_pQuadMesh);
     for (auto& entry : m_AsciiShadersMap) delete entry.second;
     m_AsciiShadersMap.clear();

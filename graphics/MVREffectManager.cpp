@@ -1,5 +1,6 @@
 #include "graphics/MVREffectManager.h"
 
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRVertexDeclaration.h"
 
@@ -10,16 +11,14 @@ const char* const s_pBaseEffect = "supershader.fx";
 MVREffectManager::MVREffectManager() {}
 
 MVREffectManager::~MVREffectManager() {
-    for (auto& entry : m_Declarations) {
-        if (entry.second) delete entry.second->m_pPlatformDeclaration;
-        delete entry.second;
-    }
+    // In the order of their flags.
+    for (auto& entry : m_Declarations) entry.second.reset();
     m_Declarations.clear();
 }
 
 MVRVertexDeclaration* MVREffectManager::GetDeclaration(uint32_t uiFlags) {
-    MVRVertexDeclaration*& rEntry = m_Declarations[uiFlags];
-    if (rEntry) return rEntry;
+    MVROwnedDeclaration& rEntry = m_Declarations[uiFlags];
+    if (rEntry) return rEntry.get();
 
     MVRVertexDeclaration* pDeclaration = new MVRVertexDeclaration();
     pDeclaration->AddElement(MVR_DATA_TYPE_FLOAT, 3, MVR_DATA_USAGE_POSITION, 0);
@@ -33,13 +32,12 @@ MVRVertexDeclaration* MVREffectManager::GetDeclaration(uint32_t uiFlags) {
     if (uiFlags & MVR_SHADER_FLAG_VERTEX_COLOR) pDeclaration->AddElement(MVR_DATA_TYPE_UBYTE, 4, MVR_DATA_USAGE_COLOR, 0);
 
     MVRShaderEffect* pVariant = Aquire(s_pBaseEffect)->AquireShaderEffect(uiFlags);
-    delete pDeclaration->m_pPlatformDeclaration;
-    pDeclaration->m_pPlatformDeclaration = nullptr;
+    MVRDeleteAndClear(pDeclaration->m_pPlatformDeclaration);
     if (MVRGraphicsFactory* pFactory = MVRGraphicsFactory::ms_Singleton)
         pDeclaration->m_pPlatformDeclaration = pFactory->CreateDeclaration(pDeclaration->m_Elements, pVariant);
     pDeclaration->m_uiShaderFlags = pDeclaration->CalculateShaderFlags();
     Release(s_pBaseEffect);
 
-    rEntry = pDeclaration;
+    rEntry.reset(pDeclaration);
     return pDeclaration;
 }

@@ -5,8 +5,7 @@
 
 #include "foundation/MVRResourceManager.h"
 #include "graphics/MVRShaderEffect.h"
-
-class MVRVertexDeclaration;
+#include "graphics/MVRVertexDeclaration.h"
 
 // The reference-counted cache of effect families by file name, and the
 // cache of vertex declarations per feature-flag set, each compiled against
@@ -25,5 +24,5 @@ public:
     // (4 unsigned bytes), in this order.
     MVRVertexDeclaration* GetDeclaration(uint32_t uiFlags);
 
-    std::map<uint32_t, MVRVertexDeclaration*> m_Declarations;   // owned
+    std::map<uint32_t, MVROwnedDeclaration> m_Declarations;
 };

@@ -124,3 +124,15 @@ unsigned MVRVertexDeclaration::FillVertexElementsFromLegacyVertexFormat(MVRVerte
     }
     return uiOffset;
 }
+
+void MVROwnedDeclarationDeleter::operator()(MVRVertexDeclaration* pDeclaration) const {
+    if (!pDeclaration) return;
+    delete pDeclaration->m_pPlatformDeclaration;
+    pDeclaration->m_pPlatformDeclaration = nullptr;
+    delete pDeclaration;
+}
+
+void MVRDeleteDeclaration(MVRVertexDeclaration*& rpDeclaration) {
+    MVROwnedDeclarationDeleter()(rpDeclaration);
+    rpDeclaration = nullptr;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class MVRPlatformVertexDeclaration;
@@ -112,3 +113,13 @@ public:
     uint32_t m_uiShaderFlags;
     MVRVertexElementList m_Elements;
 };
+
+// What an owner of a declaration does with it: deletes its platform
+// declaration first, then the declaration (null: nothing).
+struct MVROwnedDeclarationDeleter {
+    void operator()(MVRVertexDeclaration* pDeclaration) const;
+};
+using MVROwnedDeclaration = std::unique_ptr<MVRVertexDeclaration, MVROwnedDeclarationDeleter>;
+
+// The same for a raw owning pointer, which it then clears.
+void MVRDeleteDeclaration(MVRVertexDeclaration*& rpDeclaration);
