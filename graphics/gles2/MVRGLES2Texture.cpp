@@ -272,14 +272,14 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalDepthStencilTarget(
 // Texture loader
 
 MVRGLES2TextureLoader::MVRGLES2TextureLoader()
-    : m_pTexture(nullptr), m_uiFormat(0), m_uiType(0), m_uiInternalFormat(0), m_bCompressed(false) {}
+    : m_uiFormat(0), m_uiType(0), m_uiInternalFormat(0), m_bCompressed(false) {}
 
-MVRGLES2TextureLoader::~MVRGLES2TextureLoader() { delete m_pTexture; }
+MVRGLES2TextureLoader::~MVRGLES2TextureLoader() = default;
 
 void MVRGLES2TextureLoader::BeginTexture(const MVRTextureInfo& info) {
     // A texture built earlier and never taken over is not leaked.
-    delete m_pTexture;
-    m_pTexture = new MVRGLES2Texture();
+    m_pTexture.reset();   // the previous texture's GL object goes first
+    m_pTexture = std::make_unique<MVRGLES2Texture>();
     m_pTexture->m_Info = info;
     m_pTexture->m_Target =
         info.m_Dimension == MVR_TEXTURE_DIMENSION_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -378,7 +378,5 @@ void MVRGLES2TextureLoader::EndTexture() {
 }
 
 MVRPlatformTexture* MVRGLES2TextureLoader::GetPlatformTexture() {
-    MVRGLES2Texture* pTexture = m_pTexture;
-    m_pTexture = nullptr;
-    return pTexture;
+    return m_pTexture.release();
 }

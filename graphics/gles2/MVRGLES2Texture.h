@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/MVRPlatformInterfaces.h"
 #include "graphics/MVRTextureLoader.h"
@@ -85,7 +86,7 @@ public:
     // over (a second call answers null).
     MVRPlatformTexture* GetPlatformTexture() override;
 
-    MVRGLES2Texture* m_pTexture;
+    std::unique_ptr<MVRGLES2Texture> m_pTexture;
     GLenum m_uiFormat;          // also the compressed format when m_bCompressed
     GLenum m_uiType;
     GLenum m_uiInternalFormat;
