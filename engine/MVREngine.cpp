@@ -122,9 +122,7 @@ void MVREngine::SaveSettings() {
 bool MVREngineInit(const MVREngineConfig&) { return true; }
 
 void MVREngineShutdown() {
-    if (!MVREngine::ms_Singleton) return;
-    delete MVREngine::ms_Singleton;
-    MVREngine::ms_Singleton = nullptr;
+    MVRDeleteAndClear(MVREngine::ms_Singleton);
 }
 
 void MVRRequestDraw() {}

@@ -48,8 +48,7 @@ MVRInputSubSystem::MVRInputSubSystem() {
 
 MVRInputSubSystem::~MVRInputSubSystem() {
     MVRKeyboard::CleanUp();
-    delete MVRMouse::ms_Singleton;
-    MVRMouse::ms_Singleton = nullptr;
+    MVRDeleteAndClear(MVRMouse::ms_Singleton);
     MVRPrintln("Input subsystem Successfully ShutDown");
 }
 

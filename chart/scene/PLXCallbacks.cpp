@@ -9,6 +9,7 @@
 #include "engine/MVRLightingManager.h"
 #include "foundation/MVRFileSystem.h"
 #include "foundation/MVRLog.h"
+#include "foundation/MVRMemory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRLightTypes.h"
 #include "reflection/MVRRegistration.h"
@@ -51,8 +52,7 @@ void PLXCallbacks::OnInitEngine(MVREngine*) {
 void PLXCallbacks::OnShutdownEngine(MVREngine*) {
     // Only what OnInitEngine started is shut down.
     if (!m_pRenderingPipeline) return;
-    delete m_pRenderingPipeline;
-    m_pRenderingPipeline = nullptr;
+    MVRDeleteAndClear(m_pRenderingPipeline);
     PLXImmediateDraw::Shutdown();
     m_pMainLight = nullptr;
 }

@@ -65,7 +65,7 @@ public:
 
     PLXSceneWorld* m_pActiveWorld;              // not owned
     MVRDirectionalLight* m_pMainLight;          // owned by the lighting manager
-    PLXRenderingPipeline* m_pRenderingPipeline; // owned
+    PLXRenderingPipeline* m_pRenderingPipeline; // owned from OnInitEngine to OnShutdownEngine only
     bool m_bDrawFps;
     bool m_bDrawXyzGizmo;
 };
