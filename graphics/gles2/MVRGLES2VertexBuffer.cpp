@@ -223,9 +223,9 @@ void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
     Upload(pData, std::max(iBytes, 0), GL_STATIC_DRAW);
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, 0);
-    // The CPU copy keeps what fits into the room reserved for it. A caller
-    // that wrote the vertices into the CPU copy itself has nothing to copy.
-    if (pData && m_pShadowData && iBytes > 0 && pData != m_pShadowData) {
+    // The CPU copy keeps what fits into the room reserved for it. (Vertices
+    // written into the CPU copy itself are uploaded by Commit, not here.)
+    if (pData && m_pShadowData && iBytes > 0) {
         const size_t uiRoom = static_cast<size_t>(m_uiCapacity) * m_uiStride;
         std::memcpy(m_pShadowData, pData, std::min(uiRoom, static_cast<size_t>(iBytes)));
     }

@@ -63,7 +63,8 @@ public:
     // Discards the CPU copy and makes room for that many more vertices.
     void Reserve(int iMoreVertices) override;
     // Uploads the bytes into a static GL buffer and copies them into the CPU
-    // copy (as far as it has room; the CPU copy itself is uploaded as it is).
+    // copy (as far as it has room). The bytes are the caller's, never the CPU
+    // copy itself: vertices written there go up through BeginWrite/Commit.
     void CreateOnVRAM(void* pData, int iBytes) override;
     void CreateAsStreamOutput(int iBytes) override;
     // Grows the CPU copy without clearing it; a copy that cannot be made (or
