@@ -5,6 +5,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "chart/scene/PLXSeriesErrors.h"
@@ -12,6 +16,12 @@
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRRenderPassType.h"
+
+#if defined(__GNUC__)
+#define MVR_NOINLINE __attribute__((noinline))
+#else
+#define MVR_NOINLINE
+#endif
 
 namespace {
 
@@ -63,9 +73,10 @@ uint32_t SwapRedBlue(uint32_t uiColor) {
     return (uiColor & 0xFF00FF00u) | ((uiColor & 0xFFu) << 16) | ((uiColor >> 16) & 0xFFu);
 }
 
+// bPack: packed for a sprite mesh, else ARGB as given.
+template <bool bPack>
 struct GivenColours {
     const int* pColors;
-    bool bPack;
     uint32_t operator()(int i) const {
         const uint32_t uiColor = static_cast<uint32_t>(pColors[i]);
         return bPack ? SwapRedBlue(uiColor) : uiColor;
@@ -88,38 +99,70 @@ struct OneSize {
     float operator()(int) const { return fPointSize; }
 };
 
-// The helper's encoding of each index: counted up from the first one unless
-// the renderer encodes them otherwise; 0 without a helper.
-struct SelectionIds {
-    explicit SelectionIds(const MVRSelectionHelper* p)
-        : pHelper(p),
-          bInOrder(p != nullptr && p->EncodesIDsInOrder()),
-          uiFirst(p != nullptr ? static_cast<uint32_t>(p->EncodeSelectionIDAsVertexColor(0)) : 0u) {}
-    uint32_t operator()(int i) const {
-        if (pHelper == nullptr) return 0u;
-        return bInOrder ? uiFirst + static_cast<uint32_t>(i)
-                        : static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i));
-    }
-    const MVRSelectionHelper* pHelper;
-    bool bInOrder;
+// The helper's encoding of each index. Most renderers encode the ids in
+// order, counting up from the first one (IdsInOrder, which also gives the 0
+// of every point without a helper); the others encode each (EncodedIds).
+struct IdsInOrder {
     uint32_t uiFirst;
+    uint32_t uiStep;   // 1, or 0 without a helper
+    uint32_t operator()(int i) const { return uiFirst + uiStep * static_cast<uint32_t>(i); }
 };
 
-// The vertex of each point, written once where it is kept: position (.., 1),
-// texture coordinate (0, size), colour, selection colours 0 and the id.
-template <class Positions, class Colours, class Sizes>
-void WriteVertices(const Positions& position, const Colours& colour, const Sizes& size, const SelectionIds& id,
-                   sIMVertex* pOut, int iCount) {
-    for (int i = 0; i < iCount; ++i) {
-        sIMVertex& v = pOut[i];
-        position(i, v.m_Position);
-        v.m_Position[3] = 1.0f;
-        v.m_TexCoord[0] = 0.0f;
-        v.m_TexCoord[1] = size(i);
-        v.m_uiColor = colour(i);
-        v.m_uiSelectionColorA = 0;
-        v.m_uiSelectionColorB = id(i);
+struct EncodedIds {
+    const MVRSelectionHelper* pHelper;
+    uint32_t operator()(int i) const { return static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i)); }
+};
+
+// The vertex of point i: position (.., 1), texture coordinate (0, size),
+// colour, selection colours 0 and the id. The getters are taken by value,
+// so that the stores into the vertices (floats and words like the getters'
+// own) do not make the loop read them again.
+template <class Positions, class Colours, class Sizes, class Ids>
+inline void MakeVertex(const Positions& position, const Colours& colour, const Sizes& size, const Ids& id, int i,
+                       sIMVertex& v) {
+    position(i, v.m_Position);
+    v.m_Position[3] = 1.0f;
+    v.m_TexCoord[0] = 0.0f;
+    v.m_TexCoord[1] = size(i);
+    v.m_uiColor = colour(i);
+    v.m_uiSelectionColorA = 0;
+    v.m_uiSelectionColorB = id(i);
+}
+
+// More vertices than the caches hold are stored past them, as whole lines
+// need not be fetched before they are written: made 32 at a time in a block
+// that stays in the first-level cache (read back well after its stores), then
+// streamed out in aligned 16-byte stores (32 vertices are 72 of them).
+constexpr size_t kStreamingBytes = size_t(8) << 20;
+constexpr int kBlock = 32;
+
+// Each vertex written once where it is kept. Not inlined into its caller,
+// whose getters are reached through references: here they are values of its
+// own, held in registers rather than read again after every store.
+template <class Positions, class Colours, class Sizes, class Ids>
+MVR_NOINLINE void WriteVertices(const Positions position, const Colours colour, const Sizes size, const Ids id,
+                                sIMVertex* pOut, int iCount) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (static_cast<size_t>(iCount) * sizeof(sIMVertex) >= kStreamingBytes) {
+        // Up to the first vertex on a 16-byte boundary: at most three when
+        // the vertices start 4-byte aligned (36 and 16 have 4 in common).
+        while (i < iCount && (reinterpret_cast<uintptr_t>(pOut + i) & 15u) != 0) {
+            MakeVertex(position, colour, size, id, i, pOut[i]);
+            ++i;
+        }
+        alignas(16) sIMVertex block[kBlock];
+        static_assert(sizeof block % 16 == 0, "a block is whole 16-byte stores");
+        for (; i + kBlock <= iCount; i += kBlock) {
+            for (int k = 0; k < kBlock; ++k) MakeVertex(position, colour, size, id, i + k, block[k]);
+            const __m128i* pFrom = reinterpret_cast<const __m128i*>(block);
+            __m128i* pTo = reinterpret_cast<__m128i*>(pOut + i);
+            for (size_t k = 0; k < sizeof block / 16; ++k) _mm_stream_si128(pTo + k, _mm_load_si128(pFrom + k));
+        }
+        _mm_sfence();
     }
+#endif
+    for (; i < iCount; ++i) MakeVertex(position, colour, size, id, i, pOut[i]);
 }
 
 // What one data update reads.
@@ -132,22 +175,35 @@ struct VertexInput {
     const float* pSizes;
     float fPointSize;
     bool bPack;              // colours packed for a sprite mesh
+    const MVRSelectionHelper* pHelper;
 };
 
 // Calls write with the getters of the input's forms.
 template <class T, class F>
 void WithGetters(const VertexInput<T>& in, F&& write) {
+    const auto withIds = [&](const auto& positions, const auto& colours, const auto& sizes) {
+        const MVRSelectionHelper* pHelper = in.pHelper;
+        if (pHelper == nullptr)
+            write(positions, colours, sizes, IdsInOrder{0u, 0u});
+        else if (pHelper->EncodesIDsInOrder())
+            write(positions, colours, sizes,
+                  IdsInOrder{static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(0)), 1u});
+        else
+            write(positions, colours, sizes, EncodedIds{pHelper});
+    };
     const auto withSizes = [&](const auto& positions, const auto& colours) {
         if (in.pSizes != nullptr)
-            write(positions, colours, GivenSizes{in.pSizes, in.fPointSize});
+            withIds(positions, colours, GivenSizes{in.pSizes, in.fPointSize});
         else
-            write(positions, colours, OneSize{in.fPointSize});
+            withIds(positions, colours, OneSize{in.fPointSize});
     };
     const auto withColours = [&](const auto& positions) {
-        if (in.pColors != nullptr)
-            withSizes(positions, GivenColours{in.pColors, in.bPack});
-        else
+        if (in.pColors == nullptr)
             withSizes(positions, OneColour{in.bPack ? SwapRedBlue(in.uiPointColor) : in.uiPointColor});
+        else if (in.bPack)
+            withSizes(positions, GivenColours<true>{in.pColors});
+        else
+            withSizes(positions, GivenColours<false>{in.pColors});
     };
     CoordinateCalculator* const* c = in.apCalculators;
     if (c[0] != nullptr && c[1] != nullptr && c[2] != nullptr)
@@ -279,9 +335,9 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
                                static_cast<uint32_t>(m_iPointColor),
                                pSizes,
                                m_fPointSize,
-                               pSprites != nullptr};
-    const SelectionIds ids(pHelper);
-    WithGetters(input, [&](const auto& positions, const auto& colours, const auto& sizes) {
+                               pSprites != nullptr,
+                               pHelper};
+    WithGetters(input, [&](const auto& positions, const auto& colours, const auto& sizes, const auto& ids) {
         WriteVertices(positions, colours, sizes, ids, pOut, iCount);
     });
 
@@ -355,8 +411,9 @@ void PLXPoint3DSceneEntity::RebuildStaleMarker() {
     m_uiMarkerGeneration = MVRGraphicsSubSystem::CurrentGeneration();
     // The ids of a helper of the selection manager of now.
     const MVRSelectionHelper* pHelper = EnsureSelectionHelper(m_iVertexCount);
-    const SelectionIds ids(pHelper);
-    for (int i = 0; i < m_iVertexCount; ++i) m_pVertices[i].m_uiSelectionColorB = ids(i);
+    for (int i = 0; i < m_iVertexCount; ++i)
+        m_pVertices[i].m_uiSelectionColorB =
+            pHelper != nullptr ? static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i)) : 0u;
     FreezeFromStore(m_iVertexCount);
 }
 
