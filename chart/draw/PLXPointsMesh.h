@@ -9,7 +9,9 @@
 // vertex by vertex through the toolkit's global points batch or instances
 // builder until Freeze; only one mesh of each kind can be filled vertex by
 // vertex at a time. Once frozen, no vertex operation is accepted, and nothing
-// draws before.
+// draws before. Restart makes a mesh new again for the next data, keeping its
+// GPU buffers; a sprite mesh of one vertex a point is then filled in place
+// (BeginVertices, the caller writes, CommitVertices).
 
 #include <memory>
 

@@ -77,7 +77,7 @@ public:
 
     uint32_t m_uiStride;
     MVRPlatformVertexDeclaration* m_pDeclaration;   // not owned
-    uint8_t* m_pShadowData;                         // owned
+    uint8_t* m_pShadowData;                         // owned (malloc, huge pages for large copies)
     GLuint m_uiBufferName;                          // 0 until a GL buffer exists
     eMVRLockMode m_LockMode;
 

@@ -104,7 +104,7 @@ TEST_P(ScatterData, VerticesAreCentredOnTheWorldAndCarryTheirSelectionIds) {
     m_Series.UpdateMeshes(x, y, z, nullptr, nullptr, 2);
     EXPECT_EQ(Vertex(1).m_TexCoord[1], 2.0f);
     EXPECT_EQ(Vertex(1).m_uiColor, 0xFFFF0000u);
-    // The new marker's mesh (built in the old one's buffer) holds the new data.
+    // The marker's mesh (filled again in its own buffer) holds the new data.
     auto* pSprites = static_cast<PLXPointsNonInstancedMesh*>(m_Series.GetMesh());
     const sIMVertex drawn = MeshVertexOf<sIMVertex>(*pSprites->m_pMesh, Instancing() ? 1 : 6);
     EXPECT_EQ(drawn.m_uiColor, 0xFFFF0000u);
@@ -190,13 +190,12 @@ TEST_P(ScatterData, ALargerUpdateGetsALargerRangeAndTheArrayIsKeptForTheSameCoun
 }
 
 TEST_P(ScatterData, EveryUpdateUploadsTheVerticesOfThatUpdate) {
-    // Updates of the same count build the GPU mesh in the previous one's
-    // buffer (the vertices written there in the same pass as the vertex
-    // array, or the ES 2 sprite corners written there from it, and uploaded
-    // into the same GL store); a smaller one, too, while the buffer is not
-    // more than twice its size. After each update the GPU mesh's CPU
-    // copy and its GL buffer hold the series' vertices: one vertex a point,
-    // or six corners a sprite on ES 2.
+    // Every update fills the kept marker's GPU mesh in its own buffer (the
+    // vertices written there once, which the series' array then views, or
+    // the ES 2 sprite corners written there from the series' array) and
+    // uploads it into the same GL buffer. After each update the GPU mesh's
+    // CPU copy and its GL buffer hold the series' vertices: one vertex a
+    // point, or six corners a sprite on ES 2.
     constexpr int kPoints = 9;
     float x[2][kPoints], y[2][kPoints], z[2][kPoints], sizes[2][kPoints];
     int colours[2][kPoints];
