@@ -280,7 +280,8 @@ sIMVertex* PLXPointsNonInstancedMesh::BeginVertices(int iCount) {
     CheckNotFrozen();
     const unsigned uiCount = iCount > 0 ? static_cast<unsigned>(iCount) : 0u;
     if (!OneVertexPerPoint()) {
-        MVRPrintln("PLXPointsNonInstancedMesh::BeginVertices: the mesh draws six corners a point");
+        MVRPrintln("PLXPointsNonInstancedMesh::BeginVertices: the mesh draws six corners a point, not one vertex");
+        FreezeAsItIs();
         return nullptr;
     }
     sIMVertex* pVertices = UnfrozenMesh().BeginWrite<sIMVertex>(uiCount);

@@ -157,8 +157,9 @@ public:
     // write in place; CommitVertices then freezes them. When the room
     // cannot be made, a logged null, and the mesh freezes the GPU mesh it
     // kept as that holds it (the points of before; none for a new mesh).
-    // A count of 0 may be answered with null too (nothing to write).
-    // Refused (the frozen error) once frozen.
+    // The same refusal for a mesh of six corners a point, which is filled
+    // through SetPackedVertices. A count of 0 may be answered with null too
+    // (nothing to write). Refused (the frozen error) once frozen.
     sIMVertex* BeginVertices(int iCount);
     // Freezes the first iCount vertices written since BeginVertices
     // (uploaded as they are, nothing copied), drawn as a point list; the

@@ -244,6 +244,19 @@ TEST_P(PointsMesh, ARestartedMeshIsFilledInPlaceAndARefusedFillKeepsItsPoints) {
     ClearTo(0.0f, 0.0f, 0.25f);
     fresh.Draw();
     EXPECT_EQ(DrawnPixels(), 0);
+
+    // Sprites without instancing draw six corners a point: no fill in place.
+    if (!Instancing()) {
+        PLXPointsNonInstancedMesh corners(8.0f, nullptr);
+        EXPECT_FALSE(corners.OneVertexPerPoint());
+        LogCapture capture;
+        EXPECT_EQ(corners.BeginVertices(2), nullptr);
+        EXPECT_EQ(capture.Count("PLXPointsNonInstancedMesh::BeginVertices: the mesh draws six corners a point, not "
+                                "one vertex"),
+                  1u);
+        ASSERT_TRUE(corners.IsFrozen());
+        EXPECT_EQ(VertexCount(corners.m_pMesh), 0u);
+    }
 }
 
 TEST_P(PointsMesh, ANonZeroClipPlaneCutsPoints) {
