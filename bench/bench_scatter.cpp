@@ -145,7 +145,7 @@ const int s_aiRatios[] = {
     mvrbench::AddRatio("BM_UpdateMeshes<10000, false>", "BM_MemcpyVertexBytes<10000>", 0, "ES 3, instanced sprites"),
     mvrbench::AddRatio("BM_UpdateMeshes<100000, false>", "BM_MemcpyVertexBytes<100000>", 0,
                        "ES 3, instanced sprites"),
-    mvrbench::AddRatio("BM_UpdateMeshes<1000000, false>", "BM_MemcpyVertexBytes<1000000>", 4.0,
+    mvrbench::AddRatio("BM_UpdateMeshes<1000000, false>", "BM_MemcpyVertexBytes<1000000>", 2.5,
                        "ES 3, instanced sprites"),
     mvrbench::AddRatio("BM_UpdateMeshesCold<1000000, false>", "BM_MemcpyVertexBytes<1000000>", 0,
                        "ES 3, the first update of a new series"),

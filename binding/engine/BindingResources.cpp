@@ -145,7 +145,7 @@ bool DrawsMarker(PLXSceneEntity* pEntity, const MVRTexture* pTexture, int iDepth
         // marker's sprites were built with.
         if (pPoints->GetPointMarkerTexture() == pTexture) return true;
         PLXPointMarker* pMarker = pPoints->GetPointMarker();
-        auto* pSprites = pMarker ? dynamic_cast<PLXPointsNonInstancedMesh*>(pMarker->GetMesh()) : nullptr;
+        PLXPointsNonInstancedMesh* pSprites = pMarker ? pMarker->GetSprites() : nullptr;
         if (pSprites && pSprites->m_pTexture == pTexture) return true;
     }
     const unsigned uiCount = pEntity->GetChildrenCountInternal();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <vector>
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXImmediateMeshes.h"
@@ -47,6 +46,12 @@ PLXPointsMesh::PLXPointsMesh(float fPointSize) : m_fPointSize(fPointSize) {
     for (MVRPlane& plane : m_ClipPlanes) plane = MVRPlane(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+void PLXPointsMesh::RestartBase(float fPointSize) {
+    m_fPointSize = fPointSize;
+    m_Material = PLXMesh().m_Material;
+    for (MVRPlane& plane : m_ClipPlanes) plane = MVRPlane(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
 void PLXPointsMesh::SetOpacity(float fOpacity) { m_Material.m_vDiffuseColor.w = fOpacity; }
 
 float PLXPointsMesh::GetOpacity() { return m_Material.m_vDiffuseColor.w; }
@@ -71,6 +76,15 @@ PLXPointsInstancesMesh::PLXPointsInstancesMesh(float fPointSize, MVRIndexedMesh*
 PLXPointsInstancesMesh::~PLXPointsInstancesMesh() {
     delete m_pInstances;
     m_pInstances = nullptr;
+}
+
+void PLXPointsInstancesMesh::Restart(float fPointSize, MVRIndexedMesh* pTemplate) {
+    RestartBase(fPointSize);
+    m_pTemplate = pTemplate;
+    m_bTransparent = false;
+    delete m_pInstances;
+    m_pInstances = nullptr;
+    PLXImmediateDraw::BeginInstances();
 }
 
 void PLXPointsInstancesMesh::CheckNotFrozen() const {
@@ -175,30 +189,31 @@ PLXPointsNonInstancedMesh::PLXPointsNonInstancedMesh(float fPointSize, MVRTextur
       m_pTexture(pTexture),
       m_pMesh(nullptr),
       m_bTransparent(false),
-      m_pClipPlanes(new MVRShaderConstant("ClipPlanes", 96)),
-      m_pSpareMesh(nullptr) {
+      m_pClipPlanes(new MVRShaderConstant("ClipPlanes", 96)) {
     PLXImmediateDraw::BeginPoints(fPointSize);
 }
 
 PLXPointsNonInstancedMesh::~PLXPointsNonInstancedMesh() {
     delete m_pMesh;
     m_pMesh = nullptr;
-    delete m_pClipPlanes;
-    m_pClipPlanes = nullptr;
-    delete m_pSpareMesh;
-    m_pSpareMesh = nullptr;
 }
 
-void PLXPointsNonInstancedMesh::RecycleStorage(PLXPointsNonInstancedMesh& previous) {
-    if (IsFrozen() || !previous.IsFrozen() || &previous == this) return;
-    delete m_pSpareMesh;
-    m_pSpareMesh = previous.m_pMesh;
-    previous.m_pMesh = nullptr;
+void PLXPointsNonInstancedMesh::Restart(float fPointSize, MVRTexture* pTexture) {
+    RestartBase(fPointSize);
+    m_pTexture = pTexture;
+    m_bTransparent = false;
+    if (m_pMesh != nullptr) {
+        m_pKeptMesh.reset(m_pMesh);
+        m_pMesh = nullptr;
+    }
+    PLXImmediateDraw::BeginPoints(fPointSize);
 }
 
 void PLXPointsNonInstancedMesh::CheckNotFrozen() const {
     if (IsFrozen()) ThrowFrozen();
 }
+
+bool PLXPointsNonInstancedMesh::OneVertexPerPoint() const { return DeviceHasInstancing() || m_fPointSize <= 0.0f; }
 
 void PLXPointsNonInstancedMesh::SetVertexColor(int iArgb) {
     CheckNotFrozen();
@@ -230,8 +245,7 @@ void PLXPointsNonInstancedMesh::SetOpacity(float fOpacity) {
 int PLXPointsNonInstancedMesh::CheckedPointCount(const sIMVertex* pVertices, int iCount) const {
     CheckNotFrozen();
     const int iPoints = pVertices != nullptr && iCount > 0 ? iCount : 0;
-    const bool bOnePerPoint = DeviceHasInstancing() || m_fPointSize <= 0.0f;
-    const long long llBytes = static_cast<long long>(iPoints) * (bOnePerPoint ? 36 : 216);
+    const long long llBytes = static_cast<long long>(iPoints) * (OneVertexPerPoint() ? 36 : 216);
     if (llBytes > INT_MAX)
         throw std::invalid_argument("PLXPointsNonInstancedMesh::SetVertices: the vertices need more than 2 GB");
     return iPoints;
@@ -250,75 +264,89 @@ void PLXPointsNonInstancedMesh::SetPackedVertices(const sIMVertex* pVertices, in
     m_bTransparent = m_bTransparent || bTransparent;
 }
 
-namespace {
-
-// A recycled mesh is reused when its CPU copy holds the vertices without
-// being more than twice their size.
-bool Reusable(MVRMesh* pSpare, unsigned uiVertices) {
-    const MVRPlatformVertexBuffer* pSpareBuffer = pSpare != nullptr ? pSpare->GetVertexBuffer() : nullptr;
-    return pSpareBuffer != nullptr && pSpare->m_pVertexDeclaration == PLXImmediateDraw::GetDefaultVertexDeclaration() &&
-           pSpareBuffer->m_uiCapacity / 2 <= uiVertices;
+MVRMesh& PLXPointsNonInstancedMesh::UnfrozenMesh() {
+    if (!m_pKeptMesh) m_pKeptMesh.reset(new MVRMesh(PLXImmediateDraw::GetDefaultVertexDeclaration()));
+    return *m_pKeptMesh;
 }
 
-}  // namespace
+void PLXPointsNonInstancedMesh::FreezeAsItIs() {
+    // The buffer keeps what it held when the room for a write could not be
+    // made: the points of the last freeze, or none in a new mesh.
+    UnfrozenMesh();
+    m_pMesh = m_pKeptMesh.release();
+}
 
-sIMVertex* PLXPointsNonInstancedMesh::SpareStorage(unsigned uiVertices) {
-    if (IsFrozen() || uiVertices == 0 || !Reusable(m_pSpareMesh, uiVertices)) return nullptr;
-    // The upload must not grow the buffer (growing discards the CPU copy).
-    MVRPlatformVertexBuffer* pBuffer = m_pSpareMesh->GetVertexBuffer();
-    if (pBuffer->m_uiCapacity < uiVertices || m_pSpareMesh->m_pVertexDeclaration->m_uiVertexStride != sizeof(sIMVertex) ||
-        m_pSpareMesh->m_pVertexDeclaration->m_uiInstanceStride != 0)
+sIMVertex* PLXPointsNonInstancedMesh::BeginVertices(int iCount) {
+    CheckNotFrozen();
+    const unsigned uiCount = iCount > 0 ? static_cast<unsigned>(iCount) : 0u;
+    if (!OneVertexPerPoint()) {
+        MVRPrintln("PLXPointsNonInstancedMesh::BeginVertices: the mesh draws six corners a point, not one vertex");
+        FreezeAsItIs();
         return nullptr;
-    return static_cast<sIMVertex*>(pBuffer->Lock(MVR_LOCK_WRITE));
-}
-
-sIMVertex* PLXPointsNonInstancedMesh::RecycledVertexStorage(int iCount) {
-    if (iCount <= 0 || !(DeviceHasInstancing() || m_fPointSize <= 0.0f)) return nullptr;
-    return SpareStorage(static_cast<unsigned>(iCount));
-}
-
-MVRMesh* PLXPointsNonInstancedMesh::MeshWithRawData(unsigned char* pBytes, int iBytes) {
-    MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetDefaultVertexDeclaration();
-    MVRMesh* pSpare = m_pSpareMesh;
-    m_pSpareMesh = nullptr;
-    const unsigned uiVertices = iBytes > 0 ? static_cast<unsigned>(iBytes) / sizeof(sIMVertex) : 0u;
-    if (Reusable(pSpare, uiVertices)) {
-        pSpare->FillRaw(pBytes != nullptr && iBytes > 0 ? pBytes : nullptr, iBytes > 0 ? static_cast<unsigned>(iBytes) : 0u);
-        return pSpare;
     }
-    delete pSpare;
-    return PLXMeshFactory::CreateMeshWithRawData(pDeclaration, pBytes, iBytes);
+    sIMVertex* pVertices = UnfrozenMesh().BeginWrite<sIMVertex>(uiCount);
+    if (pVertices == nullptr && uiCount > 0) {
+        MVRPrintln("PLXPointsNonInstancedMesh::BeginVertices: no room for %u points, the mesh keeps the points it had",
+                   uiCount);
+        FreezeAsItIs();
+    }
+    return pVertices;
+}
+
+void PLXPointsNonInstancedMesh::CommitVertices(int iCount, bool bTransparent) {
+    CheckNotFrozen();
+    MVRMesh& mesh = UnfrozenMesh();
+    mesh.Commit(iCount > 0 ? static_cast<unsigned>(iCount) : 0u);
+    mesh.m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
+    FreezeAsItIs();
+    m_bTransparent = m_bTransparent || bTransparent;
 }
 
 void PLXPointsNonInstancedMesh::BuildFrozenMesh(const sIMVertex* pVertices, int iCount) {
-    if (DeviceHasInstancing() || m_fPointSize <= 0.0f) {
-        m_pMesh = MeshWithRawData(reinterpret_cast<unsigned char*>(const_cast<sIMVertex*>(pVertices)),
-                                  iCount * static_cast<int>(sizeof(sIMVertex)));
-        m_pMesh->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
+    BuildFrozenMeshFromRecords(reinterpret_cast<const unsigned char*>(pVertices), sizeof(sIMVertex), 1,
+                               iCount > 0 && pVertices != nullptr ? static_cast<unsigned>(iCount) : 0u);
+}
+
+void PLXPointsNonInstancedMesh::BuildFrozenMeshFromRecords(const unsigned char* pRecords, unsigned uiStride,
+                                                           unsigned uiPerPoint, unsigned uiPoints) {
+    // One vertex a point as a point list, or six corners a point (two
+    // triangles) as a triangle list, written once into the CPU copy of the
+    // GPU mesh's buffer and uploaded from there.
+    const bool bOnePerPoint = OneVertexPerPoint();
+    const unsigned uiCorners = bOnePerPoint ? 1u : 6u;
+    MVRMesh& mesh = UnfrozenMesh();
+    sIMVertex* pOut = mesh.BeginWrite<sIMVertex>(uiPoints * uiCorners);
+    if (pOut == nullptr && uiPoints > 0) {
+        MVRPrintln("PLXPointsNonInstancedMesh::SetVertices: no room for %u points, the mesh keeps the points it had",
+                   uiPoints);
+        FreezeAsItIs();
         return;
     }
-    // Sprites without instancing: six corners a point, written straight into
-    // the recycled buffer's CPU copy when it can take them (then uploaded
-    // from there without a further copy), else into a new array.
-    const size_t uiCorners = static_cast<size_t>(iCount) * 6;
-    sIMVertex* pSpare = iCount > 0 ? SpareStorage(static_cast<unsigned>(uiCorners)) : nullptr;
-    sIMVertex* pCorners = pSpare;
-    if (iCount > 0 && pCorners == nullptr) pCorners = new (std::nothrow) sIMVertex[uiCorners];
-    if (iCount > 0 && pCorners == nullptr) {
-        MVRPrintln("PLXPointsNonInstancedMesh::SetVertices: out of memory for %d points, the mesh stays empty",
-                   iCount);
-        iCount = 0;
-    }
-    for (int i = 0; i < iCount; ++i) {
-        sIMVertex* pOut = pCorners + static_cast<size_t>(i) * 6;
-        for (int c = 0; c < 6; ++c) {
-            pOut[c] = pVertices[i];
-            pOut[c].m_TexCoord[0] = kSpriteCorners[c];
+    for (unsigned i = 0; i < uiPoints; ++i) {
+        const unsigned char* pPoint = pRecords + static_cast<size_t>(i) * uiPerPoint * uiStride;
+        if (uiPerPoint == 6 && !bOnePerPoint) {
+            // The batch's six corners a point, in its order, as they are.
+            for (unsigned c = 0; c < 6; ++c)
+                std::memcpy(pOut + static_cast<size_t>(i) * 6 + c, pPoint + static_cast<size_t>(c) * uiStride,
+                            sizeof(sIMVertex));
+            continue;
+        }
+        sIMVertex v;
+        std::memcpy(&v, pPoint, sizeof v);
+        if (uiPerPoint != 1) v.m_TexCoord[0] = 0.0f;
+        if (bOnePerPoint) {
+            pOut[i] = v;
+            continue;
+        }
+        for (unsigned c = 0; c < 6; ++c) {
+            sIMVertex& corner = pOut[static_cast<size_t>(i) * 6 + c];
+            corner = v;
+            corner.m_TexCoord[0] = kSpriteCorners[c];
         }
     }
-    m_pMesh = MeshWithRawData(reinterpret_cast<unsigned char*>(pCorners), iCount * 6 * static_cast<int>(sizeof(sIMVertex)));
-    m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-    if (pCorners != pSpare) delete[] pCorners;
+    mesh.Commit(uiPoints * uiCorners);
+    mesh.m_RenderMode = bOnePerPoint ? MVR_RENDER_MODE_POINT_LIST : MVR_RENDER_MODE_TRIANGLE_LIST;
+    FreezeAsItIs();
 }
 
 void PLXPointsNonInstancedMesh::Freeze() {
@@ -329,61 +357,20 @@ void PLXPointsNonInstancedMesh::Freeze() {
         return;
     }
     // The batch holds one record a point as a point list, else six corners a
-    // point; the frozen mesh is built from the first record of each point.
+    // point; the frozen mesh is built from the first record of each point,
+    // or from the six corners as they are when it draws six too.
     const MVRCPUMesh& cpu = *pBatch->m_pCPUMesh;
     const unsigned uiPerPoint = pBatch->m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST ? 1u : 6u;
     const unsigned uiPoints = cpu.m_uiVertexCount / uiPerPoint;
-    const bool bOnePerPoint = DeviceHasInstancing() || m_fPointSize <= 0.0f;
     if (cpu.m_uiStride < sizeof(sIMVertex) ||
-        static_cast<long long>(uiPoints) * (bOnePerPoint ? 36 : 216) > INT_MAX) {
+        static_cast<long long>(uiPoints) * (OneVertexPerPoint() ? 36 : 216) > INT_MAX) {
         MVRPrintln("PLXPointsNonInstancedMesh::Freeze: the batch of %u points does not fit one buffer, the mesh stays "
                    "empty",
                    uiPoints);
         BuildFrozenMesh(nullptr, 0);
         return;
     }
-    if (uiPerPoint == 1 && (DeviceHasInstancing() || m_fPointSize <= 0.0f)) {
-        BuildFrozenMesh(reinterpret_cast<const sIMVertex*>(cpu.m_pVertexData), static_cast<int>(uiPoints));
-        return;
-    }
-    if (uiPerPoint == 6 && !bOnePerPoint) {
-        // Sprites without instancing: the frozen mesh is a copy of the batch's
-        // six corners a point, in the batch's order (0, 2, 1, 0, 3, 2).
-        const size_t uiCorners = static_cast<size_t>(uiPoints) * 6u;
-        std::vector<sIMVertex> corners;
-        const unsigned char* pCorners = cpu.m_pVertexData;
-        if (cpu.m_uiStride != sizeof(sIMVertex)) {
-            try {
-                corners.resize(uiCorners);
-            } catch (const std::bad_alloc&) {
-                MVRPrintln("PLXPointsNonInstancedMesh::Freeze: out of memory for %u points, the mesh stays empty",
-                           uiPoints);
-                BuildFrozenMesh(nullptr, 0);
-                return;
-            }
-            for (size_t i = 0; i < uiCorners; ++i)
-                std::memcpy(&corners[i], cpu.m_pVertexData + i * cpu.m_uiStride, sizeof(sIMVertex));
-            pCorners = reinterpret_cast<const unsigned char*>(corners.data());
-        }
-        m_pMesh = MeshWithRawData(const_cast<unsigned char*>(pCorners),
-                                  static_cast<int>(uiCorners * sizeof(sIMVertex)));
-        m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-        return;
-    }
-    std::vector<sIMVertex> points;
-    try {
-        points.resize(uiPoints);
-    } catch (const std::bad_alloc&) {
-        MVRPrintln("PLXPointsNonInstancedMesh::Freeze: out of memory for %u points, the mesh stays empty", uiPoints);
-        BuildFrozenMesh(nullptr, 0);
-        return;
-    }
-    for (unsigned i = 0; i < uiPoints; ++i) {
-        std::memcpy(&points[i], cpu.m_pVertexData + static_cast<size_t>(i) * uiPerPoint * cpu.m_uiStride,
-                    sizeof(sIMVertex));
-        points[i].m_TexCoord[0] = 0.0f;
-    }
-    BuildFrozenMesh(points.data(), static_cast<int>(uiPoints));
+    BuildFrozenMeshFromRecords(cpu.m_pVertexData, cpu.m_uiStride, uiPerPoint, uiPoints);
 }
 
 void PLXPointsNonInstancedMesh::SetClipPlane(const MVRPlane& plane, int iIndex) {

@@ -9,7 +9,11 @@
 // vertex by vertex through the toolkit's global points batch or instances
 // builder until Freeze; only one mesh of each kind can be filled vertex by
 // vertex at a time. Once frozen, no vertex operation is accepted, and nothing
-// draws before.
+// draws before. Restart makes a mesh new again for the next data, keeping its
+// GPU buffers; a sprite mesh of one vertex a point is then filled in place
+// (BeginVertices, the caller writes, CommitVertices).
+
+#include <memory>
 
 #include "chart/draw/PLXMesh.h"
 #include "chart/draw/PLXVertexTypes.h"
@@ -49,6 +53,8 @@ public:
     MVRPlane m_ClipPlanes[6];
 
 protected:
+    // What the constructor sets: the size, its material, clip planes 0.
+    void RestartBase(float fPointSize);
     // The errors of the table every points mesh shares.
     [[noreturn]] static void ThrowFrozen();
     [[noreturn]] static void ThrowNotFrozen();
@@ -84,6 +90,10 @@ public:
     void DrawOpaque(MVRShaderEffect* pEffect, bool bPerInstance);
 
     bool IsFrozen() const { return m_pInstances != nullptr; }
+    // Back to what a new mesh of that size and template is (not frozen,
+    // the constructor's material, no transparency, clip planes 0, the global
+    // instances builder emptied), for a marker that is filled again.
+    void Restart(float fPointSize, MVRIndexedMesh* pTemplate);
 
     MVRIndexedMesh* m_pTemplate;      // borrowed
     bool m_bTransparent;
@@ -132,38 +142,56 @@ public:
     void CopyPointVertD3d9(const sIMVertex& source, sIMVertex& destination, int iCorner) const;
 
     bool IsFrozen() const { return m_pMesh != nullptr; }
+    // Whether the frozen mesh holds one vertex a point (instancing, or a
+    // point size of 0 or less) rather than six sprite corners.
+    bool OneVertexPerPoint() const;
 
-    // Takes the frozen GPU mesh of a mesh about to be deleted (which is left
-    // unfrozen) to build this one's frozen mesh in, so that a data update of
-    // the same size reuses the buffer's CPU copy instead of allocating and
-    // clearing a new one. Nothing when this mesh is frozen or the other not.
-    void RecycleStorage(PLXPointsNonInstancedMesh& previous);
-    // The recycled mesh's CPU copy, when SetPackedVertices of iCount points
-    // will build the frozen mesh in it with one vertex a point; null
-    // otherwise. A caller may write the packed vertices there and hand that
-    // storage itself to SetPackedVertices, which then uploads it without
-    // copying it.
-    sIMVertex* RecycledVertexStorage(int iCount);
+    // Back to what a new mesh of that size and texture is (not frozen, the
+    // constructor's material, no transparency, clip planes 0, the global
+    // points batch restarted with the size), keeping its GPU mesh for the
+    // next freeze to be built in: a marker filled again allocates nothing
+    // when the count stays.
+    void Restart(float fPointSize, MVRTexture* pTexture);
+    // For a mesh of one vertex a point: room for iCount packed vertices in
+    // the CPU copy of the GPU mesh's own vertex buffer, for the caller to
+    // write in place; CommitVertices then freezes them. When the room
+    // cannot be made, a logged null, and the mesh freezes the GPU mesh it
+    // kept as that holds it (the points of before; none for a new mesh).
+    // The same refusal for a mesh of six corners a point, which is filled
+    // through SetPackedVertices. A count of 0 may be answered with null too
+    // (nothing to write). Refused (the frozen error) once frozen.
+    sIMVertex* BeginVertices(int iCount);
+    // Freezes the first iCount vertices written since BeginVertices
+    // (uploaded as they are, nothing copied), drawn as a point list; the
+    // transparent argument is ORed into the mark.
+    void CommitVertices(int iCount, bool bTransparent);
 
     MVRTexture* m_pTexture;              // borrowed, may be null
     MVRMesh* m_pMesh;                    // owned; null until frozen
     bool m_bTransparent;
-    MVRShaderConstant* m_pClipPlanes;    // owned, bound to "ClipPlanes"
+    std::unique_ptr<MVRShaderConstant> m_pClipPlanes;   // bound to "ClipPlanes"
 
 private:
     // The frozen test and the byte limit; the count of points to read.
     int CheckedPointCount(const sIMVertex* pVertices, int iCount) const;
-    MVRMesh* m_pSpareMesh;               // owned; a recycled mesh not yet filled
-    // The recycled mesh's CPU copy, locked for writing, when the frozen mesh
-    // of that many vertices will be built in it without growing it; null
-    // otherwise.
-    sIMVertex* SpareStorage(unsigned uiVertices);
+    // The GPU mesh a restart took from the frozen member, in which the next
+    // freeze is built (its buffer and GL store reused); null otherwise.
+    std::unique_ptr<MVRMesh> m_pKeptMesh;
     void CheckNotFrozen() const;
-    // A GPU mesh of the default declaration holding the bytes: the recycled
-    // one when there is one, else a new one.
-    MVRMesh* MeshWithRawData(unsigned char* pBytes, int iBytes);
-    // Builds the frozen mesh from one packed vertex a point.
+    // The GPU mesh the next freeze fills: the kept one, else a new one of
+    // the default declaration.
+    MVRMesh& UnfrozenMesh();
+    // Freezes the GPU mesh as it holds its vertices after a write that could
+    // not be had.
+    void FreezeAsItIs();
+    // Builds the frozen mesh from one packed vertex a point, written once
+    // into its buffer's CPU copy (one vertex or six corners a point).
     void BuildFrozenMesh(const sIMVertex* pVertices, int iCount);
+    // The same from the batch's records of uiStride bytes, uiPerPoint
+    // records a point (six corners as they are, or the first record of each
+    // point with its texture coordinate x cleared).
+    void BuildFrozenMeshFromRecords(const unsigned char* pRecords, unsigned uiStride, unsigned uiPerPoint,
+                                    unsigned uiPoints);
     // The sprite texture, or the white template for an untextured mesh.
     MVRTexture* SpriteTexture() const;
     void DrawFrozen();

@@ -1,8 +1,13 @@
 #include "chart/scene/PLXPoint3DSceneEntity.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/scene/PLXSceneWorld.h"
@@ -12,79 +17,199 @@
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRRenderPassType.h"
 
+#if defined(__GNUC__)
+#define MVR_NOINLINE __attribute__((noinline))
+#else
+#define MVR_NOINLINE
+#endif
+
 namespace {
 
 // The data value as the series reads it: through the calculator (the value
 // widened to double, the coordinate a float) or as it is.
 template <class T>
 T Coordinate(T value, CoordinateCalculator* pCalculator) {
-    if (pCalculator == nullptr) return value;
     const double dValue = static_cast<double>(value);
     float fCoordinate = 0.0f;
     pCalculator->ToCoordinate(&dValue, &fCoordinate, 1, 1, 0, 0, 0);
     return static_cast<T>(fCoordinate);
 }
 
-// What the vertices of one data update are made of.
+// The getters of one data update, one for each input and its form; the
+// writer below is made for the forms present, so no point tests them.
+
+// (x - W/2, y, z - D/2) in the input's precision, the values as they are.
 template <class T>
-struct VertexSource {
+struct GivenPositions {
     const T* pX;
     const T* pY;
     const T* pZ;
-    const int* pColors;
-    const float* pSizes;
-    CoordinateCalculator* const* apCalculators;
     T halfW, halfD;
-    float fPointSize;
-    uint32_t uiPointColor;
-    const MVRSelectionHelper* pHelper;
-    bool bPack;
+    void operator()(int i, float* pOut) const {
+        pOut[0] = static_cast<float>(pX[i] - halfW);
+        pOut[1] = static_cast<float>(pY[i]);
+        pOut[2] = static_cast<float>(pZ[i] - halfD);
+    }
 };
 
-// The vertex of each point: (x - W/2, y, z - D/2, 1) in the input's
-// precision, (0, size), the colour as given, selection colours 0 and the
-// helper's encoding of the index.
-// When pCopy is given, each vertex is written there as well, in the same pass.
-template <class T, bool bColors, bool bSizes, bool bConvert>
-void WriteVertices(const VertexSource<T>& s, sIMVertex* pVertices, sIMVertex* pCopy, int iCount) {
-    // Colours given ARGB, or packed (bytes 0 and 2 exchanged) for a sprite
-    // mesh, which would convert them in the array itself.
-    const bool bPack = s.bPack;
-    // The selection colours count up from the first one unless the renderer
-    // encodes them otherwise (then the helper encodes each).
-    const MVRSelectionHelper* pHelper = s.pHelper;
-    const bool bInOrder = pHelper != nullptr && pHelper->EncodesIDsInOrder();
-    const uint32_t uiFirstID = pHelper != nullptr ? static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(0)) : 0u;
-    for (int i = 0; i < iCount; ++i) {
-        T x = s.pX[i], y = s.pY[i], z = s.pZ[i];
-        if constexpr (bConvert) {
-            x = Coordinate(x, s.apCalculators[0]);
-            y = Coordinate(y, s.apCalculators[1]);
-            z = Coordinate(z, s.apCalculators[2]);
-        }
-        sIMVertex v;
-        v.m_Position[0] = static_cast<float>(x - s.halfW);
-        v.m_Position[1] = static_cast<float>(y);
-        v.m_Position[2] = static_cast<float>(z - s.halfD);
-        v.m_Position[3] = 1.0f;
-        v.m_TexCoord[0] = 0.0f;
-        if constexpr (bSizes)
-            v.m_TexCoord[1] = s.fPointSize * s.pSizes[i];
-        else
-            v.m_TexCoord[1] = s.fPointSize;
-        uint32_t uiColor;
-        if constexpr (bColors)
-            uiColor = static_cast<uint32_t>(s.pColors[i]);
-        else
-            uiColor = s.uiPointColor;
-        v.m_uiColor = bPack ? (uiColor & 0xFF00FF00u) | ((uiColor & 0xFFu) << 16) | ((uiColor >> 16) & 0xFFu) : uiColor;
-        v.m_uiSelectionColorA = 0;
-        v.m_uiSelectionColorB = pHelper == nullptr ? 0u
-                                : bInOrder        ? uiFirstID + static_cast<uint32_t>(i)
-                                                  : static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i));
-        pVertices[i] = v;
-        if (pCopy != nullptr) pCopy[i] = v;
+// The same with each value converted through its calculator first.
+template <class T>
+struct CalculatedPositions {
+    GivenPositions<T> given;
+    CoordinateCalculator* const* apCalculators;
+    void operator()(int i, float* pOut) const {
+        const T x = Coordinate(given.pX[i], apCalculators[0]);
+        const T y = Coordinate(given.pY[i], apCalculators[1]);
+        const T z = Coordinate(given.pZ[i], apCalculators[2]);
+        pOut[0] = static_cast<float>(x - given.halfW);
+        pOut[1] = static_cast<float>(y);
+        pOut[2] = static_cast<float>(z - given.halfD);
     }
+};
+
+// An Android colour 0xAARRGGBB as a packed chart colour (bytes 0 and 2
+// exchanged), which a sprite mesh draws.
+uint32_t SwapRedBlue(uint32_t uiColor) {
+    return (uiColor & 0xFF00FF00u) | ((uiColor & 0xFFu) << 16) | ((uiColor >> 16) & 0xFFu);
+}
+
+// bPack: packed for a sprite mesh, else ARGB as given.
+template <bool bPack>
+struct GivenColours {
+    const int* pColors;
+    uint32_t operator()(int i) const {
+        const uint32_t uiColor = static_cast<uint32_t>(pColors[i]);
+        return bPack ? SwapRedBlue(uiColor) : uiColor;
+    }
+};
+
+struct OneColour {
+    uint32_t uiColor;
+    uint32_t operator()(int) const { return uiColor; }
+};
+
+struct GivenSizes {
+    const float* pSizes;
+    float fPointSize;
+    float operator()(int i) const { return fPointSize * pSizes[i]; }
+};
+
+struct OneSize {
+    float fPointSize;
+    float operator()(int) const { return fPointSize; }
+};
+
+// The helper's encoding of each index. Most renderers encode the ids in
+// order, counting up from the first one (IdsInOrder, which also gives the 0
+// of every point without a helper); the others encode each (EncodedIds).
+struct IdsInOrder {
+    uint32_t uiFirst;
+    uint32_t uiStep;   // 1, or 0 without a helper
+    uint32_t operator()(int i) const { return uiFirst + uiStep * static_cast<uint32_t>(i); }
+};
+
+struct EncodedIds {
+    const MVRSelectionHelper* pHelper;
+    uint32_t operator()(int i) const { return static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i)); }
+};
+
+// The vertex of point i: position (.., 1), texture coordinate (0, size),
+// colour, selection colours 0 and the id. The getters are taken by value,
+// so that the stores into the vertices (floats and words like the getters'
+// own) do not make the loop read them again.
+template <class Positions, class Colours, class Sizes, class Ids>
+inline void MakeVertex(const Positions& position, const Colours& colour, const Sizes& size, const Ids& id, int i,
+                       sIMVertex& v) {
+    position(i, v.m_Position);
+    v.m_Position[3] = 1.0f;
+    v.m_TexCoord[0] = 0.0f;
+    v.m_TexCoord[1] = size(i);
+    v.m_uiColor = colour(i);
+    v.m_uiSelectionColorA = 0;
+    v.m_uiSelectionColorB = id(i);
+}
+
+// More vertices than the caches hold are stored past them, as whole lines
+// need not be fetched before they are written: made 32 at a time in a block
+// that stays in the first-level cache (read back well after its stores), then
+// streamed out in aligned 16-byte stores (32 vertices are 72 of them).
+constexpr size_t kStreamingBytes = size_t(8) << 20;
+constexpr int kBlock = 32;
+
+// Each vertex written once where it is kept. Not inlined into its caller,
+// whose getters are reached through references: here they are values of its
+// own, held in registers rather than read again after every store.
+template <class Positions, class Colours, class Sizes, class Ids>
+MVR_NOINLINE void WriteVertices(const Positions position, const Colours colour, const Sizes size, const Ids id,
+                                sIMVertex* pOut, int iCount) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (static_cast<size_t>(iCount) * sizeof(sIMVertex) >= kStreamingBytes) {
+        // Up to the first vertex on a 16-byte boundary: at most three when
+        // the vertices start 4-byte aligned (36 and 16 have 4 in common).
+        while (i < iCount && (reinterpret_cast<uintptr_t>(pOut + i) & 15u) != 0) {
+            MakeVertex(position, colour, size, id, i, pOut[i]);
+            ++i;
+        }
+        alignas(16) sIMVertex block[kBlock];
+        static_assert(sizeof block % 16 == 0, "a block is whole 16-byte stores");
+        for (; i + kBlock <= iCount; i += kBlock) {
+            for (int k = 0; k < kBlock; ++k) MakeVertex(position, colour, size, id, i + k, block[k]);
+            const __m128i* pFrom = reinterpret_cast<const __m128i*>(block);
+            __m128i* pTo = reinterpret_cast<__m128i*>(pOut + i);
+            for (size_t k = 0; k < sizeof block / 16; ++k) _mm_stream_si128(pTo + k, _mm_load_si128(pFrom + k));
+        }
+        _mm_sfence();
+    }
+#endif
+    for (; i < iCount; ++i) MakeVertex(position, colour, size, id, i, pOut[i]);
+}
+
+// What one data update reads.
+template <class T>
+struct VertexInput {
+    GivenPositions<T> positions;
+    CoordinateCalculator* const* apCalculators;
+    const int* pColors;
+    uint32_t uiPointColor;   // ARGB
+    const float* pSizes;
+    float fPointSize;
+    bool bPack;              // colours packed for a sprite mesh
+    const MVRSelectionHelper* pHelper;
+};
+
+// Calls write with the getters of the input's forms.
+template <class T, class F>
+void WithGetters(const VertexInput<T>& in, F&& write) {
+    const auto withIds = [&](const auto& positions, const auto& colours, const auto& sizes) {
+        const MVRSelectionHelper* pHelper = in.pHelper;
+        if (pHelper == nullptr)
+            write(positions, colours, sizes, IdsInOrder{0u, 0u});
+        else if (pHelper->EncodesIDsInOrder())
+            write(positions, colours, sizes,
+                  IdsInOrder{static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(0)), 1u});
+        else
+            write(positions, colours, sizes, EncodedIds{pHelper});
+    };
+    const auto withSizes = [&](const auto& positions, const auto& colours) {
+        if (in.pSizes != nullptr)
+            withIds(positions, colours, GivenSizes{in.pSizes, in.fPointSize});
+        else
+            withIds(positions, colours, OneSize{in.fPointSize});
+    };
+    const auto withColours = [&](const auto& positions) {
+        if (in.pColors == nullptr)
+            withSizes(positions, OneColour{in.bPack ? SwapRedBlue(in.uiPointColor) : in.uiPointColor});
+        else if (in.bPack)
+            withSizes(positions, GivenColours<true>{in.pColors});
+        else
+            withSizes(positions, GivenColours<false>{in.pColors});
+    };
+    CoordinateCalculator* const* c = in.apCalculators;
+    if (c[0] != nullptr && c[1] != nullptr && c[2] != nullptr)
+        withColours(CalculatedPositions<T>{in.positions, c});
+    else
+        withColours(in.positions);
 }
 
 }  // namespace
@@ -104,8 +229,13 @@ PLXPoint3DSceneEntity::PLXPoint3DSceneEntity()
 PLXPoint3DSceneEntity::~PLXPoint3DSceneEntity() {
     delete m_pMarker;
     m_pMarker = nullptr;
-    delete[] m_pVertices;
     m_pVertices = nullptr;
+}
+
+bool PLXPoint3DSceneEntity::SpritesInPlace() const {
+    const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    return m_MarkerType != PLX_POINT_MARKER_TYPE_MESH &&
+           ((pDevice != nullptr && pDevice->m_bInstancingSupported) || m_fPointSize <= 0.0f);
 }
 
 void PLXPoint3DSceneEntity::CheckUpdate(int iCount) const {
@@ -115,9 +245,7 @@ void PLXPoint3DSceneEntity::CheckUpdate(int iCount) const {
     if (iCount < 0) throw std::invalid_argument("PLXPoint3DSceneEntity: the point count is negative");
     // The bytes the marker's mesh uploads at once: six vertices a point for
     // sprites on a device without instancing, one otherwise.
-    const MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
-    const bool bSixPerPoint = m_MarkerType != PLX_POINT_MARKER_TYPE_MESH && m_fPointSize > 0.0f &&
-                              !(pDevice != nullptr && pDevice->m_bInstancingSupported);
+    const bool bSixPerPoint = m_MarkerType != PLX_POINT_MARKER_TYPE_MESH && !SpritesInPlace();
     const long long llBytes = static_cast<long long>(iCount) * (bSixPerPoint ? 216 : 36);
     if (llBytes > INT_MAX)
         throw std::invalid_argument("PLXPoint3DSceneEntity: the points need more vertex bytes than one buffer holds");
@@ -157,79 +285,106 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
     const T halfW = static_cast<T>(dimensions.x) / static_cast<T>(2);
     const T halfD = static_cast<T>(dimensions.z) / static_cast<T>(2);
 
-    // The vertex array first: when it cannot be had, nothing has changed.
-    sIMVertex* pVertices = m_pVertices;
-    if (pVertices == nullptr || m_iVertexCount != iCount) {
-        pVertices = new (std::nothrow) sIMVertex[iCount > 0 ? iCount : 1];
-        if (pVertices == nullptr) {
-            MVRPrintln("PLXPoint3DSceneEntity: out of memory for %d points, the series keeps its data", iCount);
+    // The marker is kept for data of its type (and device) and made anew
+    // otherwise; the vertices viewed in the buffer of one about to go are
+    // kept by the series first.
+    const bool bKeepMarker = m_pMarker != nullptr && CurrentMarker() == m_pMarker && m_pMarker->GetType() == m_MarkerType;
+    if (!bKeepMarker) KeepOwnVertices();
+    // Sprites of one vertex a point are written straight into the CPU copy
+    // of the mesh's buffer; the others into the series' own store, which
+    // comes first: when it cannot be had, nothing has changed.
+    const bool bInPlace = SpritesInPlace();
+    std::unique_ptr<sIMVertex[]> pNewStore;   // when the own store has another length
+    sIMVertex* pStore = nullptr;
+    if (!bInPlace) {
+        if (m_pVertexStore && m_iStoreCount == iCount) {
+            pStore = m_pVertexStore.get();
+        } else {
+            pNewStore.reset(new (std::nothrow) sIMVertex[iCount > 0 ? iCount : 1]);
+            if (!pNewStore) {
+                MVRPrintln("PLXPoint3DSceneEntity: out of memory for %d points, the series keeps its data", iCount);
+                return;
+            }
+            pStore = pNewStore.get();
+        }
+    }
+    if (bKeepMarker) {
+        m_pMarker->Restart(m_pMarkerTexture, m_pMarkerMesh, m_fPointSize);
+    } else {
+        delete m_pMarker;
+        m_pMarker = nullptr;
+        // An invalid type fails here, with the old marker gone.
+        m_pMarker = new PLXPointMarker(m_MarkerType, m_pMarkerTexture, m_pMarkerMesh, m_fPointSize);
+        m_uiMarkerGeneration = MVRGraphicsSubSystem::CurrentGeneration();
+    }
+    PLXPointsNonInstancedMesh* pSprites = m_pMarker->GetSprites();
+    sIMVertex* pOut = pStore;
+    if (bInPlace) {
+        pOut = pSprites->BeginVertices(iCount);
+        if (pOut == nullptr && iCount > 0) {
+            // The mesh froze the points its buffer held.
+            MVRPrintln("PLXPoint3DSceneEntity: no room for %d points, the series keeps the points it had", iCount);
             return;
         }
     }
 
-    // A marker of an earlier device lends nothing to the new one.
-    if (m_pMarker != nullptr && CurrentMarker() == nullptr) {
-        delete m_pMarker;
-        m_pMarker = nullptr;
-    }
-    PLXPointMarker* pMarker = nullptr;
-    try {
-        pMarker = new PLXPointMarker(m_MarkerType, m_pMarkerTexture, m_pMarkerMesh, m_fPointSize);
-    } catch (...) {
-        delete m_pMarker;
-        m_pMarker = nullptr;
-        if (pVertices != m_pVertices) delete[] pVertices;
-        throw;
-    }
-    // The new sprite mesh builds its GPU mesh in the old one's buffer.
-    auto* pNewSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(pMarker->GetMesh());
-    auto* pOldSprites = m_pMarker != nullptr ? dynamic_cast<PLXPointsNonInstancedMesh*>(m_pMarker->GetMesh()) : nullptr;
-    if (pNewSprites != nullptr && pOldSprites != nullptr) pNewSprites->RecycleStorage(*pOldSprites);
-    delete m_pMarker;
-    m_pMarker = pMarker;
-    m_uiMarkerGeneration = MVRGraphicsSubSystem::CurrentGeneration();
-    if (pVertices != m_pVertices) {
-        delete[] m_pVertices;
-        m_pVertices = pVertices;
-    }
-    m_iVertexCount = iCount;
-
     const MVRSelectionHelper* pHelper = EnsureSelectionHelper(iCount);
+    const VertexInput<T> input{GivenPositions<T>{pX, pY, pZ, halfW, halfD},
+                               apCalculators,
+                               pColors,
+                               static_cast<uint32_t>(m_iPointColor),
+                               pSizes,
+                               m_fPointSize,
+                               pSprites != nullptr,
+                               pHelper};
+    WithGetters(input, [&](const auto& positions, const auto& colours, const auto& sizes, const auto& ids) {
+        WriteVertices(positions, colours, sizes, ids, pOut, iCount);
+    });
 
-    const bool bConvert = apCalculators[0] != nullptr && apCalculators[1] != nullptr && apCalculators[2] != nullptr;
-    VertexSource<T> source{pX, pY, pZ, pColors, pSizes, apCalculators, halfW, halfD, m_fPointSize,
-                           static_cast<uint32_t>(m_iPointColor), pHelper, false};
-    // A sprite mesh converts the colours to the packed form in the array it
-    // is given: they are written packed at once and handed over as they are,
-    // which leaves the array and the mesh as the conversion would.
-    auto* pSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(m_pMarker->GetMesh());
-    source.bPack = pSprites != nullptr;
-    // When the sprite mesh builds its GPU mesh in the old one's buffer, the
-    // vertices are written into that buffer's CPU copy in the same pass and
-    // handed over from there: the upload copies them no further.
-    sIMVertex* pStorage = pSprites != nullptr ? pSprites->RecycledVertexStorage(iCount) : nullptr;
-    // One loop for each combination of inputs, which are not tested per point.
-    const int iForm = (pColors != nullptr ? 1 : 0) | (pSizes != nullptr ? 2 : 0) | (bConvert ? 4 : 0);
-    switch (iForm) {
-        case 0: WriteVertices<T, false, false, false>(source, pVertices, pStorage, iCount); break;
-        case 1: WriteVertices<T, true, false, false>(source, pVertices, pStorage, iCount); break;
-        case 2: WriteVertices<T, false, true, false>(source, pVertices, pStorage, iCount); break;
-        case 3: WriteVertices<T, true, true, false>(source, pVertices, pStorage, iCount); break;
-        case 4: WriteVertices<T, false, false, true>(source, pVertices, pStorage, iCount); break;
-        case 5: WriteVertices<T, true, false, true>(source, pVertices, pStorage, iCount); break;
-        case 6: WriteVertices<T, false, true, true>(source, pVertices, pStorage, iCount); break;
-        default: WriteVertices<T, true, true, true>(source, pVertices, pStorage, iCount); break;
+    m_iVertexCount = iCount;
+    if (bInPlace) {
+        pSprites->CommitVertices(iCount, m_bSupportTransparency);
+        m_pMarker->GetMesh()->Freeze();
+        m_pVertices = iCount > 0 ? pOut : nullptr;
+        m_pVertexStore.reset();
+        m_iStoreCount = 0;
+        return;
     }
-
-    FillMarker(pVertices, pStorage, iCount);
+    if (pNewStore) m_pVertexStore = std::move(pNewStore);
+    m_iStoreCount = iCount;
+    m_pVertices = m_pVertexStore.get();
+    FreezeFromStore(iCount);
 }
 
-void PLXPoint3DSceneEntity::FillMarker(sIMVertex* pVertices, sIMVertex* pStorage, int iCount) {
-    auto* pSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(m_pMarker->GetMesh());
-    if (pSprites != nullptr)
-        pSprites->SetPackedVertices(pStorage != nullptr ? pStorage : pVertices, iCount, m_bSupportTransparency);
-    else
+void PLXPoint3DSceneEntity::KeepOwnVertices() {
+    if (m_pVertices == nullptr || m_pVertices == m_pVertexStore.get()) return;
+    std::unique_ptr<sIMVertex[]> pStore(new (std::nothrow) sIMVertex[m_iVertexCount > 0 ? m_iVertexCount : 1]);
+    if (pStore) std::memcpy(pStore.get(), m_pVertices, static_cast<size_t>(m_iVertexCount) * sizeof(sIMVertex));
+    else MVRPrintln("PLXPoint3DSceneEntity: out of memory for a copy of %d points, they are dropped", m_iVertexCount);
+    m_pVertexStore = std::move(pStore);
+    m_iStoreCount = m_pVertexStore ? m_iVertexCount : 0;
+    m_iVertexCount = m_iStoreCount;
+    m_pVertices = m_pVertexStore.get();
+}
+
+void PLXPoint3DSceneEntity::FreezeFromStore(int iCount) {
+    sIMVertex* pVertices = m_pVertexStore.get();
+    if (PLXPointsNonInstancedMesh* pSprites = m_pMarker->GetSprites()) {
+        if (pSprites->OneVertexPerPoint()) {
+            // Moved into the mesh's buffer, the one place they are kept then.
+            sIMVertex* pOut = pSprites->BeginVertices(iCount);
+            if (pOut == nullptr && iCount > 0) return;
+            if (iCount > 0) std::memcpy(pOut, pVertices, static_cast<size_t>(iCount) * sizeof(sIMVertex));
+            pSprites->CommitVertices(iCount, m_bSupportTransparency);
+            m_pVertices = iCount > 0 ? pOut : nullptr;
+            m_pVertexStore.reset();
+            m_iStoreCount = 0;
+        } else {
+            pSprites->SetPackedVertices(pVertices, iCount, m_bSupportTransparency);
+        }
+    } else {
         m_pMarker->SetVertices(pVertices, iCount, m_bSupportTransparency);
+    }
     m_pMarker->GetMesh()->Freeze();
 }
 
@@ -242,24 +397,24 @@ void PLXPoint3DSceneEntity::RebuildStaleMarker() {
     // The marker as the last data update made it: its kind, size, borrowed
     // sprite texture or template mesh and material.
     PLXPointMarker* pStale = m_pMarker;
-    PLXPointsMesh* pStaleMesh = pStale->GetMesh();
-    auto* pStaleSprites = dynamic_cast<PLXPointsNonInstancedMesh*>(pStaleMesh);
-    auto* pStaleInstances = dynamic_cast<PLXPointsInstancesMesh*>(pStaleMesh);
+    PLXPointsNonInstancedMesh* pStaleSprites = pStale->GetSprites();
+    PLXPointsInstancesMesh* pStaleInstances = pStale->GetInstances();
+    const MVRMaterial material = pStale->GetMesh()->m_Material;
     PLXPointMarker* pMarker =
         new PLXPointMarker(pStale->GetType(), pStaleSprites != nullptr ? pStaleSprites->m_pTexture : nullptr,
                            pStaleInstances != nullptr ? pStaleInstances->m_pTemplate : nullptr,
-                           pStaleMesh->m_fPointSize);
-    pMarker->GetMesh()->m_Material = pStaleMesh->m_Material;
+                           pStale->GetMesh()->m_fPointSize);
+    pMarker->GetMesh()->m_Material = material;
+    KeepOwnVertices();
     delete pStale;
     m_pMarker = pMarker;
     m_uiMarkerGeneration = MVRGraphicsSubSystem::CurrentGeneration();
-    if (m_pVertices == nullptr) return;
     // The ids of a helper of the selection manager of now.
     const MVRSelectionHelper* pHelper = EnsureSelectionHelper(m_iVertexCount);
     for (int i = 0; i < m_iVertexCount; ++i)
         m_pVertices[i].m_uiSelectionColorB =
             pHelper != nullptr ? static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i)) : 0u;
-    FillMarker(m_pVertices, nullptr, m_iVertexCount);
+    FreezeFromStore(m_iVertexCount);
 }
 
 void PLXPoint3DSceneEntity::Render() {

@@ -7,6 +7,7 @@
 // freezes the marker's mesh. It draws in the forward pass and, for picking,
 // in the selection pass.
 
+#include <memory>
 #include <vector>
 
 #include "chart/draw/PLXVertexTypes.h"
@@ -58,7 +59,10 @@ public:
     // count or more vertex bytes than one buffer takes are std::invalid_argument.
     // Each failure leaves the entity as it was, except an invalid marker type
     // (std::logic_error "Unexpected point marker type!"), which leaves no
-    // marker.
+    // marker. When the room for the vertices cannot be had, a logged line,
+    // and the series keeps the points it had. The marker is kept across
+    // updates of its type (restarted as a new one would be, its buffers
+    // reused) and made anew when the type changes.
     void UpdateMeshes(float* pX, float* pY, float* pZ, int* pColors, float* pSizes, int iCount);
     // The same from double vectors; the count is the size of x, and y, z
     // (and colours and sizes when used) shorter than x are
@@ -104,25 +108,41 @@ public:
     const sIMVertex* GetVertices() const { return m_pVertices; }
     int GetVertexCount() const { return m_iVertexCount; }
 
-    PLXPointMarker* m_pMarker;            // owned; replaced on every data update
+    PLXPointMarker* m_pMarker;            // owned; restarted (or, for another type, replaced) by every data update
     float m_fPointSize;
     int m_iPointColor;                    // ARGB
     ePLX_POINT_MARKER_TYPE m_MarkerType;
     MVRTexture* m_pMarkerTexture;         // borrowed
     MVRIndexedMesh* m_pMarkerMesh;        // borrowed
     bool m_bSupportTransparency;
-    sIMVertex* m_pVertices;               // owned; kept while the count stays
+    // The vertices of the last update, kept between updates: a view of the
+    // CPU copy of the sprite mesh's vertex buffer when that holds one vertex
+    // a point (they are written there once, in place), else of
+    // m_pVertexStore. Null before the first update and for 0 points.
+    sIMVertex* m_pVertices;
     int m_iVertexCount;
     unsigned m_uiMarkerGeneration;        // the graphics device the marker was made for
 
 private:
     PLXPointMarker* CurrentMarker() const;
     void RebuildStaleMarker();
-    // Hands the vertices to the new marker and freezes its mesh.
-    void FillMarker(sIMVertex* pVertices, sIMVertex* pStorage, int iCount);
+    // Before the marker goes: the vertices viewed in its buffer are copied
+    // into the series' own store (dropped when that cannot be had).
+    void KeepOwnVertices();
+    // Hands the vertices of the own store to the marker's mesh (which does
+    // not hold them one a point in its buffer) and freezes it.
+    void FreezeFromStore(int iCount);
     template <class T>
     void UpdateMeshesInternal(const T* pX, const T* pY, const T* pZ, const int* pColors, const float* pSizes,
                               int iCount, CoordinateCalculator* const apCalculators[3]);
     // The refusals that must come before anything changes.
     void CheckUpdate(int iCount) const;
+    // Whether the sprite mesh of the current settings holds one vertex a
+    // point in its buffer (instancing, or a point size of 0 or less).
+    bool SpritesInPlace() const;
+
+    // The series' own vertices when the marker's mesh does not hold them one
+    // a point (six sprite corners without instancing, model instances).
+    std::unique_ptr<sIMVertex[]> m_pVertexStore;
+    int m_iStoreCount = 0;
 };

@@ -28,6 +28,21 @@ PLXPointMarker::~PLXPointMarker() {
     m_pMesh = nullptr;
 }
 
+PLXPointsNonInstancedMesh* PLXPointMarker::GetSprites() {
+    return m_Type == PLX_POINT_MARKER_TYPE_MESH ? nullptr : static_cast<PLXPointsNonInstancedMesh*>(m_pMesh);
+}
+
+PLXPointsInstancesMesh* PLXPointMarker::GetInstances() {
+    return m_Type == PLX_POINT_MARKER_TYPE_MESH ? static_cast<PLXPointsInstancesMesh*>(m_pMesh) : nullptr;
+}
+
+void PLXPointMarker::Restart(MVRTexture* pTexture, MVRIndexedMesh* pMesh, float fSize) {
+    if (PLXPointsNonInstancedMesh* pSprites = GetSprites())
+        pSprites->Restart(fSize, m_Type == PLX_POINT_MARKER_TYPE_TEXTURED_SPRITE ? pTexture : nullptr);
+    else
+        GetInstances()->Restart(fSize, pMesh);
+}
+
 void PLXPointMarker::SetVertices(sIMVertex* pVertices, int iCount, bool bTransparent) {
     m_pMesh->SetVertices(pVertices, iCount, bTransparent);
 }

@@ -10,7 +10,9 @@
 
 class MVRIndexedMesh;
 class MVRTexture;
+class PLXPointsInstancesMesh;
 class PLXPointsMesh;
+class PLXPointsNonInstancedMesh;
 struct MVRMaterial;
 
 enum ePLX_POINT_MARKER_TYPE : int {
@@ -40,6 +42,15 @@ public:
     void SetClipPlane(const MVRPlane& plane, int iIndex);
     PLXPointsMesh* GetMesh() { return m_pMesh; }
     ePLX_POINT_MARKER_TYPE GetType() const { return m_Type; }
+    // The points mesh as the kind the type made: the sprite mesh of types 0
+    // and 1, the instanced mesh of type 2; null for the other kind.
+    PLXPointsNonInstancedMesh* GetSprites();
+    PLXPointsInstancesMesh* GetInstances();
+    // Makes the marker what a new marker of its type with these arguments
+    // is (its mesh not frozen, with the constructor's material, no
+    // transparency and clip planes 0), keeping the mesh's GPU buffers for
+    // the next data to be written in.
+    void Restart(MVRTexture* pTexture, MVRIndexedMesh* pMesh, float fSize);
 
 private:
     PLXPointsMesh* m_pMesh;   // owned

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
@@ -11,6 +16,29 @@
 #include "graphics/gles2/MVRGLES2Util.h"
 
 namespace {
+
+// CPU copies of several megabytes are asked for in huge pages where the
+// system gives them on request: a fresh copy (a new series' first data) is
+// then faulted in a few pages at a time instead of thousands of small ones.
+constexpr size_t kHugeCopyBytes = size_t(4) << 20;
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+// Uninitialised room for a CPU copy; null when it cannot be had.
+uint8_t* NewCopy(size_t uiBytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (uiBytes >= kHugeCopyBytes) {
+        const size_t uiRounded = (uiBytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        void* p = nullptr;
+        if (posix_memalign(&p, kHugePageBytes, uiRounded) != 0) return nullptr;
+        madvise(p, uiRounded, MADV_HUGEPAGE);   // advice only: small pages when refused
+        return static_cast<uint8_t*>(p);
+    }
+#endif
+    return static_cast<uint8_t*>(std::malloc(uiBytes != 0 ? uiBytes : 1));
+}
+
+void FreeCopy(uint8_t* p) { std::free(p); }
+
 
 // glVertexAttribDivisor and instanced draws are OpenGL ES 3.0 entry points:
 // they are used only where the device reported instancing.
@@ -79,7 +107,7 @@ MVRGLES2VertexBuffer::MVRGLES2VertexBuffer(MVRPlatformVertexDeclaration* pDeclar
 unsigned MVRGLES2CurrentDevice() { return MVRGraphicsSubSystem::CurrentGeneration(); }
 
 MVRGLES2VertexBuffer::~MVRGLES2VertexBuffer() {
-    delete[] m_pShadowData;
+    FreeCopy(m_pShadowData);
     m_pShadowData = nullptr;
     if (m_uiDevice == MVRGLES2CurrentDevice()) MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
@@ -203,10 +231,13 @@ void MVRGLES2VertexBuffer::Unlock() {
 }
 
 void MVRGLES2VertexBuffer::Reserve(int iMoreVertices) {
-    delete[] m_pShadowData;
+    FreeCopy(m_pShadowData);
     m_pShadowData = nullptr;
     m_uiCapacity = static_cast<uint32_t>(std::max<int64_t>(0, static_cast<int64_t>(m_uiCapacity) + iMoreVertices));
-    m_pShadowData = new uint8_t[static_cast<size_t>(m_uiCapacity) * m_uiStride]();
+    const size_t uiBytes = static_cast<size_t>(m_uiCapacity) * m_uiStride;
+    m_pShadowData = NewCopy(uiBytes);
+    if (m_pShadowData == nullptr) throw std::bad_alloc();
+    std::memset(m_pShadowData, 0, uiBytes);
 }
 
 void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
@@ -223,9 +254,9 @@ void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
     Upload(pData, std::max(iBytes, 0), GL_STATIC_DRAW);
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, 0);
-    // The CPU copy keeps what fits into the room reserved for it. A caller
-    // that wrote the vertices into the CPU copy itself has nothing to copy.
-    if (pData && m_pShadowData && iBytes > 0 && pData != m_pShadowData) {
+    // The CPU copy keeps what fits into the room reserved for it. (Vertices
+    // written into the CPU copy itself are uploaded by Commit, not here.)
+    if (pData && m_pShadowData && iBytes > 0) {
         const size_t uiRoom = static_cast<size_t>(m_uiCapacity) * m_uiStride;
         std::memcpy(m_pShadowData, pData, std::min(uiRoom, static_cast<size_t>(iBytes)));
     }
@@ -236,13 +267,13 @@ void* MVRGLES2VertexBuffer::BeginWrite(uint32_t uiVertices) {
     if (uiVertices <= m_uiCapacity && (m_pShadowData != nullptr || uiVertices == 0)) return m_pShadowData;
     // A GL buffer on the 32-bit target holds at most INT32_MAX bytes.
     const uint64_t uiBytes = static_cast<uint64_t>(uiVertices) * m_uiStride;
-    uint8_t* pGrown = uiBytes <= INT32_MAX ? new (std::nothrow) uint8_t[static_cast<size_t>(uiBytes)] : nullptr;
+    uint8_t* pGrown = uiBytes <= INT32_MAX ? NewCopy(static_cast<size_t>(uiBytes)) : nullptr;
     if (pGrown == nullptr) {
         MVRFatalError("MVRGLES2VertexBuffer::BeginWrite : no room for %u vertices of %u bytes", uiVertices,
                       m_uiStride);
         return nullptr;
     }
-    delete[] m_pShadowData;
+    FreeCopy(m_pShadowData);
     m_pShadowData = pGrown;
     m_uiCapacity = uiVertices;
     return m_pShadowData;

@@ -63,7 +63,8 @@ public:
     // Discards the CPU copy and makes room for that many more vertices.
     void Reserve(int iMoreVertices) override;
     // Uploads the bytes into a static GL buffer and copies them into the CPU
-    // copy (as far as it has room; the CPU copy itself is uploaded as it is).
+    // copy (as far as it has room). The bytes are the caller's, never the CPU
+    // copy itself: vertices written there go up through BeginWrite/Commit.
     void CreateOnVRAM(void* pData, int iBytes) override;
     void CreateAsStreamOutput(int iBytes) override;
     // Grows the CPU copy without clearing it; a copy that cannot be made (or
@@ -76,7 +77,7 @@ public:
 
     uint32_t m_uiStride;
     MVRPlatformVertexDeclaration* m_pDeclaration;   // not owned
-    uint8_t* m_pShadowData;                         // owned
+    uint8_t* m_pShadowData;                         // owned (malloc, huge pages for large copies)
     GLuint m_uiBufferName;                          // 0 until a GL buffer exists
     eMVRLockMode m_LockMode;
 

@@ -5,6 +5,7 @@
 // point marker that chooses and owns one of them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "chart/scene/PLXPointMarker.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRTexture.h"
+#include "support/LogCapture.h"
 
 using namespace mvrtest;
 using D = PLXImmediateDraw;
@@ -164,6 +166,97 @@ TEST_P(PointsMesh, PixelPointsUseTheWhiteTemplateAndAreNotPickable) {
     ClearTo(0.0f, 0.0f, 0.25f);
     mesh.DrawForSelection();
     EXPECT_EQ(DrawnPixels(), 0);
+}
+
+// A mesh of one vertex a point (sprites with instancing, pixel points on
+// every device) is filled in place: the points written into its buffer's CPU
+// copy and committed. A restart keeps that buffer for the next fill; room
+// that cannot be made is a logged refusal after which the mesh draws the
+// points it had (none when it never had any).
+TEST_P(PointsMesh, ARestartedMeshIsFilledInPlaceAndARefusedFillKeepsItsPoints) {
+    const float fSize = Instancing() ? 8.0f : 0.0f;
+    const int iPixels = Instancing() ? 64 : 1;   // drawn by each point
+    const auto place = [&](int px, int py, uint32_t uiPacked) {
+        sIMVertex v = At(px, py, uiPacked, fSize);
+        if (fSize <= 0.0f) {
+            v.m_Position[0] = PixelCentreX(px);
+            v.m_Position[1] = PixelCentreY(py);
+        }
+        return v;
+    };
+    PLXPointsNonInstancedMesh mesh(fSize, nullptr);
+    ASSERT_TRUE(mesh.OneVertexPerPoint());
+    sIMVertex* p = mesh.BeginVertices(2);
+    ASSERT_NE(p, nullptr);
+    p[0] = place(20, 48, 0xFF0000FFu);   // packed: red in the low byte
+    p[1] = place(64, 48, 0xFF00FF00u);
+    mesh.CommitVertices(2, false);
+    ASSERT_TRUE(mesh.IsFrozen());
+    EXPECT_EQ(mesh.m_pMesh->m_RenderMode, MVR_RENDER_MODE_POINT_LIST);
+    const MVRPlatformVertexBuffer* pBuffer = mesh.m_pMesh->GetVertexBuffer();
+    EXPECT_EQ(pBuffer->m_uiVertexCount, 2u);
+    mesh.Draw();
+    EXPECT_EQ(DrawnPixels(), 2 * iPixels);
+    EXPECT_EQ(PixelAt(fSize > 0.0f ? 19 : 20, fSize > 0.0f ? 47 : 48), kRed);
+    EXPECT_EQ(ErrorOf([&] { mesh.BeginVertices(1); }), kFrozen);
+
+    mesh.Restart(fSize, nullptr);
+    EXPECT_FALSE(mesh.IsFrozen());
+    EXPECT_EQ(ErrorOf([&] { mesh.Draw(); }), kNotFrozen);
+    {
+        LogCapture capture;
+        EXPECT_EQ(mesh.BeginVertices(INT_MAX), nullptr);
+        EXPECT_TRUE(capture.Contains(
+            "PLXPointsNonInstancedMesh::BeginVertices: no room for 2147483647 points, the mesh keeps the points it had"));
+    }
+    ASSERT_TRUE(mesh.IsFrozen());
+    EXPECT_EQ(mesh.m_pMesh->GetVertexBuffer(), pBuffer);
+    EXPECT_EQ(pBuffer->m_uiVertexCount, 2u);
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.Draw();
+    EXPECT_EQ(DrawnPixels(), 2 * iPixels);
+    EXPECT_EQ(PixelAt(fSize > 0.0f ? 19 : 20, fSize > 0.0f ? 47 : 48), kRed);
+
+    // Fewer points, written where the first ones were.
+    mesh.Restart(fSize, nullptr);
+    sIMVertex* q = mesh.BeginVertices(1);
+    EXPECT_EQ(q, p);
+    ASSERT_NE(q, nullptr);
+    q[0] = place(100, 20, 0xFFFF0000u);
+    mesh.CommitVertices(1, false);
+    EXPECT_EQ(mesh.m_pMesh->GetVertexBuffer(), pBuffer);
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.Draw();
+    EXPECT_EQ(DrawnPixels(), iPixels);
+    EXPECT_EQ(PixelAt(fSize > 0.0f ? 103 : 100, fSize > 0.0f ? 23 : 20), kBlue);
+
+    // A new mesh refused its first fill is frozen empty.
+    PLXPointsNonInstancedMesh fresh(fSize, nullptr);
+    {
+        LogCapture capture;
+        EXPECT_EQ(fresh.BeginVertices(INT_MAX), nullptr);
+        EXPECT_EQ(capture.Count("PLXPointsNonInstancedMesh::BeginVertices: no room for 2147483647 points, the mesh keeps "
+                                "the points it had"),
+                  1u);
+    }
+    ASSERT_TRUE(fresh.IsFrozen());
+    EXPECT_EQ(VertexCount(fresh.m_pMesh), 0u);
+    ClearTo(0.0f, 0.0f, 0.25f);
+    fresh.Draw();
+    EXPECT_EQ(DrawnPixels(), 0);
+
+    // Sprites without instancing draw six corners a point: no fill in place.
+    if (!Instancing()) {
+        PLXPointsNonInstancedMesh corners(8.0f, nullptr);
+        EXPECT_FALSE(corners.OneVertexPerPoint());
+        LogCapture capture;
+        EXPECT_EQ(corners.BeginVertices(2), nullptr);
+        EXPECT_EQ(capture.Count("PLXPointsNonInstancedMesh::BeginVertices: the mesh draws six corners a point, not "
+                                "one vertex"),
+                  1u);
+        ASSERT_TRUE(corners.IsFrozen());
+        EXPECT_EQ(VertexCount(corners.m_pMesh), 0u);
+    }
 }
 
 TEST_P(PointsMesh, ANonZeroClipPlaneCutsPoints) {

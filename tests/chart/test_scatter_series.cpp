@@ -104,7 +104,7 @@ TEST_P(ScatterData, VerticesAreCentredOnTheWorldAndCarryTheirSelectionIds) {
     m_Series.UpdateMeshes(x, y, z, nullptr, nullptr, 2);
     EXPECT_EQ(Vertex(1).m_TexCoord[1], 2.0f);
     EXPECT_EQ(Vertex(1).m_uiColor, 0xFFFF0000u);
-    // The new marker's mesh (built in the old one's buffer) holds the new data.
+    // The marker's mesh (filled again in its own buffer) holds the new data.
     auto* pSprites = static_cast<PLXPointsNonInstancedMesh*>(m_Series.GetMesh());
     const sIMVertex drawn = MeshVertexOf<sIMVertex>(*pSprites->m_pMesh, Instancing() ? 1 : 6);
     EXPECT_EQ(drawn.m_uiColor, 0xFFFF0000u);
@@ -190,13 +190,12 @@ TEST_P(ScatterData, ALargerUpdateGetsALargerRangeAndTheArrayIsKeptForTheSameCoun
 }
 
 TEST_P(ScatterData, EveryUpdateUploadsTheVerticesOfThatUpdate) {
-    // Updates of the same count build the GPU mesh in the previous one's
-    // buffer (the vertices written there in the same pass as the vertex
-    // array, or the ES 2 sprite corners written there from it, and uploaded
-    // into the same GL store); a smaller one, too, while the buffer is not
-    // more than twice its size. After each update the GPU mesh's CPU
-    // copy and its GL buffer hold the series' vertices: one vertex a point,
-    // or six corners a sprite on ES 2.
+    // Every update fills the kept marker's GPU mesh in its own buffer (the
+    // vertices written there once, which the series' array then views, or
+    // the ES 2 sprite corners written there from the series' array) and
+    // uploads it into the same GL buffer. After each update the GPU mesh's
+    // CPU copy and its GL buffer hold the series' vertices: one vertex a
+    // point, or six corners a sprite on ES 2.
     constexpr int kPoints = 9;
     float x[2][kPoints], y[2][kPoints], z[2][kPoints], sizes[2][kPoints];
     int colours[2][kPoints];
@@ -244,6 +243,103 @@ TEST_P(ScatterData, EveryUpdateUploadsTheVerticesOfThatUpdate) {
             EXPECT_EQ(std::memcmp(gl.data(), expected.data(), uiBytes), 0);
         }
     }
+}
+
+// Updates of fewer and then more points than before (the mesh's buffer
+// kept, its copy larger than the count) draw the points of the last update
+// only, each with its own id.
+TEST_P(ScatterData, AnUpdateThatShrinksThenGrowsDrawsExactlyTheNewPoints) {
+    m_Series.SetPointSize(8);
+    const int aiColumns[4] = {16, 40, 64, 88};   // pixel corners of four 8 x 8 sprites
+    const std::vector<std::vector<int>> updates = {{0, 1, 2}, {3}, {1, 3}, {2, 0, 3, 1}};
+    for (const std::vector<int>& points : updates) {
+        std::vector<float> x, y, z;
+        for (int k : points) {
+            x.push_back(150 + PixelCornerX(aiColumns[k]));
+            y.push_back(PixelCornerY(48));
+            z.push_back(150);
+        }
+        const int n = static_cast<int>(points.size());
+        SCOPED_TRACE(testing::Message() << n << " points");
+        m_Series.UpdateMeshes(x.data(), y.data(), z.data(), nullptr, nullptr, n);
+        ASSERT_EQ(m_Series.GetVertexCount(), n);
+        ClearTo(0.0f, 0.0f, 0.25f);
+        m_Series.DrawRaw(MVR_RENDER_PASS_SELECTION);
+        EXPECT_EQ(DrawnPixels(), 64 * n);
+        const MVRSelectionHelper* pHelper = m_Series.GetSelectionHelper();
+        ASSERT_NE(pHelper, nullptr);
+        for (int k = 0; k < 4; ++k) {
+            Rgba expected = kBackground;
+            for (int i = 0; i < n; ++i) {
+                if (points[static_cast<size_t>(i)] != k) continue;
+                const uint32_t uiId = static_cast<uint32_t>(pHelper->EncodeSelectionIDAsVertexColor(i));
+                expected = Rgba{static_cast<uint8_t>(uiId), static_cast<uint8_t>(uiId >> 8),
+                                static_cast<uint8_t>(uiId >> 16), static_cast<uint8_t>(uiId >> 24)};
+            }
+            EXPECT_EQ(PixelAt(aiColumns[k] - 1, 47), expected) << "column " << k;
+        }
+    }
+}
+
+// The marker lives across updates of its type, each of which starts it as a
+// new one would be: what was set on the old one is gone, the new settings
+// hold, and its mesh's buffer is the one it had. Another type makes a new one.
+TEST_P(ScatterData, TheMarkerIsKeptAcrossUpdatesOfItsTypeAndStartsAsANewOne) {
+    float x[3] = {150, 160, 170}, y[3] = {0, 1, 2}, z[3] = {150, 150, 150};
+    m_Series.SetPointMarkerType(PLX_POINT_MARKER_TYPE_TEXTURED_SPRITE);
+    m_Series.SetPointMarkerTexture(D::GetTemplateTexture(PLX_TEXTURE_CIRCLE));
+    m_Series.UpdateMeshes(x, y, z, nullptr, nullptr, 3);
+    PLXPointMarker* pMarker = m_Series.GetPointMarker();
+    ASSERT_NE(pMarker, nullptr);
+    PLXPointsNonInstancedMesh* pSprites = pMarker->GetSprites();
+    ASSERT_NE(pSprites, nullptr);
+    const MVRPlatformVertexBuffer* pBuffer = pSprites->m_pMesh->GetVertexBuffer();
+    m_Series.SetOpacity(0.25f);
+    MVRMaterial material{MVRVector4(1, 0, 0, 0.5f), MVRVector4(0, 0, 0, 1), MVRVector2(1, 1)};
+    m_Series.SetMaterial(material);
+    m_World.SetClipPlane(0, true);
+    m_World.Update(0.033f);
+    ASSERT_TRUE(pSprites->CheckClipPlanesUsed());
+    ASSERT_TRUE(pSprites->m_bTransparent);
+
+    m_Series.SetPointSize(4);
+    m_Series.SetPointMarkerTexture(D::GetTemplateTexture(PLX_TEXTURE_SQUARE));
+    D::SetPointsSize(1);
+    m_Series.UpdateMeshes(x, y, z, nullptr, nullptr, 2);
+    EXPECT_EQ(m_Series.GetPointMarker(), pMarker);
+    EXPECT_EQ(pMarker->GetSprites(), pSprites);
+    EXPECT_TRUE(pSprites->IsFrozen());
+    EXPECT_EQ(pSprites->m_pMesh->GetVertexBuffer(), pBuffer);
+    EXPECT_EQ(pSprites->m_pMesh->GetVertexBuffer()->m_uiVertexCount, Instancing() ? 2u : 12u);
+    const PLXMesh fresh;
+    EXPECT_EQ(pSprites->m_Material.m_vDiffuseColor.x, fresh.m_Material.m_vDiffuseColor.x);
+    EXPECT_EQ(pSprites->GetOpacity(), 1.0f);
+    EXPECT_EQ(pSprites->m_Material.m_vSpecularColor.x, fresh.m_Material.m_vSpecularColor.x);
+    EXPECT_EQ(pSprites->m_Material.m_vSpecularPowerBumpiness.x, 64.0f);
+    EXPECT_FALSE(pSprites->m_bTransparent);
+    EXPECT_FALSE(pSprites->CheckClipPlanesUsed());   // until the next Update gives the world's
+    EXPECT_EQ(pSprites->m_fPointSize, 4.0f);
+    EXPECT_EQ(pSprites->m_pTexture, D::GetTemplateTexture(PLX_TEXTURE_SQUARE));
+    EXPECT_EQ(D::g_fPointsSize, 4.0f);   // the points batch restarted as by a new mesh
+
+    // Another type: a new marker of that type, kept in turn.
+    m_Series.SetPointMarkerType(PLX_POINT_MARKER_TYPE_MESH);
+    m_Series.SetPointMarkerMesh(D::GetTemplateMesh(PLX_MESH_CUBE));
+    m_Series.UpdateMeshes(x, y, z, nullptr, nullptr, 3);
+    PLXPointMarker* pModels = m_Series.GetPointMarker();
+    ASSERT_NE(pModels, nullptr);
+    ASSERT_NE(pModels->GetInstances(), nullptr);
+    EXPECT_EQ(pModels->GetSprites(), nullptr);
+    m_Series.SetOpacity(0.5f);
+    m_Series.SetPointMarkerMesh(D::GetTemplateMesh(PLX_MESH_SPHERE));
+    m_Series.UpdateMeshes(x, y, z, nullptr, nullptr, 1);
+    EXPECT_EQ(m_Series.GetPointMarker(), pModels);
+    PLXPointsInstancesMesh* pInstances = pModels->GetInstances();
+    EXPECT_EQ(pInstances->m_pTemplate, D::GetTemplateMesh(PLX_MESH_SPHERE));
+    EXPECT_EQ(pInstances->m_pInstances->m_uiInstanceCount, 1u);
+    EXPECT_EQ(pInstances->GetOpacity(), 1.0f);
+    EXPECT_FALSE(pInstances->m_bTransparent);
+    EXPECT_EQ(Vertex(0).m_Position[0], 0.0f);
 }
 
 TEST_P(ScatterData, SettingsTakeEffectWhereTheyShould) {

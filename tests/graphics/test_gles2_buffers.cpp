@@ -355,7 +355,7 @@ TEST_F(GLES2Buffers, InstancedDrawsSetDivisorOneOnPerInstanceElements) {
 
     // One quad over the left half, placed once where it is and once moved right.
     auto vb = ClientBuffer({ClipVertex(-1, -1), ClipVertex(-0.01f, -1), ClipVertex(-0.01f, 1), ClipVertex(-1, 1)});
-    vb->CreateOnVRAM(vb->m_pShadowData, 4 * sizeof(Vertex));
+    vb->Commit(4);   // the quad into a GL buffer
     auto ib = Indices({0, 1, 2, 0, 2, 3});
     MVRVertexDeclaration instanced;
     instanced.AddElement(MVR_DATA_TYPE_FLOAT, 3, MVR_DATA_USAGE_POSITION, 0);
