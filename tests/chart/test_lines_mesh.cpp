@@ -156,7 +156,7 @@ TEST_P(LinesMesh, CornersAndIndicesWithoutInstancing) {
         EXPECT_EQ(v.m_uiSelectionColorA, 3u);
         EXPECT_EQ(v.m_uiSelectionColorB, 2u);
     }
-    auto* pIndexed = dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh);
+    auto* pIndexed = dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh.get());
     ASSERT_NE(pIndexed, nullptr);
     ASSERT_EQ(pIndexed->GetIndexCount(), 12u);
     const auto* pIndices = static_cast<MVRGLES2IndexBuffer*>(pIndexed->m_pIndexBuffer);
@@ -191,15 +191,15 @@ TEST_P(LinesMesh, ScratchRecordsKeptWhileTheCountStays) {
     const double x[4] = {0, 1, 2, 3}, y[4] = {}, z[4] = {};
     mesh.SetData(0, x, y, z, kRed, 4, false);
     const sIMLineVertex* pFirst = mesh.m_pSegments;
-    MVRMesh* pFirstMesh = mesh.m_pMesh;
+    MVRMesh* pFirstMesh = mesh.m_pMesh.get();
     mesh.SetData(0, x, y, z, kGreen, 4, false);
     EXPECT_EQ(mesh.m_pSegments, pFirst);
     // The GPU mesh of the same segment count is refilled in place.
-    EXPECT_EQ(mesh.m_pMesh, pFirstMesh);
+    EXPECT_EQ(mesh.m_pMesh.get(), pFirstMesh);
     EXPECT_EQ(mesh.m_pSegments[2].m_uiColor, 0xFF00FF00u);
     EXPECT_EQ(MeshVertexOf<sIMLineVertex>(*mesh.m_pMesh, Instancing() ? 2 : 8).m_uiColor, 0xFF00FF00u);
     if (!Instancing()) {
-        EXPECT_EQ(dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh)->GetIndexCount(), 18u);
+        EXPECT_EQ(dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh.get())->GetIndexCount(), 18u);
     }
     mesh.SetData(0, x, y, z, kGreen, 3, false);
     EXPECT_EQ(mesh.m_iSegmentCount, 2);
@@ -257,7 +257,7 @@ TEST_P(LinesMesh, RefilledMeshHoldsWhatANewOneWould) {
         PLXLinesMesh refilled(3.0f, c.bStrips, c.bAntiAliased);
         c.fill(refilled, 0, kPoints);
         ASSERT_TRUE(refilled.IsFrozen());
-        MVRMesh* pFirst = refilled.m_pMesh;
+        MVRMesh* pFirst = refilled.m_pMesh.get();
         const GLuint name = Held(*pFirst).name;
         const int steps[3][2] = {{1, kPoints}, {0, kPoints}, {1, kPoints - 1}};
         for (const auto& step : steps) {
@@ -267,7 +267,7 @@ TEST_P(LinesMesh, RefilledMeshHoldsWhatANewOneWould) {
             PLXLinesMesh fresh(3.0f, c.bStrips, c.bAntiAliased);
             c.fill(fresh, d, n);
             if (n == kPoints) {
-                EXPECT_EQ(refilled.m_pMesh, pFirst);
+                EXPECT_EQ(refilled.m_pMesh.get(), pFirst);
                 EXPECT_EQ(Held(*refilled.m_pMesh).name, name);
             }
             const HeldBytes a = Held(*refilled.m_pMesh), b = Held(*fresh.m_pMesh);
@@ -311,9 +311,9 @@ TEST_P(LinesMesh, ErrorsHaveTheirTextsAndChangeNothing) {
     EXPECT_EQ(message([&] { open.SetVertex3(1, 0, 0); }), "(no error)");
     open.Freeze();
     ASSERT_TRUE(open.IsFrozen());
-    MVRMesh* pFrozen = open.m_pMesh;
+    MVRMesh* pFrozen = open.m_pMesh.get();
     open.Freeze();
-    EXPECT_EQ(open.m_pMesh, pFrozen);   // a second Freeze keeps the first mesh
+    EXPECT_EQ(open.m_pMesh.get(), pFrozen);   // a second Freeze keeps the first mesh
     const uint32_t uiBuilderColor = D::g_pLinesMesh->m_uiCurrentColor;
     EXPECT_EQ(message([&] { open.SetVertexColor(kRed); }), frozen);
     EXPECT_EQ(message([&] { open.SetVertex4(fNaN, 0, 0, 0); }), frozen);   // frozen first, then NaN
@@ -325,14 +325,14 @@ TEST_P(LinesMesh, ErrorsHaveTheirTextsAndChangeNothing) {
     PLXLinesMesh data(2.0f, true, false);
     const double x[2] = {0, 1}, y[2] = {}, z[2] = {};
     data.SetData(0, x, y, z, kRed, 2, false);
-    MVRMesh* pMesh = data.m_pMesh;
+    MVRMesh* pMesh = data.m_pMesh.get();
     for (int iCount : {1, 0, -3}) {
         EXPECT_EQ(message([&] { data.SetData(0, x, y, z, kRed, iCount, true); }),
                   "PLXLinesMesh expects a point count greater than or equal to 2");
     }
     EXPECT_EQ(message([&] { data.SetVertices(data.m_pSegments, -1, true); }),
               "PLXLinesMesh expects a record count greater than or equal to 0");
-    EXPECT_EQ(data.m_pMesh, pMesh);
+    EXPECT_EQ(data.m_pMesh.get(), pMesh);
     EXPECT_EQ(data.m_iSegmentCount, 1);
     EXPECT_FALSE(data.m_bTransparent);
 }
