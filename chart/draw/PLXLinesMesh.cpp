@@ -58,15 +58,6 @@ inline uint32_t Bits(float f) {
     return u;
 }
 
-inline void StoreRecord(sIMLineVertex* pRecord, const LineLane& thisEnd, const LineLane& otherEnd,
-                        const LineWords& params, const uint32_t (&tail)[2]) {
-    unsigned char* p = reinterpret_cast<unsigned char*>(pRecord);
-    std::memcpy(p, &thisEnd, 16);
-    std::memcpy(p + 16, &otherEnd, 16);
-    std::memcpy(p + 32, &params, 16);
-    std::memcpy(p + 48, tail, 8);
-}
-
 // The four corners of a segment's quad without instancing, in order:
 //   corner  end it sits at  across-line coordinate  sign of the side offset
 //     0        this end              0                        +
@@ -92,29 +83,73 @@ void WriteCorners(const sIMLineVertex& record, sIMLineVertex* pOut) {
     for (int i = 0; i < 14; ++i) std::memcpy(p + 16 * i, &lanes[i], 16);
 }
 
+// Two neighbouring coordinates as floats: a double pair is converted in one
+// step, a float pair is loaded as it is.
+typedef float FloatPair __attribute__((vector_size(8)));
+typedef double DoublePair __attribute__((vector_size(16)));
+
+inline FloatPair PairAt(const float* p) {
+    FloatPair f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+inline FloatPair PairAt(const double* p) {
+    DoublePair d;
+    std::memcpy(&d, p, sizeof d);
+    return __builtin_convertvector(d, FloatPair);
+}
+
+inline void StoreTail(sIMLineVertex* pRecord, uint32_t uiSelection, uint32_t uiIndex) {
+    const uint32_t tail[2] = {uiSelection, uiIndex};
+    std::memcpy(reinterpret_cast<unsigned char*>(pRecord) + 48, tail, 8);
+}
+
+inline void StoreLanes(sIMLineVertex* pRecord, const LineLane& thisEnd, const LineLane& otherEnd,
+                       const LineWords& params) {
+    unsigned char* p = reinterpret_cast<unsigned char*>(pRecord);
+    std::memcpy(p, &thisEnd, 16);
+    std::memcpy(p + 16, &otherEnd, 16);
+    std::memcpy(p + 32, &params, 16);
+}
+
 // The records of the n segments between neighbouring points. Everything is
 // held in locals, so that the stores cannot be taken to change the arrays'
 // next values, and each point is converted once and carried to the next
-// segment. Coord is float or double; colorOf(i) answers point i's ARGB
-// colour (from an array, or one for all).
+// segment; points come two at a time (one conversion and two shuffles give
+// both other ends). Coord is float or double; colorOf(i) answers point i's
+// ARGB colour (from an array, or one for all).
 template <class Coord, class ColorOf>
 void WriteSegments(const Coord* pX, const Coord* pY, const Coord* pZ, ColorOf colorOf, int n, float fSide,
                    float fWidth, uint32_t uiSelection, sIMLineVertex* pOut) {
-    uint32_t uiWidthBits;
-    std::memcpy(&uiWidthBits, &fWidth, 4);
+    const uint32_t uiWidthBits = Bits(fWidth);
+    const FloatPair side = {fSide, fSide};
+    const LineLane zero = {0.0f, 0.0f, 0.0f, 0.0f};
     // The across-line coordinate 0.0f is the word 0.
     LineLane thisEnd = {static_cast<float>(pX[0]), static_cast<float>(pY[0]), static_cast<float>(pZ[0]), 0.0f};
     uint32_t uiThis = PLXPackColorARGB(colorOf(0));
-    for (int k = 0; k < n; ++k) {
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const FloatPair x = PairAt(pX + k + 1), y = PairAt(pY + k + 1), z = PairAt(pZ + k + 1);
+        const LineLane xy = __builtin_shufflevector(x, y, 0, 2, 1, 3);      // x1 y1 x2 y2
+        const LineLane zs = __builtin_shufflevector(z, side, 0, 2, 1, 3);   // z1 s z2 s
+        const LineLane first = __builtin_shufflevector(xy, zs, 0, 1, 4, 5);
+        const LineLane second = __builtin_shufflevector(xy, zs, 2, 3, 6, 7);
+        const uint32_t uiFirst = PLXPackColorARGB(colorOf(k + 1)), uiSecond = PLXPackColorARGB(colorOf(k + 2));
+        StoreLanes(pOut + k, thisEnd, first, LineWords{0u, uiWidthBits, uiThis, uiFirst});
+        StoreTail(pOut + k, uiSelection, static_cast<uint32_t>(k + 1));
+        StoreLanes(pOut + k + 1, __builtin_shufflevector(first, zero, 0, 1, 2, 4), second,
+                   LineWords{0u, uiWidthBits, uiFirst, uiSecond});
+        StoreTail(pOut + k + 1, uiSelection, static_cast<uint32_t>(k + 2));
+        thisEnd = __builtin_shufflevector(second, zero, 0, 1, 2, 4);
+        uiThis = uiSecond;
+    }
+    if (k < n) {
         const LineLane otherEnd = {static_cast<float>(pX[k + 1]), static_cast<float>(pY[k + 1]),
                                    static_cast<float>(pZ[k + 1]), fSide};
         const uint32_t uiOther = PLXPackColorARGB(colorOf(k + 1));
-        const LineWords params = {0u, uiWidthBits, uiThis, uiOther};
-        const uint32_t tail[2] = {uiSelection, static_cast<uint32_t>(k + 1)};
-        StoreRecord(pOut + k, thisEnd, otherEnd, params, tail);
-        thisEnd = otherEnd;
-        thisEnd[3] = 0.0f;
-        uiThis = uiOther;
+        StoreLanes(pOut + k, thisEnd, otherEnd, LineWords{0u, uiWidthBits, uiThis, uiOther});
+        StoreTail(pOut + k, uiSelection, static_cast<uint32_t>(k + 1));
     }
 }
 
