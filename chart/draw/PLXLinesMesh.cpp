@@ -335,28 +335,28 @@ bool PLXLinesMesh::WriteCornerMesh(unsigned uiSegments, bool bFresh, Write write
     return true;
 }
 
-void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool bTransparent) {
-    if (iCount < 0) throw std::invalid_argument(kNegativeCount);
-    const unsigned uiCount = pRecords != nullptr ? static_cast<unsigned>(iCount) : 0u;
+bool PLXLinesMesh::ReplaceRecords(const sIMLineVertex* pRecords, unsigned uiCount) {
     const unsigned uiSegments = m_bStrips ? uiCount : uiCount - uiCount / 2;
     const size_t uiStep = m_bStrips ? 1u : 2u;
     const bool bFresh = IsOwnCopy(pRecords);
-    bool bDone;
     if (Instancing()) {
         sIMLineVertex* pSpan = nullptr;
-        bDone = WriteInstances(uiSegments, bFresh, [&](sIMLineVertex* pOut) {
+        return WriteInstances(uiSegments, bFresh, [&](sIMLineVertex* pOut) {
             if (uiStep == 1) {
                 std::memcpy(pOut, pRecords, static_cast<size_t>(uiSegments) * sizeof(sIMLineVertex));
             } else {
                 for (size_t k = 0; k < uiSegments; ++k) pOut[k] = pRecords[k * uiStep];
             }
         }, pSpan);
-    } else {
-        bDone = WriteCornerMesh(uiSegments, bFresh, [&](sIMLineVertex* pOut) {
-            for (size_t k = 0; k < uiSegments; ++k) WriteCorners(pRecords[k * uiStep], pOut + k * 4);
-        });
     }
-    if (!bDone) return;
+    return WriteCornerMesh(uiSegments, bFresh, [&](sIMLineVertex* pOut) {
+        for (size_t k = 0; k < uiSegments; ++k) WriteCorners(pRecords[k * uiStep], pOut + k * 4);
+    });
+}
+
+void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool bTransparent) {
+    if (iCount < 0) throw std::invalid_argument(kNegativeCount);
+    if (!ReplaceRecords(pRecords, pRecords != nullptr ? static_cast<unsigned>(iCount) : 0u)) return;
     // The copy no longer holds SetData's records as they were.
     if (m_pSegments != m_pScratch.get()) {
         m_pSegments = nullptr;
@@ -390,19 +390,27 @@ void PLXLinesMesh::FillSegments(int iSelection, const Coord* pX, const Coord* pY
         return;
     }
     // Corners and lists are made from the records, kept in the scratch
-    // records while the count stays.
-    if (m_pScratch == nullptr || m_pSegments != m_pScratch.get() || m_iSegmentCount != n) {
-        std::unique_ptr<sIMLineVertex[]> pScratch(new (std::nothrow) sIMLineVertex[static_cast<size_t>(n)]);
-        if (pScratch == nullptr) {
+    // records while the count stays. Records of another count go to new
+    // scratch records, which replace the old ones once the mesh has taken
+    // them, so that a refusal keeps both as they were.
+    const bool bReuse = m_pScratch != nullptr && m_pSegments == m_pScratch.get() && m_iSegmentCount == n;
+    std::unique_ptr<sIMLineVertex[]> pNew;
+    if (!bReuse) {
+        pNew.reset(new (std::nothrow) sIMLineVertex[static_cast<size_t>(n)]);
+        if (pNew == nullptr) {
             MVRPrint("PLXLinesMesh: no memory for %d segments", n);
             return;
         }
-        m_pScratch = std::move(pScratch);
+    }
+    sIMLineVertex* pRecords = bReuse ? m_pScratch.get() : pNew.get();
+    write(pRecords);
+    if (!ReplaceRecords(pRecords, static_cast<unsigned>(n))) return;
+    if (pNew != nullptr) {
+        m_pScratch = std::move(pNew);
         m_pSegments = m_pScratch.get();
         m_iSegmentCount = n;
     }
-    write(m_pSegments);
-    SetVertices(m_pSegments, n, bTransparent);
+    if (bTransparent) m_bTransparent = true;
 }
 
 void PLXLinesMesh::SetData(int iSelection, const double* pX, const double* pY, const double* pZ, const int* pColors,

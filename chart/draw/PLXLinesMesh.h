@@ -104,6 +104,8 @@ private:
     // mesh's copy (the present mesh when it is an instance stream and bFresh
     // is false, else a new one that replaces it) and commits them; pOut gets
     // the span. False (logged, nothing changed) when there is no room.
+    // The records of SetVertices into the GPU mesh; false on a refusal.
+    bool ReplaceRecords(const sIMLineVertex* pRecords, unsigned uiCount);
     template <class Write>
     bool WriteInstances(unsigned uiSegments, bool bFresh, Write write, sIMLineVertex*& pOut);
     // The same for the corners of uiSegments segments (four records each,
