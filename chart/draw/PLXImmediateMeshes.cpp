@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "graphics/MVRCPUIndexedMesh.h"
@@ -40,11 +41,35 @@ void DrawBatch(MVRMesh& mesh, MVRCPUMesh& cpuMesh, MVRShaderEffect* pEffect) {
     mesh.Render();
 }
 
+// Copies the CPU mesh's vertices into the GPU mesh: written once, into the
+// GPU mesh's own copy, then committed (which uploads them). A CPU mesh of
+// another stride than Vertex (the writable type sizes changed) is uploaded
+// by Fill. False when the copy cannot be made (the buffer logs it).
+template <class Vertex>
+bool CopyVertices(MVRMesh& mesh, MVRCPUMesh& cpuMesh) {
+    const unsigned n = cpuMesh.m_uiVertexCount;
+    if (cpuMesh.m_uiStride != sizeof(Vertex) || mesh.m_pVertexDeclaration->m_uiVertexStride != sizeof(Vertex) ||
+        mesh.m_pVertexDeclaration->m_uiInstanceStride != 0) {
+        mesh.Fill(cpuMesh);
+        return true;
+    }
+    // An empty batch gives an empty mesh, as Fill does.
+    if (n == 0) return true;
+    Vertex* pOut = mesh.BeginWrite<Vertex>(n);
+    if (pOut == nullptr) return false;
+    std::memcpy(pOut, cpuMesh.m_pVertexData, static_cast<size_t>(n) * sizeof(Vertex));
+    mesh.Commit(n);
+    return true;
+}
+
+// A new mesh over the declaration holding a copy of the batch, with its
+// render mode (caller owns); null when the copy cannot be made.
+template <class Vertex>
 MVRMesh* CopyBatch(MVRVertexDeclaration* pDeclaration, MVRCPUMesh& cpuMesh, eMVRRenderMode mode) {
-    MVRMesh* pMesh = new MVRMesh(pDeclaration);
-    pMesh->Fill(cpuMesh);
+    std::unique_ptr<MVRMesh> pMesh(new MVRMesh(pDeclaration));
+    if (!CopyVertices<Vertex>(*pMesh, cpuMesh)) return nullptr;
     pMesh->m_RenderMode = mode;
-    return pMesh;
+    return pMesh.release();
 }
 
 }  // namespace
@@ -69,10 +94,8 @@ PLXImmediateMesh::PLXImmediateMesh()
     m_Current.m_uiColor = 0xFFFFFFFFu;
 }
 
-PLXImmediateMesh::~PLXImmediateMesh() {
-    delete m_pMesh;
-    delete m_pCPUMesh;
-}
+// The GPU mesh goes first, then the CPU mesh.
+PLXImmediateMesh::~PLXImmediateMesh() { m_pMesh.reset(); }
 
 void PLXImmediateMesh::Begin(eMVRRenderMode mode) {
     ++m_uiBegins;
@@ -110,7 +133,7 @@ void PLXImmediateMesh::End() { End(PLXImmediateDraw::GetModelsTexturedColorShade
 void PLXImmediateMesh::End(MVRShaderEffect* pEffect) { DrawBatch(*m_pMesh, *m_pCPUMesh, pEffect); }
 
 MVRMesh* PLXImmediateMesh::CreateMesh() {
-    return CopyBatch(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
+    return CopyBatch<sIMVertex>(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
 }
 
 // ---------------------------------------------------------------------------
@@ -125,10 +148,7 @@ PLXImmediateLitMesh::PLXImmediateLitMesh()
     m_Current.m_uiColor = 0xFFFFFFFFu;
 }
 
-PLXImmediateLitMesh::~PLXImmediateLitMesh() {
-    delete m_pMesh;
-    delete m_pCPUMesh;
-}
+PLXImmediateLitMesh::~PLXImmediateLitMesh() { m_pMesh.reset(); }
 
 void PLXImmediateLitMesh::Begin(eMVRRenderMode mode) {
     ++m_uiBegins;
@@ -161,7 +181,7 @@ void PLXImmediateLitMesh::End() { End(PLXImmediateDraw::GetModelsTexturedLitColo
 void PLXImmediateLitMesh::End(MVRShaderEffect* pEffect) { DrawBatch(*m_pMesh, *m_pCPUMesh, pEffect); }
 
 MVRMesh* PLXImmediateLitMesh::CreateMesh() {
-    return CopyBatch(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
+    return CopyBatch<sIMLitVertex>(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
 }
 
 // ---------------------------------------------------------------------------
@@ -190,10 +210,7 @@ PLXImmediateLinesMesh::PLXImmediateLinesMesh()
     m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
 }
 
-PLXImmediateLinesMesh::~PLXImmediateLinesMesh() {
-    delete m_pMesh;
-    delete m_pCPUMesh;
-}
+PLXImmediateLinesMesh::~PLXImmediateLinesMesh() { m_pMesh.reset(); }
 
 void PLXImmediateLinesMesh::AddLine(const MVRVector3& p0, const MVRVector3& p1) {
     const float w = m_fWidth;
@@ -268,10 +285,24 @@ void PLXImmediateLinesMesh::End() {
 }
 
 MVRIndexedMesh* PLXImmediateLinesMesh::CreateMesh() {
-    MVRIndexedMesh* pMesh = new MVRIndexedMesh(PLXImmediateDraw::GetLinesVertexDeclaration(), IndexType());
-    pMesh->Fill(*m_pCPUMesh);
+    std::unique_ptr<MVRIndexedMesh> pMesh(
+        new MVRIndexedMesh(PLXImmediateDraw::GetLinesVertexDeclaration(), IndexType()));
     pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-    return pMesh;
+    // The indices as MVRIndexedMesh::Fill copies them, the vertices written
+    // once into the new mesh's own copy.
+    const unsigned uiIndices = m_pCPUMesh->m_uiIndexCount;
+    if (uiIndices != 0) {
+        MVRPlatformIndexBuffer& indices = *pMesh->m_pIndexBuffer;
+        indices.Reserve(static_cast<int>(uiIndices));
+        indices.m_uiIndexCount = uiIndices;
+        const size_t uiSize = std::min<size_t>(m_pCPUMesh->Is16Bit() ? 2u : 4u,
+                                               pMesh->m_IndexType == MVR_DATA_TYPE_UINT16 ? 2u : 4u);
+        if (void* pData = indices.Lock(MVR_LOCK_WRITE))
+            std::memcpy(pData, m_pCPUMesh->m_pIndexData, uiIndices * uiSize);
+        indices.Unlock();
+    }
+    if (!CopyVertices<sIMLineVertex>(*pMesh, *m_pCPUMesh)) return nullptr;
+    return pMesh.release();
 }
 
 // ---------------------------------------------------------------------------
