@@ -72,6 +72,41 @@ MVRMesh* CopyBatch(MVRVertexDeclaration* pDeclaration, MVRCPUMesh& cpuMesh, eMVR
     return pMesh.release();
 }
 
+// The plain and the lit batch build alike; these steps take either.
+template <class Batch>
+void StartBatch(Batch& batch) {
+    batch.m_Current.m_Position[3] = 1.0f;
+    batch.m_Current.m_uiColor = 0xFFFFFFFFu;
+}
+
+template <class Batch>
+void BeginBatch(Batch& batch, eMVRRenderMode mode) {
+    ++batch.m_uiBegins;
+    batch.m_pCPUMesh->Clear();
+    batch.m_Current.m_uiSelectionColorA = 0;
+    batch.m_Current.m_uiSelectionColorB = 0;
+    batch.m_pMesh->m_RenderMode = mode;
+}
+
+template <class Batch>
+void PlaceVertex(Batch& batch, float x, float y, float z, float w) {
+    float* p = batch.m_Current.m_Position;
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+    p[3] = w;
+    batch.AddCurrentVertex();
+}
+
+template <class Batch>
+void SetFloatColor(Batch& batch, float r, float g, float b, float a) {
+    batch.m_afColor[0] = r;
+    batch.m_afColor[1] = g;
+    batch.m_afColor[2] = b;
+    batch.m_afColor[3] = a;
+    batch.m_Current.m_uiColor = PLXPackColor(r, g, b, a);
+}
+
 }  // namespace
 
 void PLXDeleteDeclaration(MVRVertexDeclaration*& pDeclaration) {
@@ -90,38 +125,19 @@ PLXImmediateMesh::PLXImmediateMesh()
       m_pCPUMesh(new MVRCPUMesh(m_pMesh->m_pVertexDeclaration)),
       m_Current(),
       m_afColor{1.0f, 1.0f, 1.0f, 1.0f} {
-    m_Current.m_Position[3] = 1.0f;
-    m_Current.m_uiColor = 0xFFFFFFFFu;
+    StartBatch(*this);
 }
 
 // The GPU mesh goes first, then the CPU mesh.
 PLXImmediateMesh::~PLXImmediateMesh() { m_pMesh.reset(); }
 
-void PLXImmediateMesh::Begin(eMVRRenderMode mode) {
-    ++m_uiBegins;
-    m_pCPUMesh->Clear();
-    m_Current.m_uiSelectionColorA = 0;
-    m_Current.m_uiSelectionColorB = 0;
-    m_pMesh->m_RenderMode = mode;
-}
+void PLXImmediateMesh::Begin(eMVRRenderMode mode) { BeginBatch(*this, mode); }
 
-void PLXImmediateMesh::Vertex4f(float x, float y, float z, float w) {
-    m_Current.m_Position[0] = x;
-    m_Current.m_Position[1] = y;
-    m_Current.m_Position[2] = z;
-    m_Current.m_Position[3] = w;
-    AddCurrentVertex();
-}
+void PLXImmediateMesh::Vertex4f(float x, float y, float z, float w) { PlaceVertex(*this, x, y, z, w); }
 
 void PLXImmediateMesh::AddCurrentVertex() { AppendRecord(*m_pCPUMesh, &m_Current, sizeof m_Current); }
 
-void PLXImmediateMesh::Color4f(float r, float g, float b, float a) {
-    m_afColor[0] = r;
-    m_afColor[1] = g;
-    m_afColor[2] = b;
-    m_afColor[3] = a;
-    m_Current.m_uiColor = PLXPackColor(r, g, b, a);
-}
+void PLXImmediateMesh::Color4f(float r, float g, float b, float a) { SetFloatColor(*this, r, g, b, a); }
 
 void PLXImmediateMesh::SetVertices(const sIMVertex* pVertices, int iCount) {
     if (pVertices == nullptr || iCount <= 0) return;
@@ -144,35 +160,16 @@ PLXImmediateLitMesh::PLXImmediateLitMesh()
       m_pCPUMesh(new MVRCPUMesh(m_pMesh->m_pVertexDeclaration)),
       m_Current(),
       m_afColor{1.0f, 1.0f, 1.0f, 1.0f} {
-    m_Current.m_Position[3] = 1.0f;
-    m_Current.m_uiColor = 0xFFFFFFFFu;
+    StartBatch(*this);
 }
 
 PLXImmediateLitMesh::~PLXImmediateLitMesh() { m_pMesh.reset(); }
 
-void PLXImmediateLitMesh::Begin(eMVRRenderMode mode) {
-    ++m_uiBegins;
-    m_pCPUMesh->Clear();
-    m_Current.m_uiSelectionColorA = 0;
-    m_Current.m_uiSelectionColorB = 0;
-    m_pMesh->m_RenderMode = mode;
-}
+void PLXImmediateLitMesh::Begin(eMVRRenderMode mode) { BeginBatch(*this, mode); }
 
-void PLXImmediateLitMesh::Vertex4f(float x, float y, float z, float w) {
-    m_Current.m_Position[0] = x;
-    m_Current.m_Position[1] = y;
-    m_Current.m_Position[2] = z;
-    m_Current.m_Position[3] = w;
-    AddCurrentVertex();
-}
+void PLXImmediateLitMesh::Vertex4f(float x, float y, float z, float w) { PlaceVertex(*this, x, y, z, w); }
 
-void PLXImmediateLitMesh::Color4f(float r, float g, float b, float a) {
-    m_afColor[0] = r;
-    m_afColor[1] = g;
-    m_afColor[2] = b;
-    m_afColor[3] = a;
-    m_Current.m_uiColor = PLXPackColor(r, g, b, a);
-}
+void PLXImmediateLitMesh::Color4f(float r, float g, float b, float a) { SetFloatColor(*this, r, g, b, a); }
 
 void PLXImmediateLitMesh::AddCurrentVertex() { AppendRecord(*m_pCPUMesh, &m_Current, sizeof m_Current); }
 
