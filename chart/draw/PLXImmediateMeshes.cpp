@@ -270,15 +270,7 @@ void PLXImmediateLinesMesh::End() {
         m_pMesh->Render();
         return;
     }
-    // Part by part, each with its own base vertex: six indices for every
-    // four corners.
-    const unsigned uiIndicesPerPart = kVerticesPer16BitPart / 4 * 6;
-    const unsigned uiIndices = m_pMesh->GetIndexCount();
-    for (unsigned uiFirst = 0; uiFirst < uiIndices; uiFirst += uiIndicesPerPart) {
-        const unsigned uiPart = uiFirst / uiIndicesPerPart;
-        m_pMesh->RenderIndexTrianglesRange(uiPart * kVerticesPer16BitPart, uiFirst,
-                                           std::min(uiIndicesPerPart, uiIndices - uiFirst));
-    }
+    m_pMesh->RenderQuadParts(kVerticesPer16BitPart);
 }
 
 MVRIndexedMesh* PLXImmediateLinesMesh::CreateMesh() {

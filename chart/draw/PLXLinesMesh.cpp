@@ -464,14 +464,7 @@ void PLXLinesMesh::DrawWith(MVRShaderEffect* pEffect, bool bOwnRasterizerState) 
             if (pIndexed->m_IndexType != MVR_DATA_TYPE_UINT16 || uiVertices <= kSegmentsPer16BitPiece * 4u) {
                 pIndexed->Render();
             } else {
-                // Piece by piece, each with its own base vertex.
-                const unsigned uiIndicesPerPiece = kSegmentsPer16BitPiece * 6u;
-                const unsigned uiIndices = pIndexed->GetIndexCount();
-                for (unsigned uiFirst = 0, uiPiece = 0; uiFirst < uiIndices; uiFirst += uiIndicesPerPiece, ++uiPiece) {
-                    const unsigned uiCount = uiIndices - uiFirst < uiIndicesPerPiece ? uiIndices - uiFirst
-                                                                                     : uiIndicesPerPiece;
-                    pIndexed->RenderIndexTrianglesRange(uiPiece * kSegmentsPer16BitPiece * 4u, uiFirst, uiCount);
-                }
+                pIndexed->RenderQuadParts(kSegmentsPer16BitPiece * 4u);
             }
         }
     }
