@@ -1,9 +1,10 @@
 // The retained lines mesh, each against a reference in the same process:
-//   - SetData of 100,000 points with the count unchanged (the scratch
-//     records reused, the GPU mesh refilled in place and uploaded into its
-//     GL buffer) on the ES 3 path (one 56-byte record a segment) and on the
-//     ES 2 path (four corners a segment, the indices kept), against memcpy
-//     of the same record bytes (100,000 x 56);
+//   - SetData of 100,000 points with the count unchanged (the GPU mesh
+//     refilled in place and uploaded into its GL buffer) on the ES 3 path
+//     (one 56-byte record a segment, written once, into the mesh's own CPU
+//     copy) and on the ES 2 path (the records in scratch records, then four
+//     corners a segment, the indices kept), against memcpy of the same
+//     record bytes (100,000 x 56);
 //   - a frame of 100,000 instanced segments (clear, Draw, glFinish) against
 //     a raw GLES program (the toolkit's instanced lines program) drawing the
 //     same quads from one buffer uploaded once.

@@ -288,7 +288,7 @@ void BM_RawWaterfallFrame(benchmark::State& state) {
     const GLuint heightTexture = TextureOf(bench.m_Series.m_HeightTexture.get());
     const GLuint paletteTexture = TextureOf(bench.m_pPalette.get());
     const GLuint fillBuffer = BufferOf(bench.m_Series.m_pFillMesh->m_pMesh);
-    const GLuint recordBuffer = BufferOf(bench.m_Series.m_pStrokeMesh->m_pMesh);
+    const GLuint recordBuffer = BufferOf(bench.m_Series.m_pStrokeMesh->m_pMesh.get());
     const GLsizei iFillVertices =
         static_cast<GLsizei>(bench.m_Series.m_pFillMesh->m_pMesh->GetVertexBuffer()->m_uiVertexCount);
     const GLsizei iSegments =

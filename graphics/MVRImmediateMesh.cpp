@@ -150,14 +150,7 @@ void MVRImmediateLinesMesh::End(int iWidth, int iHeight, MVRShaderEffect* pEffec
         m_pMesh->Render();
         return;
     }
-    // Part by part: six indices for every four vertices.
-    const unsigned uiIndicesPerPart = kVerticesPer16BitDraw / 4 * 6;
-    const unsigned uiIndices = m_pMesh->GetIndexCount();
-    for (unsigned uiFirst = 0; uiFirst < uiIndices; uiFirst += uiIndicesPerPart) {
-        const unsigned uiPart = uiFirst / uiIndicesPerPart;
-        m_pMesh->RenderIndexTrianglesRange(uiPart * kVerticesPer16BitDraw, uiFirst,
-                                           std::min(uiIndicesPerPart, uiIndices - uiFirst));
-    }
+    m_pMesh->RenderQuadParts(kVerticesPer16BitDraw);
 }
 
 MVRIndexedMesh* MVRImmediateLinesMesh::CreateMesh() {

@@ -300,6 +300,15 @@ void MVRIndexedMesh::FillRaw(unsigned char* pVertexBytes, unsigned uiVertexBytes
     m_pIndexBuffer->Unlock();
 }
 
+void MVRIndexedMesh::RenderQuadParts(unsigned uiVerticesPerPart) {
+    const unsigned uiIndicesPerPart = uiVerticesPerPart / 4 * 6;
+    if (uiIndicesPerPart == 0) return;
+    const unsigned uiIndices = GetIndexCount();
+    unsigned uiBase = 0;
+    for (unsigned uiFirst = 0; uiFirst < uiIndices; uiFirst += uiIndicesPerPart, uiBase += uiVerticesPerPart)
+        RenderIndexTrianglesRange(uiBase, uiFirst, std::min(uiIndicesPerPart, uiIndices - uiFirst));
+}
+
 void MVRIndexedMesh::ProcessIndexedVertices(MVRVertexCallback3 pPosition, MVRVertexCallback2 pTexCoord,
                                             MVRVertexCallback3 pNormal, MVRVertexCallback3 pTangent) {
     const uint8_t* pData = static_cast<const uint8_t*>(m_pVertexBuffer->Lock(MVR_LOCK_READ_ONLY));

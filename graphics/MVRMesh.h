@@ -154,6 +154,11 @@ public:
         m_pVertexBuffer->Render(m_pIndexBuffer, static_cast<int>(uiBaseVertex), static_cast<int>(uiStart),
                                 static_cast<int>(uiCount), m_RenderMode);
     }
+    // Quads of four vertices and six indices each whose indices count from
+    // the start of their part of uiVerticesPerPart vertices (16-bit indices
+    // address 65,536 vertices a draw): one draw a part, each with the part's
+    // first vertex as base vertex.
+    void RenderQuadParts(unsigned uiVerticesPerPart);
     void RenderIndexRange(unsigned uiStart, unsigned uiCount, eMVRRenderMode mode) {
         m_pVertexBuffer->Render(m_pIndexBuffer, static_cast<int>(uiStart), static_cast<int>(uiCount), mode);
     }

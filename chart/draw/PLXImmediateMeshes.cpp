@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "chart/draw/PLXImmediateDraw.h"
 #include "graphics/MVRCPUIndexedMesh.h"
@@ -40,11 +41,70 @@ void DrawBatch(MVRMesh& mesh, MVRCPUMesh& cpuMesh, MVRShaderEffect* pEffect) {
     mesh.Render();
 }
 
+// Copies the CPU mesh's vertices into the GPU mesh: written once, into the
+// GPU mesh's own copy, then committed (which uploads them). A CPU mesh of
+// another stride than Vertex (the writable type sizes changed) is uploaded
+// by Fill. False when the copy cannot be made (the buffer logs it).
+template <class Vertex>
+bool CopyVertices(MVRMesh& mesh, MVRCPUMesh& cpuMesh) {
+    const unsigned n = cpuMesh.m_uiVertexCount;
+    if (cpuMesh.m_uiStride != sizeof(Vertex) || mesh.m_pVertexDeclaration->m_uiVertexStride != sizeof(Vertex) ||
+        mesh.m_pVertexDeclaration->m_uiInstanceStride != 0) {
+        mesh.Fill(cpuMesh);
+        return true;
+    }
+    // An empty batch gives an empty mesh, as Fill does.
+    if (n == 0) return true;
+    Vertex* pOut = mesh.BeginWrite<Vertex>(n);
+    if (pOut == nullptr) return false;
+    std::memcpy(pOut, cpuMesh.m_pVertexData, static_cast<size_t>(n) * sizeof(Vertex));
+    mesh.Commit(n);
+    return true;
+}
+
+// A new mesh over the declaration holding a copy of the batch, with its
+// render mode (caller owns); null when the copy cannot be made.
+template <class Vertex>
 MVRMesh* CopyBatch(MVRVertexDeclaration* pDeclaration, MVRCPUMesh& cpuMesh, eMVRRenderMode mode) {
-    MVRMesh* pMesh = new MVRMesh(pDeclaration);
-    pMesh->Fill(cpuMesh);
+    std::unique_ptr<MVRMesh> pMesh(new MVRMesh(pDeclaration));
+    if (!CopyVertices<Vertex>(*pMesh, cpuMesh)) return nullptr;
     pMesh->m_RenderMode = mode;
-    return pMesh;
+    return pMesh.release();
+}
+
+// The plain and the lit batch build alike; these steps take either.
+template <class Batch>
+void StartBatch(Batch& batch) {
+    batch.m_Current.m_Position[3] = 1.0f;
+    batch.m_Current.m_uiColor = 0xFFFFFFFFu;
+}
+
+template <class Batch>
+void BeginBatch(Batch& batch, eMVRRenderMode mode) {
+    ++batch.m_uiBegins;
+    batch.m_pCPUMesh->Clear();
+    batch.m_Current.m_uiSelectionColorA = 0;
+    batch.m_Current.m_uiSelectionColorB = 0;
+    batch.m_pMesh->m_RenderMode = mode;
+}
+
+template <class Batch>
+void PlaceVertex(Batch& batch, float x, float y, float z, float w) {
+    float* p = batch.m_Current.m_Position;
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+    p[3] = w;
+    batch.AddCurrentVertex();
+}
+
+template <class Batch>
+void SetFloatColor(Batch& batch, float r, float g, float b, float a) {
+    batch.m_afColor[0] = r;
+    batch.m_afColor[1] = g;
+    batch.m_afColor[2] = b;
+    batch.m_afColor[3] = a;
+    batch.m_Current.m_uiColor = PLXPackColor(r, g, b, a);
 }
 
 }  // namespace
@@ -65,40 +125,19 @@ PLXImmediateMesh::PLXImmediateMesh()
       m_pCPUMesh(new MVRCPUMesh(m_pMesh->m_pVertexDeclaration)),
       m_Current(),
       m_afColor{1.0f, 1.0f, 1.0f, 1.0f} {
-    m_Current.m_Position[3] = 1.0f;
-    m_Current.m_uiColor = 0xFFFFFFFFu;
+    StartBatch(*this);
 }
 
-PLXImmediateMesh::~PLXImmediateMesh() {
-    delete m_pMesh;
-    delete m_pCPUMesh;
-}
+// The GPU mesh goes first, then the CPU mesh.
+PLXImmediateMesh::~PLXImmediateMesh() { m_pMesh.reset(); }
 
-void PLXImmediateMesh::Begin(eMVRRenderMode mode) {
-    ++m_uiBegins;
-    m_pCPUMesh->Clear();
-    m_Current.m_uiSelectionColorA = 0;
-    m_Current.m_uiSelectionColorB = 0;
-    m_pMesh->m_RenderMode = mode;
-}
+void PLXImmediateMesh::Begin(eMVRRenderMode mode) { BeginBatch(*this, mode); }
 
-void PLXImmediateMesh::Vertex4f(float x, float y, float z, float w) {
-    m_Current.m_Position[0] = x;
-    m_Current.m_Position[1] = y;
-    m_Current.m_Position[2] = z;
-    m_Current.m_Position[3] = w;
-    AddCurrentVertex();
-}
+void PLXImmediateMesh::Vertex4f(float x, float y, float z, float w) { PlaceVertex(*this, x, y, z, w); }
 
 void PLXImmediateMesh::AddCurrentVertex() { AppendRecord(*m_pCPUMesh, &m_Current, sizeof m_Current); }
 
-void PLXImmediateMesh::Color4f(float r, float g, float b, float a) {
-    m_afColor[0] = r;
-    m_afColor[1] = g;
-    m_afColor[2] = b;
-    m_afColor[3] = a;
-    m_Current.m_uiColor = PLXPackColor(r, g, b, a);
-}
+void PLXImmediateMesh::Color4f(float r, float g, float b, float a) { SetFloatColor(*this, r, g, b, a); }
 
 void PLXImmediateMesh::SetVertices(const sIMVertex* pVertices, int iCount) {
     if (pVertices == nullptr || iCount <= 0) return;
@@ -110,7 +149,7 @@ void PLXImmediateMesh::End() { End(PLXImmediateDraw::GetModelsTexturedColorShade
 void PLXImmediateMesh::End(MVRShaderEffect* pEffect) { DrawBatch(*m_pMesh, *m_pCPUMesh, pEffect); }
 
 MVRMesh* PLXImmediateMesh::CreateMesh() {
-    return CopyBatch(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
+    return CopyBatch<sIMVertex>(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
 }
 
 // ---------------------------------------------------------------------------
@@ -121,38 +160,16 @@ PLXImmediateLitMesh::PLXImmediateLitMesh()
       m_pCPUMesh(new MVRCPUMesh(m_pMesh->m_pVertexDeclaration)),
       m_Current(),
       m_afColor{1.0f, 1.0f, 1.0f, 1.0f} {
-    m_Current.m_Position[3] = 1.0f;
-    m_Current.m_uiColor = 0xFFFFFFFFu;
+    StartBatch(*this);
 }
 
-PLXImmediateLitMesh::~PLXImmediateLitMesh() {
-    delete m_pMesh;
-    delete m_pCPUMesh;
-}
+PLXImmediateLitMesh::~PLXImmediateLitMesh() { m_pMesh.reset(); }
 
-void PLXImmediateLitMesh::Begin(eMVRRenderMode mode) {
-    ++m_uiBegins;
-    m_pCPUMesh->Clear();
-    m_Current.m_uiSelectionColorA = 0;
-    m_Current.m_uiSelectionColorB = 0;
-    m_pMesh->m_RenderMode = mode;
-}
+void PLXImmediateLitMesh::Begin(eMVRRenderMode mode) { BeginBatch(*this, mode); }
 
-void PLXImmediateLitMesh::Vertex4f(float x, float y, float z, float w) {
-    m_Current.m_Position[0] = x;
-    m_Current.m_Position[1] = y;
-    m_Current.m_Position[2] = z;
-    m_Current.m_Position[3] = w;
-    AddCurrentVertex();
-}
+void PLXImmediateLitMesh::Vertex4f(float x, float y, float z, float w) { PlaceVertex(*this, x, y, z, w); }
 
-void PLXImmediateLitMesh::Color4f(float r, float g, float b, float a) {
-    m_afColor[0] = r;
-    m_afColor[1] = g;
-    m_afColor[2] = b;
-    m_afColor[3] = a;
-    m_Current.m_uiColor = PLXPackColor(r, g, b, a);
-}
+void PLXImmediateLitMesh::Color4f(float r, float g, float b, float a) { SetFloatColor(*this, r, g, b, a); }
 
 void PLXImmediateLitMesh::AddCurrentVertex() { AppendRecord(*m_pCPUMesh, &m_Current, sizeof m_Current); }
 
@@ -161,7 +178,7 @@ void PLXImmediateLitMesh::End() { End(PLXImmediateDraw::GetModelsTexturedLitColo
 void PLXImmediateLitMesh::End(MVRShaderEffect* pEffect) { DrawBatch(*m_pMesh, *m_pCPUMesh, pEffect); }
 
 MVRMesh* PLXImmediateLitMesh::CreateMesh() {
-    return CopyBatch(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
+    return CopyBatch<sIMLitVertex>(m_pMesh->m_pVertexDeclaration, *m_pCPUMesh, m_pMesh->m_RenderMode);
 }
 
 // ---------------------------------------------------------------------------
@@ -190,10 +207,7 @@ PLXImmediateLinesMesh::PLXImmediateLinesMesh()
     m_pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
 }
 
-PLXImmediateLinesMesh::~PLXImmediateLinesMesh() {
-    delete m_pMesh;
-    delete m_pCPUMesh;
-}
+PLXImmediateLinesMesh::~PLXImmediateLinesMesh() { m_pMesh.reset(); }
 
 void PLXImmediateLinesMesh::AddLine(const MVRVector3& p0, const MVRVector3& p1) {
     const float w = m_fWidth;
@@ -256,22 +270,28 @@ void PLXImmediateLinesMesh::End() {
         m_pMesh->Render();
         return;
     }
-    // Part by part, each with its own base vertex: six indices for every
-    // four corners.
-    const unsigned uiIndicesPerPart = kVerticesPer16BitPart / 4 * 6;
-    const unsigned uiIndices = m_pMesh->GetIndexCount();
-    for (unsigned uiFirst = 0; uiFirst < uiIndices; uiFirst += uiIndicesPerPart) {
-        const unsigned uiPart = uiFirst / uiIndicesPerPart;
-        m_pMesh->RenderIndexTrianglesRange(uiPart * kVerticesPer16BitPart, uiFirst,
-                                           std::min(uiIndicesPerPart, uiIndices - uiFirst));
-    }
+    m_pMesh->RenderQuadParts(kVerticesPer16BitPart);
 }
 
 MVRIndexedMesh* PLXImmediateLinesMesh::CreateMesh() {
-    MVRIndexedMesh* pMesh = new MVRIndexedMesh(PLXImmediateDraw::GetLinesVertexDeclaration(), IndexType());
-    pMesh->Fill(*m_pCPUMesh);
+    std::unique_ptr<MVRIndexedMesh> pMesh(
+        new MVRIndexedMesh(PLXImmediateDraw::GetLinesVertexDeclaration(), IndexType()));
     pMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-    return pMesh;
+    // The indices as MVRIndexedMesh::Fill copies them, the vertices written
+    // once into the new mesh's own copy.
+    const unsigned uiIndices = m_pCPUMesh->m_uiIndexCount;
+    if (uiIndices != 0) {
+        MVRPlatformIndexBuffer& indices = *pMesh->m_pIndexBuffer;
+        indices.Reserve(static_cast<int>(uiIndices));
+        indices.m_uiIndexCount = uiIndices;
+        const size_t uiSize = std::min<size_t>(m_pCPUMesh->Is16Bit() ? 2u : 4u,
+                                               pMesh->m_IndexType == MVR_DATA_TYPE_UINT16 ? 2u : 4u);
+        if (void* pData = indices.Lock(MVR_LOCK_WRITE))
+            std::memcpy(pData, m_pCPUMesh->m_pIndexData, uiIndices * uiSize);
+        indices.Unlock();
+    }
+    if (!CopyVertices<sIMLineVertex>(*pMesh, *m_pCPUMesh)) return nullptr;
+    return pMesh.release();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // PLXImmediateDraw::Init.
 
 #include <cstdint>
+#include <memory>
 
 #include "chart/draw/PLXMesh.h"
 #include "chart/draw/PLXVertexTypes.h"
@@ -60,11 +61,12 @@ public:
     // textured-colour models effect for End()) and draw. The batch stays.
     void End();
     void End(MVRShaderEffect* pEffect);
-    // A new mesh holding a copy of the batch, with its render mode (caller owns).
+    // A new mesh holding a copy of the batch, with its render mode (caller
+    // owns); null (logged) when its vertices cannot be allocated.
     MVRMesh* CreateMesh();
 
-    MVRMesh* m_pMesh;          // owned
-    MVRCPUMesh* m_pCPUMesh;    // owned
+    std::unique_ptr<MVRMesh> m_pMesh;
+    std::unique_ptr<MVRCPUMesh> m_pCPUMesh;
     sIMVertex m_Current;
     float m_afColor[4];
     // Begins so far: whoever left a batch open can tell that the builder was
@@ -88,8 +90,8 @@ public:
     void End(MVRShaderEffect* pEffect);
     MVRMesh* CreateMesh();
 
-    MVRMesh* m_pMesh;          // owned
-    MVRCPUMesh* m_pCPUMesh;    // owned
+    std::unique_ptr<MVRMesh> m_pMesh;
+    std::unique_ptr<MVRCPUMesh> m_pCPUMesh;
     sIMLitVertex m_Current;
     float m_afColor[4];
     unsigned m_uiBegins = 0;   // as PLXImmediateMesh's
@@ -112,15 +114,16 @@ public:
     // Uploads and draws the segments; without instancing a batch that 16-bit
     // indices cannot address draws in parts.
     void End();
-    // A new triangle-list indexed mesh holding a copy of the segments (caller owns).
+    // A new triangle-list indexed mesh holding a copy of the segments (caller
+    // owns); null (logged) when its vertices cannot be allocated.
     MVRIndexedMesh* CreateMesh();
 
     // Corners one draw of 16-bit indices addresses: the indices of a segment
     // count from the start of its part, and End draws part by part.
     static constexpr unsigned kVerticesPer16BitPart = 65536;
 
-    MVRIndexedMesh* m_pMesh;           // owned
-    MVRCPUIndexedMesh* m_pCPUMesh;     // owned
+    std::unique_ptr<MVRIndexedMesh> m_pMesh;
+    std::unique_ptr<MVRCPUIndexedMesh> m_pCPUMesh;
     uint8_t m_bStart;
     uint8_t m_bAntiAliased;
     uint8_t m_bStrip;

@@ -58,15 +58,6 @@ inline uint32_t Bits(float f) {
     return u;
 }
 
-inline void StoreRecord(sIMLineVertex* pRecord, const LineLane& thisEnd, const LineLane& otherEnd,
-                        const LineWords& params, const uint32_t (&tail)[2]) {
-    unsigned char* p = reinterpret_cast<unsigned char*>(pRecord);
-    std::memcpy(p, &thisEnd, 16);
-    std::memcpy(p + 16, &otherEnd, 16);
-    std::memcpy(p + 32, &params, 16);
-    std::memcpy(p + 48, tail, 8);
-}
-
 // The four corners of a segment's quad without instancing, in order:
 //   corner  end it sits at  across-line coordinate  sign of the side offset
 //     0        this end              0                        +
@@ -92,53 +83,129 @@ void WriteCorners(const sIMLineVertex& record, sIMLineVertex* pOut) {
     for (int i = 0; i < 14; ++i) std::memcpy(p + 16 * i, &lanes[i], 16);
 }
 
-// The records of the n segments between neighbouring points (into pOut, and
-// the same into pCopy when bCopy). Everything is held in locals, so that the
-// stores cannot be taken to change the arrays' next values, and each point is
-// converted once and carried to the next segment.
-template <bool bCopy, class Coord, class ColorOf>
+// Two neighbouring coordinates as floats: a double pair is converted in one
+// step, a float pair is loaded as it is.
+typedef float FloatPair __attribute__((vector_size(8)));
+typedef double DoublePair __attribute__((vector_size(16)));
+
+inline FloatPair PairAt(const float* p) {
+    FloatPair f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+inline FloatPair PairAt(const double* p) {
+    DoublePair d;
+    std::memcpy(&d, p, sizeof d);
+    return __builtin_convertvector(d, FloatPair);
+}
+
+inline void StoreTail(sIMLineVertex* pRecord, uint32_t uiSelection, uint32_t uiIndex) {
+    const uint32_t tail[2] = {uiSelection, uiIndex};
+    std::memcpy(reinterpret_cast<unsigned char*>(pRecord) + 48, tail, 8);
+}
+
+inline void StoreLanes(sIMLineVertex* pRecord, const LineLane& thisEnd, const LineLane& otherEnd,
+                       const LineWords& params) {
+    unsigned char* p = reinterpret_cast<unsigned char*>(pRecord);
+    std::memcpy(p, &thisEnd, 16);
+    std::memcpy(p + 16, &otherEnd, 16);
+    std::memcpy(p + 32, &params, 16);
+}
+
+// The records of the n segments between neighbouring points. Everything is
+// held in locals, so that the stores cannot be taken to change the arrays'
+// next values, and each point is converted once and carried to the next
+// segment; points come two at a time (one conversion and two shuffles give
+// both other ends). Coord is float or double; colorOf(i) answers point i's
+// ARGB colour (from an array, or one for all).
+template <class Coord, class ColorOf>
 void WriteSegments(const Coord* pX, const Coord* pY, const Coord* pZ, ColorOf colorOf, int n, float fSide,
-                   float fWidth, uint32_t uiSelection, sIMLineVertex* pOut, sIMLineVertex* pCopy) {
-    uint32_t uiWidthBits;
-    std::memcpy(&uiWidthBits, &fWidth, 4);
+                   float fWidth, uint32_t uiSelection, sIMLineVertex* pOut) {
+    const uint32_t uiWidthBits = Bits(fWidth);
+    const FloatPair side = {fSide, fSide};
+    const LineLane zero = {0.0f, 0.0f, 0.0f, 0.0f};
     // The across-line coordinate 0.0f is the word 0.
     LineLane thisEnd = {static_cast<float>(pX[0]), static_cast<float>(pY[0]), static_cast<float>(pZ[0]), 0.0f};
     uint32_t uiThis = PLXPackColorARGB(colorOf(0));
-    for (int k = 0; k < n; ++k) {
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const FloatPair x = PairAt(pX + k + 1), y = PairAt(pY + k + 1), z = PairAt(pZ + k + 1);
+        const LineLane xy = __builtin_shufflevector(x, y, 0, 2, 1, 3);      // x1 y1 x2 y2
+        const LineLane zs = __builtin_shufflevector(z, side, 0, 2, 1, 3);   // z1 s z2 s
+        const LineLane first = __builtin_shufflevector(xy, zs, 0, 1, 4, 5);
+        const LineLane second = __builtin_shufflevector(xy, zs, 2, 3, 6, 7);
+        const uint32_t uiFirst = PLXPackColorARGB(colorOf(k + 1)), uiSecond = PLXPackColorARGB(colorOf(k + 2));
+        StoreLanes(pOut + k, thisEnd, first, LineWords{0u, uiWidthBits, uiThis, uiFirst});
+        StoreTail(pOut + k, uiSelection, static_cast<uint32_t>(k + 1));
+        StoreLanes(pOut + k + 1, __builtin_shufflevector(first, zero, 0, 1, 2, 4), second,
+                   LineWords{0u, uiWidthBits, uiFirst, uiSecond});
+        StoreTail(pOut + k + 1, uiSelection, static_cast<uint32_t>(k + 2));
+        thisEnd = __builtin_shufflevector(second, zero, 0, 1, 2, 4);
+        uiThis = uiSecond;
+    }
+    if (k < n) {
         const LineLane otherEnd = {static_cast<float>(pX[k + 1]), static_cast<float>(pY[k + 1]),
                                    static_cast<float>(pZ[k + 1]), fSide};
         const uint32_t uiOther = PLXPackColorARGB(colorOf(k + 1));
-        const LineWords params = {0u, uiWidthBits, uiThis, uiOther};
-        const uint32_t tail[2] = {uiSelection, static_cast<uint32_t>(k + 1)};
-        StoreRecord(pOut + k, thisEnd, otherEnd, params, tail);
-        if constexpr (bCopy) StoreRecord(pCopy + k, thisEnd, otherEnd, params, tail);
-        thisEnd = otherEnd;
-        thisEnd[3] = 0.0f;
-        uiThis = uiOther;
+        StoreLanes(pOut + k, thisEnd, otherEnd, LineWords{0u, uiWidthBits, uiThis, uiOther});
+        StoreTail(pOut + k, uiSelection, static_cast<uint32_t>(k + 1));
     }
+}
+
+// The six indices v, v+1, v+2, v+2, v+1, v+3 of each segment's quad (v = 4 ×
+// the segment); 16-bit indices count from the start of their piece.
+template <class Index>
+void WriteIndices(void* pData, unsigned uiSegments) {
+    Index* p = static_cast<Index*>(pData);
+    for (unsigned k = 0; k < uiSegments; ++k) {
+        const uint32_t v = sizeof(Index) == 4 ? k * 4u : (k % kSegmentsPer16BitPiece) * 4u;
+        const uint32_t aIndex[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+        for (unsigned i = 0; i < 6; ++i) p[static_cast<size_t>(k) * 6 + i] = static_cast<Index>(aIndex[i]);
+    }
+}
+
+MVRVertexDeclaration* LinesDeclaration() { return PLXImmediateDraw::GetLinesVertexDeclaration(); }
+
+// A GPU mesh SetVertices made for this toolkit's lines: an instance stream
+// (a plain point-list mesh of records), or corners (an indexed triangle list
+// with this index type).
+bool IsInstanceStream(const MVRMesh* pMesh) {
+    return pMesh != nullptr && pMesh->m_pVertexDeclaration == LinesDeclaration() &&
+           pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST && dynamic_cast<const MVRIndexedMesh*>(pMesh) == nullptr;
+}
+
+MVRIndexedMesh* CornerMesh(MVRMesh* pMesh, eMVRDataType indexType) {
+    MVRIndexedMesh* pIndexed = dynamic_cast<MVRIndexedMesh*>(pMesh);
+    return pIndexed != nullptr && pIndexed->m_pVertexDeclaration == LinesDeclaration() &&
+                   pIndexed->m_RenderMode == MVR_RENDER_MODE_TRIANGLE_LIST && pIndexed->m_IndexType == indexType
+               ? pIndexed
+               : nullptr;
+}
+
+void LogNoRoom(unsigned uiSegments) {
+    MVRPrint("PLXLinesMesh: no memory for %u segments, the mesh keeps what it held", uiSegments);
 }
 
 }  // namespace
 
 PLXLinesMesh::PLXLinesMesh(float fThickness, bool bStrips, bool bAntiAliased)
     : m_bTransparent(false),
-      m_pMesh(nullptr),
+      m_pMesh(),
       m_pTexture(nullptr),
       m_fThickness(fThickness),
       m_bStrips(bStrips),
       m_bAntiAliased(bAntiAliased),
       m_pSegments(nullptr),
-      m_iSegmentCount(0) {
+      m_iSegmentCount(0),
+      m_pScratch() {
     if (bStrips)
         PLXImmediateDraw::BeginLineStrips(fThickness, bAntiAliased);
     else
         PLXImmediateDraw::BeginLines(fThickness, bAntiAliased);
 }
 
-PLXLinesMesh::~PLXLinesMesh() {
-    delete m_pMesh;
-    delete[] m_pSegments;
-}
+PLXLinesMesh::~PLXLinesMesh() = default;
 
 void PLXLinesMesh::ThrowIfFrozen() const {
     if (m_pMesh != nullptr) throw std::invalid_argument(kFrozen);
@@ -170,114 +237,131 @@ void PLXLinesMesh::SetOpacity(float fOpacity) {
 
 void PLXLinesMesh::Freeze() {
     if (m_pMesh != nullptr) return;
-    m_pMesh = PLXImmediateDraw::CreateLinesMesh();
+    m_pMesh.reset(PLXImmediateDraw::CreateLinesMesh());
 }
 
-sIMLineVertex* PLXLinesMesh::LockForRefill(unsigned uiSegments) {
-    if (m_pMesh == nullptr || uiSegments == 0) return nullptr;
+bool PLXLinesMesh::IsOwnCopy(const sIMLineVertex* pRecords) const {
+    if (m_pMesh == nullptr || pRecords == nullptr) return false;
     MVRPlatformVertexBuffer* pBuffer = m_pMesh->GetVertexBuffer();
-    const MVRVertexDeclaration* pDeclaration = m_pMesh->m_pVertexDeclaration;
-    MVRIndexedMesh* pIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
-    const unsigned uiRecords = Instancing() ? uiSegments : uiSegments * 4u;
-    const bool bSameShape = Instancing() ? pIndexed == nullptr && m_pMesh->m_RenderMode == MVR_RENDER_MODE_POINT_LIST
-                                         : pIndexed != nullptr && pIndexed->GetIndexCount() == uiSegments * 6u;
-    if (!bSameShape || pBuffer->m_uiVertexCount != uiRecords || pBuffer->m_uiCapacity < uiRecords ||
-        pDeclaration->m_uiVertexStride != sizeof(sIMLineVertex) || pDeclaration->m_uiInstanceStride != 0)
-        return nullptr;
-    return static_cast<sIMLineVertex*>(pBuffer->Lock(MVR_LOCK_WRITE));
+    if (pBuffer == nullptr) return false;
+    const uintptr_t uiStart = reinterpret_cast<uintptr_t>(pBuffer->Lock(MVR_LOCK_READ_ONLY));
+    pBuffer->Unlock();
+    const uintptr_t uiEnd = uiStart + static_cast<uintptr_t>(pBuffer->m_uiCapacity) * sizeof(sIMLineVertex);
+    const uintptr_t uiRecords = reinterpret_cast<uintptr_t>(pRecords);
+    return uiStart != 0 && uiRecords >= uiStart && uiRecords < uiEnd;
+}
+
+template <class Write>
+bool PLXLinesMesh::WriteInstances(unsigned uiSegments, bool bFresh, Write write, sIMLineVertex*& pOut) {
+    if (!FitsInt(static_cast<uint64_t>(uiSegments) * sizeof(sIMLineVertex))) {
+        MVRPrint("PLXLinesMesh: %u segments are too many for one mesh", uiSegments);
+        return false;
+    }
+    std::unique_ptr<MVRMesh> pNew;
+    MVRMesh* pTarget = !bFresh && IsInstanceStream(m_pMesh.get()) ? m_pMesh.get() : nullptr;
+    if (pTarget == nullptr) {
+        pNew.reset(new MVRMesh(LinesDeclaration()));
+        pNew->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
+        pTarget = pNew.get();
+    }
+    // A refused write leaves the copy (and so the present mesh) as it was.
+    sIMLineVertex* pSpan = pTarget->BeginWrite<sIMLineVertex>(uiSegments);
+    if (pSpan == nullptr && uiSegments != 0) {
+        LogNoRoom(uiSegments);
+        return false;
+    }
+    if (uiSegments != 0) write(pSpan);
+    pTarget->Commit(uiSegments);
+    if (pNew != nullptr) m_pMesh = std::move(pNew);
+    pOut = pSpan;
+    return true;
+}
+
+template <class Write>
+bool PLXLinesMesh::WriteCornerMesh(unsigned uiSegments, bool bFresh, Write write) {
+    const uint64_t uiVertices = static_cast<uint64_t>(uiSegments) * 4u;
+    const bool b32 = uiVertices > 65536u && Has32BitIndices();
+    const eMVRDataType indexType = b32 ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16;
+    const uint64_t uiIndices = static_cast<uint64_t>(uiSegments) * 6u;
+    if (!FitsInt(uiVertices * sizeof(sIMLineVertex)) || !FitsInt(uiIndices * (b32 ? 4u : 2u))) {
+        MVRPrint("PLXLinesMesh: %u segments are too many for one mesh", uiSegments);
+        return false;
+    }
+    std::unique_ptr<MVRIndexedMesh> pNew;
+    MVRIndexedMesh* pTarget = bFresh ? nullptr : CornerMesh(m_pMesh.get(), indexType);
+    if (pTarget == nullptr) {
+        pNew.reset(new MVRIndexedMesh(LinesDeclaration(), indexType));
+        pNew->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
+        pTarget = pNew.get();
+    }
+    // Room for the indices first (a mesh of this segment count has them
+    // already), then for the corners: either refusal changes nothing that
+    // is drawn, since the counts are set only once both are written.
+    MVRPlatformIndexBuffer& indices = *pTarget->m_pIndexBuffer;
+    const uint32_t uiIndexCount = static_cast<uint32_t>(uiIndices);
+    const bool bIndices = indices.m_uiIndexCount != uiIndexCount;
+    void* pIndexData = nullptr;
+    if (bIndices && uiIndexCount != 0) {
+        try {
+            if (indices.m_uiCapacity < uiIndexCount)
+                indices.Reserve(static_cast<int>(uiIndexCount - indices.m_uiCapacity));
+            pIndexData = indices.Lock(MVR_LOCK_WRITE);
+        } catch (const std::bad_alloc&) {
+            pIndexData = nullptr;
+        }
+        if (pIndexData == nullptr) {
+            LogNoRoom(uiSegments);
+            return false;
+        }
+    }
+    sIMLineVertex* pSpan = pTarget->BeginWrite<sIMLineVertex>(static_cast<unsigned>(uiVertices));
+    if (pSpan == nullptr && uiVertices != 0) {
+        LogNoRoom(uiSegments);
+        return false;
+    }
+    if (bIndices) {
+        if (pIndexData != nullptr) {
+            if (b32)
+                WriteIndices<uint32_t>(pIndexData, uiSegments);
+            else
+                WriteIndices<uint16_t>(pIndexData, uiSegments);
+        }
+        indices.m_uiIndexCount = uiIndexCount;
+        indices.Unlock();
+    }
+    if (uiSegments != 0) write(pSpan);
+    pTarget->Commit(static_cast<unsigned>(uiVertices));
+    if (pNew != nullptr) m_pMesh = std::move(pNew);
+    return true;
+}
+
+bool PLXLinesMesh::ReplaceRecords(const sIMLineVertex* pRecords, unsigned uiCount) {
+    const unsigned uiSegments = m_bStrips ? uiCount : uiCount - uiCount / 2;
+    const size_t uiStep = m_bStrips ? 1u : 2u;
+    const bool bFresh = IsOwnCopy(pRecords);
+    if (Instancing()) {
+        sIMLineVertex* pSpan = nullptr;
+        return WriteInstances(uiSegments, bFresh, [&](sIMLineVertex* pOut) {
+            if (uiStep == 1) {
+                std::memcpy(pOut, pRecords, static_cast<size_t>(uiSegments) * sizeof(sIMLineVertex));
+            } else {
+                for (size_t k = 0; k < uiSegments; ++k) pOut[k] = pRecords[k * uiStep];
+            }
+        }, pSpan);
+    }
+    return WriteCornerMesh(uiSegments, bFresh, [&](sIMLineVertex* pOut) {
+        for (size_t k = 0; k < uiSegments; ++k) WriteCorners(pRecords[k * uiStep], pOut + k * 4);
+    });
 }
 
 void PLXLinesMesh::SetVertices(const sIMLineVertex* pRecords, int iCount, bool bTransparent) {
     if (iCount < 0) throw std::invalid_argument(kNegativeCount);
-    const unsigned uiCount = pRecords != nullptr ? static_cast<unsigned>(iCount) : 0u;
-    const unsigned uiSegments = m_bStrips ? uiCount : uiCount - uiCount / 2;
-    const unsigned uiStep = m_bStrips ? 1u : 2u;
-    MVRVertexDeclaration* pDeclaration = PLXImmediateDraw::GetLinesVertexDeclaration();
-
-    // A mesh of the same segment count is refilled in place: the records (or
-    // corners) are written straight into its CPU copy, which is uploaded into
-    // the same GL buffer, and its indices, if any, stay as they are. A series
-    // that updates every frame allocates nothing. Otherwise the new mesh is
-    // built completely before the old one goes, so that a refusal leaves the
-    // mesh as it was.
-    if (sIMLineVertex* pOut = LockForRefill(uiSegments)) {
-        if (Instancing() && uiStep == 1) {
-            std::memcpy(pOut, pRecords, static_cast<size_t>(uiSegments) * sizeof(sIMLineVertex));
-        } else if (Instancing()) {
-            for (unsigned k = 0; k < uiSegments; ++k) pOut[k] = pRecords[static_cast<size_t>(k) * uiStep];
-        } else {
-            for (unsigned k = 0; k < uiSegments; ++k)
-                WriteCorners(pRecords[static_cast<size_t>(k) * uiStep], pOut + static_cast<size_t>(k) * 4);
-        }
-        m_pMesh->GetVertexBuffer()->Unlock();
-        if (bTransparent) m_bTransparent = true;
-        return;
+    if (!ReplaceRecords(pRecords, pRecords != nullptr ? static_cast<unsigned>(iCount) : 0u)) return;
+    // The copy no longer holds SetData's records as they were.
+    if (m_pSegments != m_pScratch.get()) {
+        m_pSegments = nullptr;
+        m_iSegmentCount = 0;
     }
-    MVRMesh* pNew = nullptr;
-    if (Instancing()) {
-        const uint64_t uiBytes = static_cast<uint64_t>(uiSegments) * sizeof(sIMLineVertex);
-        if (!FitsInt(uiBytes)) {
-            MVRPrint("PLXLinesMesh: %u segments are too many for one mesh", uiSegments);
-            return;
-        }
-        const sIMLineVertex* pUsed = pRecords;
-        sIMLineVertex* pCompact = nullptr;
-        if (!m_bStrips && uiSegments > 0) {
-            pCompact = new (std::nothrow) sIMLineVertex[uiSegments];
-            if (pCompact == nullptr) {
-                MVRPrint("PLXLinesMesh: no memory for %u segments", uiSegments);
-                return;
-            }
-            for (unsigned i = 0; i < uiSegments; ++i) pCompact[i] = pRecords[i * uiStep];
-            pUsed = pCompact;
-        }
-        unsigned char* pBytes = reinterpret_cast<unsigned char*>(const_cast<sIMLineVertex*>(pUsed));
-        pNew = PLXMeshFactory::CreateMeshWithRawData(pDeclaration, pBytes, static_cast<int>(uiBytes));
-        pNew->m_RenderMode = MVR_RENDER_MODE_POINT_LIST;
-        delete[] pCompact;
-    } else {
-        const uint64_t uiVertices = static_cast<uint64_t>(uiSegments) * 4u;
-        const bool b32 = uiVertices > 65536u && Has32BitIndices();
-        const unsigned uiIndexSize = b32 ? 4u : 2u;
-        const uint64_t uiVertexBytes = uiVertices * sizeof(sIMLineVertex);
-        const uint64_t uiIndexBytes = static_cast<uint64_t>(uiSegments) * 6u * uiIndexSize;
-        if (!FitsInt(uiVertexBytes) || !FitsInt(uiIndexBytes)) {
-            MVRPrint("PLXLinesMesh: %u segments are too many for one mesh", uiSegments);
-            return;
-        }
-        sIMLineVertex* pCorners = new (std::nothrow) sIMLineVertex[static_cast<size_t>(uiVertices)];
-        unsigned char* pIndices = new (std::nothrow) unsigned char[static_cast<size_t>(uiIndexBytes)];
-        if ((uiVertices != 0 && pCorners == nullptr) || (uiIndexBytes != 0 && pIndices == nullptr)) {
-            delete[] pCorners;
-            delete[] pIndices;
-            MVRPrint("PLXLinesMesh: no memory for %u segments", uiSegments);
-            return;
-        }
-        uint16_t* p16 = reinterpret_cast<uint16_t*>(pIndices);
-        uint32_t* p32 = reinterpret_cast<uint32_t*>(pIndices);
-        for (unsigned k = 0; k < uiSegments; ++k) {
-            const sIMLineVertex& record = pRecords[static_cast<size_t>(k) * uiStep];
-            WriteCorners(record, pCorners + static_cast<size_t>(k) * 4);
-            // 16-bit indices count from the start of their piece.
-            const uint32_t v = b32 ? k * 4u : (k % kSegmentsPer16BitPiece) * 4u;
-            const uint32_t aIndex[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
-            for (unsigned i = 0; i < 6; ++i) {
-                if (b32)
-                    p32[static_cast<size_t>(k) * 6 + i] = aIndex[i];
-                else
-                    p16[static_cast<size_t>(k) * 6 + i] = static_cast<uint16_t>(aIndex[i]);
-            }
-        }
-        MVRIndexedMesh* pIndexed = PLXMeshFactory::CreateIndexedMeshWithRawData(
-            pDeclaration, reinterpret_cast<unsigned char*>(pCorners), static_cast<int>(uiVertexBytes),
-            b32 ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16, pIndices, static_cast<int>(uiIndexBytes));
-        pIndexed->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
-        pNew = pIndexed;
-        delete[] pCorners;
-        delete[] pIndices;
-    }
-    delete m_pMesh;
-    m_pMesh = pNew;
     if (bTransparent) m_bTransparent = true;
 }
 
@@ -290,31 +374,43 @@ void PLXLinesMesh::FillSegments(int iSelection, const Coord* pX, const Coord* pY
         MVRPrint("PLXLinesMesh: %d segments are too many for one mesh", n);
         return;
     }
-    if (m_pSegments == nullptr || m_iSegmentCount != n) {
-        sIMLineVertex* pSegments = new (std::nothrow) sIMLineVertex[static_cast<size_t>(n)];
-        if (pSegments == nullptr) {
-            MVRPrint("PLXLinesMesh: no memory for %d segments", n);
-            return;
-        }
-        delete[] m_pSegments;
-        m_pSegments = pSegments;
-        m_iSegmentCount = n;
-    }
     const float fWidth = m_bAntiAliased ? m_fThickness + 2.0f : m_fThickness;
-    // Strips on the instanced path: when the GPU mesh is refilled in place,
-    // each record is written into its CPU copy in the same pass as into the
-    // scratch records, and the copy is uploaded as it is.
-    sIMLineVertex* pCopy = m_bStrips && Instancing() ? LockForRefill(static_cast<unsigned>(n)) : nullptr;
-    if (pCopy != nullptr) {
-        WriteSegments<true>(pX, pY, pZ, colorOf, n, -m_fThickness, fWidth, static_cast<uint32_t>(iSelection),
-                            m_pSegments, pCopy);
-        m_pMesh->GetVertexBuffer()->Unlock();
+    auto write = [&](sIMLineVertex* pOut) {
+        WriteSegments(pX, pY, pZ, colorOf, n, -m_fThickness, fWidth, static_cast<uint32_t>(iSelection), pOut);
+    };
+    if (m_bStrips && Instancing()) {
+        // The records are the instance stream as they are: written once,
+        // into the GPU mesh's copy, which m_pSegments then shows.
+        sIMLineVertex* pSpan = nullptr;
+        if (!WriteInstances(static_cast<unsigned>(n), false, write, pSpan)) return;
+        m_pScratch.reset();
+        m_pSegments = pSpan;
+        m_iSegmentCount = n;
         if (bTransparent) m_bTransparent = true;
         return;
     }
-    WriteSegments<false>(pX, pY, pZ, colorOf, n, -m_fThickness, fWidth, static_cast<uint32_t>(iSelection), m_pSegments,
-                         nullptr);
-    SetVertices(m_pSegments, n, bTransparent);
+    // Corners and lists are made from the records, kept in the scratch
+    // records while the count stays. Records of another count go to new
+    // scratch records, which replace the old ones once the mesh has taken
+    // them, so that a refusal keeps both as they were.
+    const bool bReuse = m_pScratch != nullptr && m_pSegments == m_pScratch.get() && m_iSegmentCount == n;
+    std::unique_ptr<sIMLineVertex[]> pNew;
+    if (!bReuse) {
+        pNew.reset(new (std::nothrow) sIMLineVertex[static_cast<size_t>(n)]);
+        if (pNew == nullptr) {
+            MVRPrint("PLXLinesMesh: no memory for %d segments", n);
+            return;
+        }
+    }
+    sIMLineVertex* pRecords = bReuse ? m_pScratch.get() : pNew.get();
+    write(pRecords);
+    if (!ReplaceRecords(pRecords, static_cast<unsigned>(n))) return;
+    if (pNew != nullptr) {
+        m_pScratch = std::move(pNew);
+        m_pSegments = m_pScratch.get();
+        m_iSegmentCount = n;
+    }
+    if (bTransparent) m_bTransparent = true;
 }
 
 void PLXLinesMesh::SetData(int iSelection, const double* pX, const double* pY, const double* pZ, const int* pColors,
@@ -356,7 +452,7 @@ void PLXLinesMesh::DrawWith(MVRShaderEffect* pEffect, bool bOwnRasterizerState) 
                 pEffect->RefreshConstant(pDiffuse->m_iEntryIndex);
             }
         }
-        MVRIndexedMesh* pIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh);
+        MVRIndexedMesh* pIndexed = dynamic_cast<MVRIndexedMesh*>(m_pMesh.get());
         if (Instancing()) {
             MVRIndexedMesh* pQuad = PLXImmediateDraw::GetLinesQuadMesh();
             MVRVertexDeclaration* pCompound = PLXImmediateDraw::GetCompoundLinesVertexDeclaration();
@@ -368,14 +464,7 @@ void PLXLinesMesh::DrawWith(MVRShaderEffect* pEffect, bool bOwnRasterizerState) 
             if (pIndexed->m_IndexType != MVR_DATA_TYPE_UINT16 || uiVertices <= kSegmentsPer16BitPiece * 4u) {
                 pIndexed->Render();
             } else {
-                // Piece by piece, each with its own base vertex.
-                const unsigned uiIndicesPerPiece = kSegmentsPer16BitPiece * 6u;
-                const unsigned uiIndices = pIndexed->GetIndexCount();
-                for (unsigned uiFirst = 0, uiPiece = 0; uiFirst < uiIndices; uiFirst += uiIndicesPerPiece, ++uiPiece) {
-                    const unsigned uiCount = uiIndices - uiFirst < uiIndicesPerPiece ? uiIndices - uiFirst
-                                                                                     : uiIndicesPerPiece;
-                    pIndexed->RenderIndexTrianglesRange(uiPiece * kSegmentsPer16BitPiece * 4u, uiFirst, uiCount);
-                }
+                pIndexed->RenderQuadParts(kSegmentsPer16BitPiece * 4u);
             }
         }
     }

@@ -11,6 +11,16 @@
 // longer mesh keeps its indices relative to pieces of that many segments
 // and Draw draws the pieces in order; 32-bit indices are used instead when
 // the device has them.
+//
+// The GPU mesh's vertex buffer owns the one CPU copy of what is drawn:
+// SetData and SetVertices write records (or corners) into it in place and
+// commit them, which uploads them; the GL buffer's store is the only other
+// copy. With instancing, strips are drawn from SetData's records as they
+// are, so those are written once, straight into the copy, and m_pSegments
+// shows them there. Corners and lists are made from the records, which
+// SetData keeps in scratch records of its own.
+
+#include <memory>
 
 #include "chart/draw/PLXMesh.h"
 #include "chart/draw/PLXVertexTypes.h"
@@ -44,10 +54,12 @@ public:
     // The diffuse alpha; below 1 marks the mesh transparent for good.
     void SetOpacity(float fOpacity);
 
-    // Replaces the GPU mesh by these segment records (allowed when frozen).
-    // Strips use every record, lists every second one. A negative count is
-    // refused (std::invalid_argument); a count whose mesh cannot be
-    // allocated is a logged refusal; either way nothing changes.
+    // Replaces the GPU mesh's records by these segment records (allowed when
+    // frozen). Strips use every record, lists every second one. A mesh of the
+    // kind this device draws is refilled in place (at any count), any other
+    // is replaced. A negative count is refused (std::invalid_argument); a
+    // count whose mesh cannot be allocated is a logged refusal; either way
+    // nothing changes.
     void SetVertices(const sIMLineVertex* pRecords, int iCount, bool bTransparent);
     // Thickness of the segments that later SetData calls build.
     void SetStrokeThickness(float fThickness) { m_fThickness = fThickness; }
@@ -70,20 +82,36 @@ public:
     bool IsFrozen() const { return m_pMesh != nullptr; }
 
     bool m_bTransparent;
-    MVRMesh* m_pMesh;              // owned; the frozen GPU mesh
-    MVRTexture* m_pTexture;        // borrowed
+    std::unique_ptr<MVRMesh> m_pMesh;   // the frozen GPU mesh
+    MVRTexture* m_pTexture;             // borrowed
     float m_fThickness;
     bool m_bStrips;
     bool m_bAntiAliased;
-    sIMLineVertex* m_pSegments;    // owned scratch records of SetData
+    // The m_iSegmentCount records of the last SetData: m_pScratch, or a view
+    // of the GPU mesh's copy when that holds them as they are (instanced
+    // strips; a later SetVertices or a new mesh ends the view, leaving null
+    // and 0).
+    sIMLineVertex* m_pSegments;
     int m_iSegmentCount;
+    std::unique_ptr<sIMLineVertex[]> m_pScratch;   // SetData's records for corners and lists
 
 private:
     void ThrowIfFrozen() const;
-    // The CPU copy of the GPU mesh, locked for writing, when the mesh can be
-    // refilled in place with this many segments (same kind and counts);
-    // null otherwise. Unlock uploads it.
-    sIMLineVertex* LockForRefill(unsigned uiSegments);
+    // True when the records lie in the present GPU mesh's own copy: they go
+    // to a new mesh then, so that nothing writes them while they are read.
+    bool IsOwnCopy(const sIMLineVertex* pRecords) const;
+    // Writes uiSegments instance records through write(span) into the GPU
+    // mesh's copy (the present mesh when it is an instance stream and bFresh
+    // is false, else a new one that replaces it) and commits them; pOut gets
+    // the span. False (logged, nothing changed) when there is no room.
+    // The records of SetVertices into the GPU mesh; false on a refusal.
+    bool ReplaceRecords(const sIMLineVertex* pRecords, unsigned uiCount);
+    template <class Write>
+    bool WriteInstances(unsigned uiSegments, bool bFresh, Write write, sIMLineVertex*& pOut);
+    // The same for the corners of uiSegments segments (four records each,
+    // write(span) writes them) and their six indices each.
+    template <class Write>
+    bool WriteCornerMesh(unsigned uiSegments, bool bFresh, Write write);
     template <class Coord, class ColorOf>
     void FillSegments(int iSelection, const Coord* pX, const Coord* pY, const Coord* pZ, ColorOf colorOf, int iCount,
                       bool bTransparent);

@@ -10,30 +10,16 @@
 #include "graphics/MVRGraphicsSubSystem.h"
 
 PLXLine3DSceneEntity::PLXLine3DSceneEntity()
-    : m_pLinesMesh(nullptr),
-      m_fStrokeThickness(0.0f),
+    : m_fStrokeThickness(0.0f),
       m_bLineStrips(false),
       m_bAntiAliased(false),
       m_iPointCount(0),
-      m_pX(nullptr),
-      m_pY(nullptr),
-      m_pZ(nullptr),
-      m_pColors(nullptr),
       m_iLineColor(static_cast<int>(0xFFFFFFFFu)),
       m_uiMeshGeneration(0) {}
 
-PLXLine3DSceneEntity::~PLXLine3DSceneEntity() {
-    delete m_pLinesMesh;
-    delete[] m_pX;
-    delete[] m_pY;
-    delete[] m_pZ;
-    delete[] m_pColors;
-}
+PLXLine3DSceneEntity::~PLXLine3DSceneEntity() = default;
 
-void PLXLine3DSceneEntity::DropMesh() {
-    delete m_pLinesMesh;
-    m_pLinesMesh = nullptr;
-}
+void PLXLine3DSceneEntity::DropMesh() { m_pLinesMesh.reset(); }
 
 void PLXLine3DSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pColors, int iCount) {
     if (MVRGraphicsSubSystem::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
@@ -50,27 +36,19 @@ void PLXLine3DSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pC
     // The arrays are kept while the count stays; new ones are all had
     // before the old ones go, so a refusal keeps the last update's data.
     const bool bReuse = m_iPointCount == iCount && m_pX && m_pY && m_pZ && m_pColors;
-    float* pNewX = bReuse ? m_pX : new (std::nothrow) float[static_cast<size_t>(iCount)];
-    float* pNewY = bReuse ? m_pY : new (std::nothrow) float[static_cast<size_t>(iCount)];
-    float* pNewZ = bReuse ? m_pZ : new (std::nothrow) float[static_cast<size_t>(iCount)];
-    int* pNewColors = bReuse ? m_pColors : new (std::nothrow) int[static_cast<size_t>(iCount)];
-    if (!pNewX || !pNewY || !pNewZ || !pNewColors) {
-        delete[] pNewX;
-        delete[] pNewY;
-        delete[] pNewZ;
-        delete[] pNewColors;
-        MVRPrintln("PLXLine3DSceneEntity: out of memory for %d points, the series draws nothing", iCount);
-        return;
-    }
     if (!bReuse) {
-        delete[] m_pX;
-        delete[] m_pY;
-        delete[] m_pZ;
-        delete[] m_pColors;
-        m_pX = pNewX;
-        m_pY = pNewY;
-        m_pZ = pNewZ;
-        m_pColors = pNewColors;
+        const size_t uiCount = static_cast<size_t>(iCount);
+        std::unique_ptr<float[]> pNewX(new (std::nothrow) float[uiCount]), pNewY(new (std::nothrow) float[uiCount]),
+            pNewZ(new (std::nothrow) float[uiCount]);
+        std::unique_ptr<int[]> pNewColors(new (std::nothrow) int[uiCount]);
+        if (!pNewX || !pNewY || !pNewZ || !pNewColors) {
+            MVRPrintln("PLXLine3DSceneEntity: out of memory for %d points, the series draws nothing", iCount);
+            return;
+        }
+        m_pX = std::move(pNewX);
+        m_pY = std::move(pNewY);
+        m_pZ = std::move(pNewZ);
+        m_pColors = std::move(pNewColors);
     }
     m_iPointCount = iCount;
     for (int i = 0; i < iCount; ++i) {
@@ -83,14 +61,15 @@ void PLXLine3DSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, int* pC
 }
 
 void PLXLine3DSceneEntity::BuildMesh() {
-    m_pLinesMesh = new PLXLinesMesh(m_fStrokeThickness, m_bLineStrips, m_bAntiAliased);
+    m_pLinesMesh.reset(new PLXLinesMesh(m_fStrokeThickness, m_bLineStrips, m_bAntiAliased));
     m_uiMeshGeneration = MVRGraphicsSubSystem::CurrentGeneration();
     m_pLinesMesh->SetStrokeThickness(m_fStrokeThickness);
-    m_pLinesMesh->SetData(GetEntityId(), m_pX, m_pY, m_pZ, m_pColors, m_iPointCount, m_bAntiAliased);
+    m_pLinesMesh->SetData(GetEntityId(), m_pX.get(), m_pY.get(), m_pZ.get(), m_pColors.get(), m_iPointCount,
+                          m_bAntiAliased);
 }
 
 PLXLinesMesh* PLXLine3DSceneEntity::CurrentMesh() const {
-    return m_uiMeshGeneration == MVRGraphicsSubSystem::CurrentGeneration() ? m_pLinesMesh : nullptr;
+    return m_uiMeshGeneration == MVRGraphicsSubSystem::CurrentGeneration() ? m_pLinesMesh.get() : nullptr;
 }
 
 void PLXLine3DSceneEntity::Update(float fDeltaTime) {

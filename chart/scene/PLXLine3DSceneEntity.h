@@ -6,6 +6,8 @@
 // drawn in the forward pass only: it takes no part in the depth or selection
 // passes.
 
+#include <memory>
+
 #include "chart/scene/PLXSceneEntity.h"
 
 class PLXLinesMesh;
@@ -46,15 +48,15 @@ public:
     int GetLineColor() const { return m_iLineColor; }
     void SetLineColor(int iArgb) { m_iLineColor = iArgb; }
 
-    PLXLinesMesh* m_pLinesMesh;   // owned
+    std::unique_ptr<PLXLinesMesh> m_pLinesMesh;
     float m_fStrokeThickness;
     bool m_bLineStrips;
     bool m_bAntiAliased;
     int m_iPointCount;
-    float* m_pX;                  // owned, centred coordinates of the last update
-    float* m_pY;
-    float* m_pZ;
-    int* m_pColors;               // owned, ARGB
+    std::unique_ptr<float[]> m_pX;   // centred coordinates of the last update
+    std::unique_ptr<float[]> m_pY;
+    std::unique_ptr<float[]> m_pZ;
+    std::unique_ptr<int[]> m_pColors;   // ARGB
     int m_iLineColor;             // ARGB; opaque white until set
     unsigned m_uiMeshGeneration;  // the graphics device the lines mesh was made for
 

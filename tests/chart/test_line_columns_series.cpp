@@ -74,7 +74,7 @@ TEST_P(SeriesChart, LineSeriesCentresItsPointsAndKeepsItsArrays) {
     EXPECT_EQ(pLine->m_pColors[4], static_cast<int>(0xFFFFFFFFu));   // no colours: the line colour
     EXPECT_EQ(pLine->m_pLinesMesh->m_pSegments[0].m_uiSelectionColorA, 5u);   // the entity id
     EXPECT_EQ(pLine->m_pLinesMesh->m_iSegmentCount, 4);
-    const float* pKeptX = pLine->m_pX;
+    const float* pKeptX = pLine->m_pX.get();
 
     // One point: nothing drawn, the arrays keep their contents; five again reuse them.
     pLine->UpdateMeshes(x, y, z, nullptr, 1);
@@ -82,18 +82,18 @@ TEST_P(SeriesChart, LineSeriesCentresItsPointsAndKeepsItsArrays) {
     EXPECT_EQ(pLine->m_pZ[0], -150.0f);
     int colours[5] = {kRed, kGreen, kBlue, kRed, kGreen};
     pLine->UpdateMeshes(x, y, z, colours, 5);
-    EXPECT_EQ(pLine->m_pX, pKeptX);
+    EXPECT_EQ(pLine->m_pX.get(), pKeptX);
     EXPECT_EQ(pLine->m_pColors[1], kGreen);
 
     // Refusals change nothing.
-    PLXLinesMesh* pMesh = pLine->m_pLinesMesh;
+    PLXLinesMesh* pMesh = pLine->m_pLinesMesh.get();
     EXPECT_EQ(ErrorOf([&] { pLine->UpdateMeshes(x, y, z, nullptr, -1); }),
               "PLXLine3DSceneEntity::UpdateMeshes: the point count is negative");
     auto* pLoose = new PLXLine3DSceneEntity();
     m_Series.push_back(pLoose);
     EXPECT_EQ(ErrorOf([&] { pLoose->UpdateMeshes(x, y, z, nullptr, 5); }), kPLXSeriesNeedsWorld);
     EXPECT_EQ(pLoose->m_pX, nullptr);
-    EXPECT_EQ(pLine->m_pLinesMesh, pMesh);
+    EXPECT_EQ(pLine->m_pLinesMesh.get(), pMesh);
 }
 
 TEST_P(SeriesChart, LineSeriesSettersDropTheMesh) {

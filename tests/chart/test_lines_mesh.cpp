@@ -13,6 +13,7 @@
 #include "ChartDrawTestSupport.h"
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "chart/draw/PLXLinesMesh.h"
+#include "support/LogCapture.h"
 
 using namespace mvrtest;
 using D = PLXImmediateDraw;
@@ -156,7 +157,7 @@ TEST_P(LinesMesh, CornersAndIndicesWithoutInstancing) {
         EXPECT_EQ(v.m_uiSelectionColorA, 3u);
         EXPECT_EQ(v.m_uiSelectionColorB, 2u);
     }
-    auto* pIndexed = dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh);
+    auto* pIndexed = dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh.get());
     ASSERT_NE(pIndexed, nullptr);
     ASSERT_EQ(pIndexed->GetIndexCount(), 12u);
     const auto* pIndices = static_cast<MVRGLES2IndexBuffer*>(pIndexed->m_pIndexBuffer);
@@ -191,15 +192,15 @@ TEST_P(LinesMesh, ScratchRecordsKeptWhileTheCountStays) {
     const double x[4] = {0, 1, 2, 3}, y[4] = {}, z[4] = {};
     mesh.SetData(0, x, y, z, kRed, 4, false);
     const sIMLineVertex* pFirst = mesh.m_pSegments;
-    MVRMesh* pFirstMesh = mesh.m_pMesh;
+    MVRMesh* pFirstMesh = mesh.m_pMesh.get();
     mesh.SetData(0, x, y, z, kGreen, 4, false);
     EXPECT_EQ(mesh.m_pSegments, pFirst);
     // The GPU mesh of the same segment count is refilled in place.
-    EXPECT_EQ(mesh.m_pMesh, pFirstMesh);
+    EXPECT_EQ(mesh.m_pMesh.get(), pFirstMesh);
     EXPECT_EQ(mesh.m_pSegments[2].m_uiColor, 0xFF00FF00u);
     EXPECT_EQ(MeshVertexOf<sIMLineVertex>(*mesh.m_pMesh, Instancing() ? 2 : 8).m_uiColor, 0xFF00FF00u);
     if (!Instancing()) {
-        EXPECT_EQ(dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh)->GetIndexCount(), 18u);
+        EXPECT_EQ(dynamic_cast<MVRIndexedMesh*>(mesh.m_pMesh.get())->GetIndexCount(), 18u);
     }
     mesh.SetData(0, x, y, z, kGreen, 3, false);
     EXPECT_EQ(mesh.m_iSegmentCount, 2);
@@ -257,7 +258,7 @@ TEST_P(LinesMesh, RefilledMeshHoldsWhatANewOneWould) {
         PLXLinesMesh refilled(3.0f, c.bStrips, c.bAntiAliased);
         c.fill(refilled, 0, kPoints);
         ASSERT_TRUE(refilled.IsFrozen());
-        MVRMesh* pFirst = refilled.m_pMesh;
+        MVRMesh* pFirst = refilled.m_pMesh.get();
         const GLuint name = Held(*pFirst).name;
         const int steps[3][2] = {{1, kPoints}, {0, kPoints}, {1, kPoints - 1}};
         for (const auto& step : steps) {
@@ -267,7 +268,7 @@ TEST_P(LinesMesh, RefilledMeshHoldsWhatANewOneWould) {
             PLXLinesMesh fresh(3.0f, c.bStrips, c.bAntiAliased);
             c.fill(fresh, d, n);
             if (n == kPoints) {
-                EXPECT_EQ(refilled.m_pMesh, pFirst);
+                EXPECT_EQ(refilled.m_pMesh.get(), pFirst);
                 EXPECT_EQ(Held(*refilled.m_pMesh).name, name);
             }
             const HeldBytes a = Held(*refilled.m_pMesh), b = Held(*fresh.m_pMesh);
@@ -285,6 +286,186 @@ TEST_P(LinesMesh, RefilledMeshHoldsWhatANewOneWould) {
             }
         }
     }
+}
+
+TEST_P(LinesMesh, EveryInputFormWritesTheRecordsOfItsPoints) {
+    // Each form and segment count 1 to 6 (the writer takes points two at a
+    // time, so odd and even counts end differently), strips and lists: the
+    // records of SetData hold each point's coordinates and colour as the
+    // record format says; with instancing, strips are the GPU copy itself.
+    constexpr int kMax = 7;
+    double x[kMax], y[kMax], z[kMax];
+    float fx[kMax], fy[kMax], fz[kMax];
+    int colours[kMax];
+    for (int i = 0; i < kMax; ++i) {
+        x[i] = 0.125 * i - 0.5;
+        y[i] = 1.0 / (i + 3);   // not exact as a float: double forms convert
+        z[i] = -0.25 * i;
+        fx[i] = 0.75f - 0.125f * i;
+        fy[i] = 0.0625f * i;
+        fz[i] = 0.5f + i;
+        colours[i] = static_cast<int>(0x80000000u | (0x010203u * (i + 1)) | (i << 27));
+    }
+    const int kOne = static_cast<int>(0xC0A0B0D0u);
+    struct Form {
+        const char* pName;
+        bool bFloat, bOneColour;
+    };
+    for (const Form& f : {Form{"doubles, colours", false, false}, Form{"doubles, one colour", false, true},
+                          Form{"floats, colours", true, false}}) {
+        for (bool bStrips : {true, false}) {
+            for (int iPoints = 2; iPoints <= kMax; ++iPoints) {
+                SCOPED_TRACE(testing::Message() << f.pName << (bStrips ? ", strips, " : ", lists, ") << iPoints);
+                PLXLinesMesh mesh(2.5f, bStrips, !bStrips);
+                if (f.bOneColour)
+                    mesh.SetData(11, x, y, z, kOne, iPoints, false);
+                else if (f.bFloat)
+                    mesh.SetData(11, fx, fy, fz, colours, iPoints, false);
+                else
+                    mesh.SetData(11, x, y, z, colours, iPoints, false);
+                ASSERT_EQ(mesh.m_iSegmentCount, iPoints - 1);
+                ASSERT_NE(mesh.m_pSegments, nullptr);
+                for (int k = 0; k + 1 < iPoints; ++k) {
+                    SCOPED_TRACE(k);
+                    const sIMLineVertex& r = mesh.m_pSegments[k];
+                    for (int e = 0; e < 2; ++e) {
+                        const int i = k + e;
+                        const float* pEnd = e == 0 ? r.m_ThisEnd : r.m_OtherEnd;
+                        EXPECT_EQ(pEnd[0], f.bFloat ? fx[i] : static_cast<float>(x[i]));
+                        EXPECT_EQ(pEnd[1], f.bFloat ? fy[i] : static_cast<float>(y[i]));
+                        EXPECT_EQ(pEnd[2], f.bFloat ? fz[i] : static_cast<float>(z[i]));
+                        const uint32_t uiArgb = static_cast<uint32_t>(f.bOneColour ? kOne : colours[i]);
+                        const uint32_t uiPacked =
+                            (uiArgb & 0xFF00FF00u) | (uiArgb & 0xFFu) << 16 | (uiArgb >> 16 & 0xFFu);
+                        EXPECT_EQ(e == 0 ? r.m_uiColor : r.m_uiOtherColor, uiPacked);
+                    }
+                    EXPECT_EQ(r.m_ThisEnd[3], 0.0f);
+                    EXPECT_EQ(r.m_Params[0], -2.5f);
+                    EXPECT_EQ(r.m_Params[1], 0.0f);
+                    EXPECT_EQ(r.m_Params[2], bStrips ? 2.5f : 4.5f);
+                    EXPECT_EQ(r.m_uiSelectionColorA, 11u);
+                    EXPECT_EQ(r.m_uiSelectionColorB, static_cast<uint32_t>(k + 1));
+                }
+                const unsigned uiDrawn = bStrips ? iPoints - 1u : iPoints / 2u;
+                EXPECT_EQ(Segments(mesh), uiDrawn);
+                if (Instancing() && bStrips) {
+                    const HeldBytes held = Held(*mesh.m_pMesh);
+                    ASSERT_EQ(held.cpu.size(), uiDrawn * sizeof(sIMLineVertex));
+                    EXPECT_EQ(reinterpret_cast<const uint8_t*>(mesh.m_pSegments),
+                              static_cast<MVRGLES2VertexBuffer*>(mesh.m_pMesh->GetVertexBuffer())->m_pShadowData);
+                    EXPECT_EQ(held.gl, held.cpu);
+                }
+            }
+        }
+    }
+}
+
+TEST_P(LinesMesh, ShrinkThenGrowDrawsExactlyTheNewRecords) {
+    // One mesh refilled with 6, 3, then 8 points: each time it holds and
+    // draws the new segments and nothing of the records it held before.
+    const float y1 = PixelCentreY(30), y2 = PixelCentreY(70);
+    const Rgba green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    struct Step {
+        int iPoints;
+        float fY, fFrom, fStep;
+        int iColour;
+    };
+    const Step steps[] = {{6, y1, -1.5f, 0.6f, kRed}, {3, y1, -1.5f, 0.3f, kGreen}, {8, y2, -1.5f, 3.0f / 7, kBlue}};
+    PLXLinesMesh mesh(3.0f, true, false);
+    MVRMesh* pFirst = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.iPoints);
+        std::vector<double> x, y, z(static_cast<size_t>(step.iPoints), 0.0);
+        for (int i = 0; i < step.iPoints; ++i) {
+            x.push_back(step.fFrom + step.fStep * i);
+            y.push_back(step.fY);
+        }
+        mesh.SetData(0, x.data(), y.data(), z.data(), step.iColour, step.iPoints, false);
+        if (pFirst == nullptr) pFirst = mesh.m_pMesh.get();
+        EXPECT_EQ(mesh.m_pMesh.get(), pFirst);   // refilled in place at every count
+        EXPECT_EQ(Segments(mesh), static_cast<unsigned>(step.iPoints - 1));
+        const HeldBytes held = Held(*mesh.m_pMesh);
+        EXPECT_EQ(held.cpu.size(), GpuRecords(mesh) * sizeof(sIMLineVertex));
+        EXPECT_EQ(held.gl, held.cpu);
+        if (!Instancing()) {
+            EXPECT_EQ(held.indices.size(), (step.iPoints - 1) * 6u * 2u);
+        }
+        ClearTo(0.0f, 0.0f, 0.25f);
+        mesh.Draw();
+    }
+    // Only the last 7 segments: at y2 across the view, nothing left at y1.
+    EXPECT_EQ(WorldPixel(-1.3f, y2), blue);
+    EXPECT_EQ(WorldPixel(1.4f, y2), blue);
+    EXPECT_EQ(WorldPixel(-1.3f, y1), kBackground);
+    EXPECT_EQ(WorldPixel(1.2f, y1), kBackground);
+
+    // After the shrink, the three segments past the new two are not drawn.
+    const double x[3] = {-1.5, -1.2, -0.9}, y[3] = {y1, y1, y1}, z[3] = {};
+    mesh.SetData(0, x, y, z, kGreen, 3, false);
+    ClearTo(0.0f, 0.0f, 0.25f);
+    mesh.Draw();
+    EXPECT_EQ(WorldPixel(-1.3f, y1), green);
+    EXPECT_EQ(WorldPixel(0.0f, y1), kBackground);
+    EXPECT_EQ(WorldPixel(1.2f, y1), kBackground);
+    EXPECT_EQ(WorldPixel(1.4f, y2), kBackground);
+}
+
+// A vertex buffer whose copy cannot grow, as when memory runs out.
+class RefusingBuffer : public MVRGLES2VertexBuffer {
+public:
+    using MVRGLES2VertexBuffer::MVRGLES2VertexBuffer;
+    void* BeginWrite(uint32_t uiVertices) override {
+        return uiVertices > m_uiCapacity ? nullptr : MVRGLES2VertexBuffer::BeginWrite(uiVertices);
+    }
+};
+
+// Moves a mesh's vertices into a refusing buffer of the same layout.
+void InstallRefusingBuffer(MVRMesh& mesh) {
+    auto* pOld = static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer());
+    auto* pNew = new RefusingBuffer(pOld->m_pDeclaration, static_cast<int>(pOld->m_uiStride));
+    void* pCopy = pNew->MVRGLES2VertexBuffer::BeginWrite(pOld->m_uiVertexCount);
+    ASSERT_NE(pCopy, nullptr);
+    std::memcpy(pCopy, pOld->m_pShadowData, static_cast<size_t>(pOld->m_uiVertexCount) * pOld->m_uiStride);
+    pNew->Commit(pOld->m_uiVertexCount);
+    delete pOld;
+    mesh.m_pVertexBuffer = pNew;
+}
+
+TEST_P(LinesMesh, RefusedWriteKeepsTheRecordsItHad) {
+    const float y = PixelCentreY(48);
+    const double x[10] = {-1.5, -0.5, 0.5, 1.5, -1.5, -1, -0.5, 0, 0.5, 1}, ys[10] = {y, y, y, y, y, y, y, y, y, y},
+                 z[10] = {};
+    PLXLinesMesh mesh(3.0f, true, false);
+    mesh.SetData(2, x, ys, z, kRed, 4, false);
+    InstallRefusingBuffer(*mesh.m_pMesh);
+    // The same count needs no more room: the refill goes through.
+    mesh.SetData(3, x, ys, z, kGreen, 4, false);
+    MVRMesh* pMesh = mesh.m_pMesh.get();
+    const sIMLineVertex* pSegments = mesh.m_pSegments;
+    const HeldBytes before = Held(*pMesh);
+    ASSERT_EQ(mesh.m_iSegmentCount, 3);
+
+    LogCapture capture;
+    mesh.SetData(4, x, ys, z, kBlue, 10, true);
+    EXPECT_EQ(capture.Count("PLXLinesMesh: no memory for 9 segments, the mesh keeps what it held"), 1u);
+    capture.Stop();
+    EXPECT_EQ(mesh.m_pMesh.get(), pMesh);
+    EXPECT_EQ(mesh.m_pSegments, pSegments);
+    EXPECT_EQ(mesh.m_iSegmentCount, 3);
+    EXPECT_EQ(mesh.m_pSegments[2].m_uiColor, 0xFF00FF00u);
+    EXPECT_EQ(mesh.m_pSegments[2].m_uiSelectionColorA, 3u);
+    EXPECT_FALSE(mesh.m_bTransparent);
+    const HeldBytes after = Held(*pMesh);
+    EXPECT_EQ(after.cpu, before.cpu);
+    EXPECT_EQ(after.gl, before.gl);
+    EXPECT_EQ(after.indices, before.indices);
+    mesh.Draw();
+    EXPECT_EQ(WorldPixel(1.2f, y), (Rgba{0, 255, 0, 255}));
+
+    // Fewer points fit in the room there is.
+    mesh.SetData(5, x, ys, z, kBlue, 3, false);
+    EXPECT_EQ(Segments(mesh), 2u);
+    EXPECT_EQ(mesh.m_pSegments[1].m_uiSelectionColorA, 5u);
 }
 
 TEST_P(LinesMesh, ErrorsHaveTheirTextsAndChangeNothing) {
@@ -311,9 +492,9 @@ TEST_P(LinesMesh, ErrorsHaveTheirTextsAndChangeNothing) {
     EXPECT_EQ(message([&] { open.SetVertex3(1, 0, 0); }), "(no error)");
     open.Freeze();
     ASSERT_TRUE(open.IsFrozen());
-    MVRMesh* pFrozen = open.m_pMesh;
+    MVRMesh* pFrozen = open.m_pMesh.get();
     open.Freeze();
-    EXPECT_EQ(open.m_pMesh, pFrozen);   // a second Freeze keeps the first mesh
+    EXPECT_EQ(open.m_pMesh.get(), pFrozen);   // a second Freeze keeps the first mesh
     const uint32_t uiBuilderColor = D::g_pLinesMesh->m_uiCurrentColor;
     EXPECT_EQ(message([&] { open.SetVertexColor(kRed); }), frozen);
     EXPECT_EQ(message([&] { open.SetVertex4(fNaN, 0, 0, 0); }), frozen);   // frozen first, then NaN
@@ -325,14 +506,14 @@ TEST_P(LinesMesh, ErrorsHaveTheirTextsAndChangeNothing) {
     PLXLinesMesh data(2.0f, true, false);
     const double x[2] = {0, 1}, y[2] = {}, z[2] = {};
     data.SetData(0, x, y, z, kRed, 2, false);
-    MVRMesh* pMesh = data.m_pMesh;
+    MVRMesh* pMesh = data.m_pMesh.get();
     for (int iCount : {1, 0, -3}) {
         EXPECT_EQ(message([&] { data.SetData(0, x, y, z, kRed, iCount, true); }),
                   "PLXLinesMesh expects a point count greater than or equal to 2");
     }
     EXPECT_EQ(message([&] { data.SetVertices(data.m_pSegments, -1, true); }),
               "PLXLinesMesh expects a record count greater than or equal to 0");
-    EXPECT_EQ(data.m_pMesh, pMesh);
+    EXPECT_EQ(data.m_pMesh.get(), pMesh);
     EXPECT_EQ(data.m_iSegmentCount, 1);
     EXPECT_FALSE(data.m_bTransparent);
 }
