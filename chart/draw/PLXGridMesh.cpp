@@ -351,16 +351,19 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
     }
     // A filled surface without palette, wireframe, contours, skirts or clip
     // planes draws with the plain fill, which leaves that work out. While no
-    // cell has a colour, the cell centres it reads find nothing anywhere, so
-    // its tiles are drawn from the tile whose cells share their corners: the
-    // same triangles over half the vertices.
+    // cell has a colour, it leaves out the cell colour too, and its tiles are
+    // drawn from the tile whose cells share their corners: the same
+    // triangles over half the vertices.
     const PLXGridParams& g = m_GridParams;
     MVRIndexedMesh* pSurface = m_pTileMesh.get();
     if (!bContours && !bSkirts && !bClipped && !(g.m_vParams.x > 0.5f) && g.m_vParams.y > 0.5f &&
         !(g.m_vContourColorX.w > 0.5f) && PLXImmediateDraw::GetGridMeshPlainShader() != nullptr) {
         pEffect = PLXImmediateDraw::GetGridMeshPlainShader();
-        if (!m_bCellColorsShown && m_pSharedCornerTile != nullptr && pDevice->m_bVertexTexturesSupported)
+        if (!m_bCellColorsShown && m_pSharedCornerTile != nullptr && pDevice->m_bVertexTexturesSupported) {
             pSurface = m_pSharedCornerTile.get();
+            if (PLXImmediateDraw::GetGridMeshPlainUncolouredShader() != nullptr)
+                pEffect = PLXImmediateDraw::GetGridMeshPlainUncolouredShader();
+        }
     }
     MVRBlendState* pBlend = PLXImmediateDraw::GetWallBlendState();
     if (pass == MVR_RENDER_PASS_DEPTH || pass == MVR_RENDER_PASS_SELECTION) {

@@ -377,7 +377,15 @@ TEST_P(GridPixels, PlainFillDrawsTheBytesOfTheFullProgram) {
     MVRGlobalShaderConstants::ms_Singleton->SetLight(0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
 }
 
-// The vertex buffer a draw left bound.
+// The program and the vertex buffer a draw left current.
+GLuint CurrentProgram() {
+    GLint iProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &iProgram);
+    return static_cast<GLuint>(iProgram);
+}
+GLuint ProgramOf(MVRShaderEffect* pEffect) {
+    return pEffect && pEffect->m_pPointer ? static_cast<MVRGLES2Effect*>(pEffect->m_pPointer)->m_uiProgram : 0u;
+}
 GLuint BoundVertexBuffer() {
     GLint iBuffer = 0;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &iBuffer);
@@ -389,15 +397,15 @@ const uint16_t* IndicesOf(MVRIndexedMesh& mesh) {
 }
 const uint8_t* VerticesOf(MVRIndexedMesh& mesh) { return static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer())->m_pShadowData; }
 
-// While no cell has a colour, the plain fill draws its tiles from the tile
-// whose cells share their corners: every surface triangle of it has the same
-// corner positions, bit for bit, as the tile mesh's, over fewer vertices,
-// and the frame has the bytes of the full program (a clip plane that keeps
-// everything): one tile and several (300 x 130 cells: 3 x 2 tiles), meshes
+// While no cell has a colour, the plain fill leaves the cell colour out (its
+// own program) and draws its tiles from the tile whose cells share their
+// corners: every surface triangle of it has the same corner positions, bit
+// for bit, as the tile mesh's, over fewer vertices, and the frame has the
+// bytes of the full program (a clip plane that keeps everything): one tile and several (300 x 130 cells: 3 x 2 tiles), meshes
 // finer and coarser than their data, lit from the side, seen from above and
 // from the side. A cell override sends the fill back to the tile mesh and
-// shows (a corner block of cells, from above); cleared again, the shared
-// corners come back with the same bytes.
+// shows (a corner block of cells, from above) with the coloured plain
+// program; cleared again, the shared corners come back with the same bytes.
 TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) {
     std::vector<float> h;
     for (int j = 0; j < 9; ++j)
@@ -407,6 +415,11 @@ TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) 
         0, MVRDirectionalLight{MVRVector4(0.6f, -0.3f, 0.75f, 0.0f), MVRColor4(1.0f, 0.9f, 0.8f, 1.0f)});
     PLXGridDrawingProperties p = Mode(1);
     p.m_bUseGradient = false;
+    const GLuint uiUncoloured = ProgramOf(D::GetGridMeshPlainUncolouredShader());
+    const GLuint uiPlain = ProgramOf(D::GetGridMeshPlainShader());
+    ASSERT_NE(uiUncoloured, 0u);
+    ASSERT_NE(uiPlain, 0u);
+    ASSERT_NE(uiUncoloured, uiPlain);
     const struct {
         int iCellsX, iCellsZ, iTilesX, iTilesZ;
     } kSizes[] = {{23, 19, 1, 1}, {7, 5, 1, 1}, {300, 130, 3, 2}};
@@ -446,6 +459,9 @@ TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) 
                 ClearTo(0.0f, 0.0f, 0.25f);
                 mesh.Render(p, Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
                 EXPECT_EQ(BoundVertexBuffer(), iRun == 0 || iRun == 3 ? BufferOf(shared) : BufferOf(tile));
+                if (iRun != 1) {
+                    EXPECT_EQ(CurrentProgram(), iRun == 2 ? uiPlain : uiUncoloured);
+                }
                 images[iRun][iSide] = ReadAll();
             }
         }
