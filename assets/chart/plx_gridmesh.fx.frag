@@ -21,6 +21,9 @@
 //            the mesh-space position (zero planes keep everything).
 //   PLX_PLAIN_SURFACE  the fill only: no clip planes, palette or lines (the
 //            toolkit asks for it when the series uses none of them).
+//   PLX_NO_CELL_COLORS (0x04000000, with PLX_PLAIN_SURFACE) no cell colours
+//            either: white times the material (the toolkit asks for it while
+//            no cell has a colour; the vertex program is the plain one).
 //   SELECTION_PASS  exact bytes: the cell's "IndexingTexture" word with its
 //            byte 0 as red (the selection id's byte order).
 //   DEPTH_PASS      depth only.
@@ -142,8 +145,10 @@ void main()
         color = texture2D(DiffuseTexture, vec2(clamp(t, 0.0, 1.0), 0.5)).bgra;
     }
 #endif
+#ifndef PLX_NO_CELL_COLORS
     vec4 cell = texture2D(CellInfoTexture, vCellUV);
     if (cell != vec4(0.0)) color = cell;
+#endif
     color *= Material.m_DiffuseColor;
 #ifdef LIGHTING
     vec3 normal = normalize(vWorldNormal);

@@ -24,6 +24,9 @@
 enum : uint32_t {
     PLX_FLAG_DEPTH_PASS = 0x400000,         // the surface's depth output
     PLX_FLAG_PLAIN_SURFACE = 0x800000,      // a grid surface's fill without palette, lines or clip planes
+    // With the plain fill: no cell colours either (the engine's models use
+    // the bit for their specular texture; no chart effect has one).
+    PLX_FLAG_NO_CELL_COLORS = 0x4000000,
     PLX_FLAG_CLIPPED = 0x8000000,           // clip planes
     PLX_FLAG_ANTIALIASED = 0x20000000,      // anti-aliased lines
     PLX_FLAG_SELECTION_PASS = 0x40000000,   // the selection output
@@ -100,6 +103,8 @@ constexpr PLXEffectRequest kColumnsHeightmapPacked{
     "plx_columnsheightmap_packedfloat.fx", N | MVR_SHADER_FLAG_TEXCOORD | L, 0, 0, 0, true};
 constexpr PLXEffectRequest kGridMesh{"plx_gridmesh.fx", N | L, P, D, 0, true};
 constexpr PLXEffectRequest kGridMeshPlain{"plx_gridmesh.fx", PLX_FLAG_PLAIN_SURFACE | N | L, P, D, 0, true};
+constexpr PLXEffectRequest kGridMeshPlainUncoloured{
+    "plx_gridmesh.fx", PLX_FLAG_PLAIN_SURFACE | PLX_FLAG_NO_CELL_COLORS | N | L, P, D, 0, true};
 constexpr PLXEffectRequest kGridMeshSelection{"plx_gridmesh.fx", S | N | L, P, 0, 0, true};
 constexpr PLXEffectRequest kGridMeshDepth{"plx_gridmesh.fx", PLX_FLAG_DEPTH_PASS | N | L, P, 0, 0, true};
 constexpr PLXEffectRequest kGridMeshContours{"plx_gridmesh_contours.fx", N | L, P, D, 0, true};
@@ -123,7 +128,8 @@ constexpr const PLXEffectRequest* kAll[] = {
     &kPixelPointsClipped, &kSelection, &kModelsTexturedColor, &kModelsTexturedLitColor, &kModelsLit,
     &kModelsInstance, &kModelsSelection, &kModelsSelectionInstance, &kColumns, &kColumnsSelection, &kFreeSurface,
     &kFreeSurfaceSelection, &kFreeSurfaceClipped, &kFreeSurfaceDepth, &kColumnsHeightmap, &kColumnsHeightmapPacked,
-    &kGridMesh, &kGridMeshPlain, &kGridMeshSelection, &kGridMeshDepth, &kGridMeshContours, &kGridMeshSkirt, &kWaterFallSolid,
+    &kGridMesh, &kGridMeshPlain, &kGridMeshPlainUncoloured, &kGridMeshSelection, &kGridMeshDepth,
+    &kGridMeshContours, &kGridMeshSkirt, &kWaterFallSolid,
     &kWaterFallSolidSelection, &kWaterFallStroke, &kWaterFallTexturedStroke, &kWaterFallMarkers,
     &kInstancesColumnsHeightmap, &kInstancesColumnsHeightmapPacked,
 };

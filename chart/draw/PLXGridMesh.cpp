@@ -1,5 +1,6 @@
 #include "chart/draw/PLXGridMesh.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -89,6 +90,7 @@ PLXGridMesh::PLXGridMesh(int iCellsX, int iCellsZ, float fWidth, float fDepth, M
       m_aDrawCallGroups(),
       m_iCellInfoWidth(0),
       m_iCellInfoHeight(0),
+      m_bCellColorsShown(false),
       m_b32BitIndices(Device32BitIndices()) {
     if (iCellsX < 0 || iCellsZ < 0)
         throw std::invalid_argument("PLXGridMesh: the cell counts must not be negative");
@@ -127,6 +129,7 @@ unsigned PLXGridMesh::GetTileVertexCount() const {
 void PLXGridMesh::RecreateSolidMesh() {
     m_pTileMesh.reset();
     m_pSkirtMesh.reset();
+    m_pSharedCornerTile.reset();
 
     const eMVRDataType indexType = m_b32BitIndices ? MVR_DATA_TYPE_UINT32 : MVR_DATA_TYPE_UINT16;
     // The tile is built with 32-bit indices and narrowed on upload when the
@@ -166,8 +169,63 @@ void PLXGridMesh::RecreateSolidMesh() {
                                       (m - uiSurfaceIndices) * 2u, MVR_DATA_TYPE_UINT16);
             }
         }
+        RecreateSharedCornerTile(cpu);
     }
     GenerateAllDrawCallGroups();
+}
+
+void PLXGridMesh::RecreateSharedCornerTile(const MVRCPUIndexedMesh& tile) {
+    const unsigned a = static_cast<unsigned>(m_iCellsPerTileX), b = static_cast<unsigned>(m_iCellsPerTileZ);
+    const unsigned uiStride = tile.m_uiStride, uiSurfaceIndices = 6u * a * b;
+    if (a == 0 || b == 0 || tile.m_uiIndexCount < uiSurfaceIndices || uiStride < 16u) return;
+    // Quad q (cell (q mod a, q / a)) has its corners 0-3 at the grid points
+    // (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1). The corners the quads
+    // around a grid point give it are merged where their positions are the
+    // same bits (x, y, z, w: all the fill without cell colours reads of a
+    // vertex), so that every triangle keeps its exact corners; up to four
+    // vertices a point.
+    const size_t uiPoints = static_cast<size_t>(a + 1) * (b + 1);
+    std::vector<uint32_t> merged(uiPoints * 4u, UINT32_MAX);   // the point's vertices so far
+    std::vector<uint8_t> vertices;
+    vertices.reserve(uiPoints * uiStride);
+    std::vector<uint32_t> indices(uiSurfaceIndices);
+    const uint32_t* pIndices = static_cast<const uint32_t*>(tile.m_pIndexData);
+    for (unsigned k = 0; k < uiSurfaceIndices; ++k) {
+        const uint32_t v = pIndices[k], q = v / 4u, c = v % 4u;
+        if (v >= tile.m_uiVertexCount || q >= a * b) return;
+        const uint32_t i = q % a + (c == 1u || c == 2u ? 1u : 0u), j = q / a + (c >= 2u ? 1u : 0u);
+        const uint8_t* pVertex = tile.m_pVertexData + static_cast<size_t>(v) * uiStride;
+        uint32_t* pMerged = &merged[(static_cast<size_t>(j) * (a + 1u) + i) * 4u];
+        uint32_t uiIndex = UINT32_MAX;
+        for (int n = 0; n < 4 && uiIndex == UINT32_MAX; ++n) {
+            if (pMerged[n] == UINT32_MAX) {
+                pMerged[n] = static_cast<uint32_t>(vertices.size() / uiStride);
+                vertices.insert(vertices.end(), pVertex, pVertex + uiStride);
+                uiIndex = pMerged[n];
+            } else if (std::memcmp(&vertices[static_cast<size_t>(pMerged[n]) * uiStride], pVertex, 16) == 0) {
+                uiIndex = pMerged[n];
+            }
+        }
+        if (uiIndex == UINT32_MAX) return;   // more than four corners at one point: not a grid
+        indices[k] = uiIndex;
+    }
+    const size_t uiVertices = vertices.size() / uiStride;
+    // 16-bit indices whenever the vertices fit: every tile the tile rule
+    // makes without 32-bit indices (at most 4 x 127 x 127), small ones with.
+    const bool b16 = uiVertices <= kMax16BitVertices;
+    m_pSharedCornerTile.reset(
+        new MVRIndexedMesh(m_pVertexDeclaration.get(), b16 ? MVR_DATA_TYPE_UINT16 : MVR_DATA_TYPE_UINT32));
+    m_pSharedCornerTile->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
+    if (b16) {
+        std::vector<uint16_t> narrow(indices.begin(), indices.end());
+        m_pSharedCornerTile->FillRaw(vertices.data(), static_cast<unsigned>(vertices.size()),
+                                     reinterpret_cast<unsigned char*>(narrow.data()), uiSurfaceIndices * 2u,
+                                     MVR_DATA_TYPE_UINT16);
+    } else {
+        m_pSharedCornerTile->FillRaw(vertices.data(), static_cast<unsigned>(vertices.size()),
+                                     reinterpret_cast<unsigned char*>(indices.data()), uiSurfaceIndices * 4u,
+                                     MVR_DATA_TYPE_UINT32);
+    }
 }
 
 void PLXGridMesh::GenerateAllDrawCallGroups() {
@@ -193,6 +251,7 @@ void PLXGridMesh::RecreateCellInfoTexture(int iWidth, int iHeight) {
     m_puiCellInfo.reset(NewWords(static_cast<size_t>(w) * static_cast<size_t>(h), "PLXGridMesh::RecreateCellInfoTexture"));
     m_iCellInfoWidth = w;
     m_iCellInfoHeight = h;
+    m_bCellColorsShown = false;
     m_pCellInfoTexture.reset(new PLXSparseTexture(static_cast<unsigned>(w), static_cast<unsigned>(h),
                                                   MVR_TEXTURE_FORMAT_ARGB32, m_puiCellInfo.get()));
 }
@@ -231,9 +290,12 @@ void PLXGridMesh::SetCellColorOverride(unsigned uiCol, unsigned uiRow, unsigned 
 }
 
 void PLXGridMesh::UpdateCellInfoMaskTexture() {
-    if (m_pCellInfoTexture)
-        m_pCellInfoTexture->FillPixelsData(static_cast<unsigned>(m_iCellInfoWidth),
-                                           static_cast<unsigned>(m_iCellInfoHeight), m_puiCellInfo.get());
+    if (!m_pCellInfoTexture) return;
+    m_pCellInfoTexture->FillPixelsData(static_cast<unsigned>(m_iCellInfoWidth),
+                                       static_cast<unsigned>(m_iCellInfoHeight), m_puiCellInfo.get());
+    const uint32_t* p = m_puiCellInfo.get();
+    const size_t n = static_cast<size_t>(m_iCellInfoWidth) * static_cast<size_t>(m_iCellInfoHeight);
+    m_bCellColorsShown = std::any_of(p, p + n, [](uint32_t w) { return w != 0u; });
 }
 
 void PLXGridMesh::SetClipPlane(const MVRPlane& plane, int iIndex) { plxsurface::SetClipPlane(m_aClipPlanes, plane, iIndex); }
@@ -288,17 +350,28 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
         bSkirts = false;
     }
     // A filled surface without palette, wireframe, contours, skirts or clip
-    // planes draws with the plain fill, which leaves that work out.
+    // planes draws with the plain fill, which leaves that work out. While no
+    // cell has a colour, it leaves out the cell colour too, and its tiles are
+    // drawn from the tile whose cells share their corners: the same
+    // triangles over half the vertices.
     const PLXGridParams& g = m_GridParams;
+    MVRIndexedMesh* pSurface = m_pTileMesh.get();
     if (!bContours && !bSkirts && !bClipped && !(g.m_vParams.x > 0.5f) && g.m_vParams.y > 0.5f &&
-        !(g.m_vContourColorX.w > 0.5f) && PLXImmediateDraw::GetGridMeshPlainShader() != nullptr)
+        !(g.m_vContourColorX.w > 0.5f) && PLXImmediateDraw::GetGridMeshPlainShader() != nullptr) {
         pEffect = PLXImmediateDraw::GetGridMeshPlainShader();
+        if (!m_bCellColorsShown && m_pSharedCornerTile != nullptr && pDevice->m_bVertexTexturesSupported) {
+            pSurface = m_pSharedCornerTile.get();
+            if (PLXImmediateDraw::GetGridMeshPlainUncolouredShader() != nullptr)
+                pEffect = PLXImmediateDraw::GetGridMeshPlainUncolouredShader();
+        }
+    }
     MVRBlendState* pBlend = PLXImmediateDraw::GetWallBlendState();
     if (pass == MVR_RENDER_PASS_DEPTH || pass == MVR_RENDER_PASS_SELECTION) {
         pEffect = pass == MVR_RENDER_PASS_DEPTH ? PLXImmediateDraw::GetGridMeshDepthShader()
                                                 : PLXImmediateDraw::GetGridMeshSelectionShader();
         pBlend = &pDevice->m_BlendStates[0];
         bSkirts = false;
+        pSurface = m_pTileMesh.get();
     }
     static_assert(sizeof(m_aClipPlanes) == 96, "six planes of four floats");
 
@@ -311,7 +384,7 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
     PLXImmediateDraw::SetIndexingTexture(m_pIndexingTexture->GetTextureElement(0, 0));
     PLXImmediateDraw::SetCellInfoTexture(m_pCellInfoTexture->GetTextureElement(0, 0));
     PLXImmediateDraw::SetHeightmapMeshSize(m_fWidth, m_fDepth);
-    m_pTileMesh->Enable();
+    pSurface->Enable();
 
     const float fTilesX = static_cast<float>(m_iTilesX), fTilesZ = static_cast<float>(m_iTilesZ);
     const float fStepX = m_fWidth / fTilesX * fScaleX, fStepZ = m_fDepth / fTilesZ * fScaleZ;
@@ -326,8 +399,8 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
                            static_cast<float>(tz) / fTilesZ));
             if (!bSkirts) {
                 if (uiSurfaceCount != 0) {
-                    m_pTileMesh->Enable();
-                    m_pTileMesh->RenderIndexTrianglesRange(0, uiSurfaceCount);
+                    pSurface->Enable();
+                    pSurface->RenderIndexTrianglesRange(0, uiSurfaceCount);
                 }
             } else {
                 const unsigned uiMask = (tx == 0 ? PLX_GRID_EDGE_MINUS_X : 0u) |

@@ -148,6 +148,15 @@ public:
     // ranges of the groups (from index 6ab on) are drawn from it. Null
     // otherwise.
     std::unique_ptr<MVRIndexedMesh> m_pSkirtMesh;
+    // The tile's surface with its cells sharing their corners: the corners
+    // the quads around a grid point give it merged where their positions are
+    // the same bits (so every triangle keeps its exact corners), and 6ab
+    // indices drawing the tile's surface triangles in their order. The plain
+    // fill reads a vertex's position and, for the cell colour, its cell
+    // centre; while no cell has a colour the centre finds nothing anywhere,
+    // and the tiles are drawn from this one with the same bytes over about
+    // half the vertices. Null for a tile without cells.
+    std::unique_ptr<MVRIndexedMesh> m_pSharedCornerTile;
     std::unique_ptr<PLXSparseTexture> m_pIndexingTexture;
     std::unique_ptr<PLXSparseTexture> m_pCellInfoTexture;
     std::unique_ptr<uint32_t[]> m_puiCellInfo;   // cellsX × cellsZ (at least 1 × 1)
@@ -164,7 +173,11 @@ public:
 
 private:
     void DrawRange(const PLXGridDrawCallRange& range);
+    void RecreateSharedCornerTile(const MVRCPUIndexedMesh& tile);
     int m_iCellInfoWidth, m_iCellInfoHeight;
+    // Whether the cell-info texture holds a colour override (set by its last
+    // fill).
+    bool m_bCellColorsShown;
     bool m_b32BitIndices;
 };
 

@@ -69,6 +69,7 @@ MVRShaderEffect* PLXImmediateDraw::m_pFreeSurfaceDepthShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pColumnsHeightmapShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshPlainShader = nullptr;
+MVRShaderEffect* PLXImmediateDraw::m_pGridMeshPlainUncolouredShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshSelectionShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshDepthShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pGridMeshClippedShader = nullptr;
@@ -348,6 +349,7 @@ void PLXImmediateDraw::InitEffects(MVRGraphicsSubSystem& device) {
         m_pColumnsHeightmapShader = load(bFloat ? kColumnsHeightmap : kColumnsHeightmapPacked);
         m_pGridMeshShader = load(kGridMesh);
         m_pGridMeshPlainShader = load(kGridMeshPlain);
+        m_pGridMeshPlainUncolouredShader = load(kGridMeshPlainUncoloured);
         m_pGridMeshSelectionShader = load(kGridMeshSelection);
         m_pGridMeshDepthShader = load(kGridMeshDepth);
         m_pGridMeshClippedShader = load(kGridMesh);
@@ -368,8 +370,8 @@ void PLXImmediateDraw::InitEffects(MVRGraphicsSubSystem& device) {
         for (MVRShaderEffect** pp :
              {&m_pFreeSurfaceShader, &m_pFreeSurfaceSelectionShader, &m_pFreeSurfaceClippedShader,
               &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshPlainShader,
-        &m_pGridMeshSelectionShader,
-              &m_pGridMeshDepthShader, &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
+              &m_pGridMeshPlainUncolouredShader, &m_pGridMeshSelectionShader, &m_pGridMeshDepthShader,
+               &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
               &m_pGridMeshContoursClippedShader, &m_pGridMeshSkirtShader, &m_pGridMeshSkirtClippedShader,
               &m_pWaterFallSolidShader, &m_pWaterFallSolidSelectionShader, &m_pWaterFallStrokeShader,
               &m_pWaterFallTexturedStrokeShader, &m_pWaterFallMarkersShader, &m_pInstancesColumnsHeightmapShader})
@@ -578,8 +580,8 @@ void PLXImmediateDraw::Shutdown() {
     MVRShaderEffect** const kVertexTextureEffects[] = {
         &m_pFreeSurfaceShader, &m_pFreeSurfaceSelectionShader, &m_pFreeSurfaceClippedShader,
         &m_pFreeSurfaceDepthShader, &m_pColumnsHeightmapShader, &m_pGridMeshShader, &m_pGridMeshPlainShader,
-        &m_pGridMeshSelectionShader,
-        &m_pGridMeshDepthShader, &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
+        &m_pGridMeshPlainUncolouredShader, &m_pGridMeshSelectionShader, &m_pGridMeshDepthShader,
+        &m_pGridMeshClippedShader, &m_pGridMeshContoursShader,
         &m_pGridMeshContoursClippedShader, &m_pGridMeshSkirtShader, &m_pGridMeshSkirtClippedShader,
         &m_pWaterFallSolidShader, &m_pWaterFallSolidSelectionShader, &m_pWaterFallStrokeShader,
         &m_pWaterFallTexturedStrokeShader, &m_pWaterFallMarkersShader, &m_pInstancesColumnsHeightmapShader};

@@ -134,6 +134,8 @@ public:
     }
     // The fill of a grid surface that uses no palette, lines or clip planes.
     static MVRShaderEffect* GetGridMeshPlainShader() { return m_pGridMeshPlainShader; }
+    // The same fill without cell colours.
+    static MVRShaderEffect* GetGridMeshPlainUncolouredShader() { return m_pGridMeshPlainUncolouredShader; }
     static MVRShaderEffect* GetGridMeshContoursShader(bool bClipped) {
         return bClipped ? m_pGridMeshContoursClippedShader : m_pGridMeshContoursShader;
     }
@@ -383,6 +385,7 @@ public:
     static MVRShaderEffect* m_pColumnsHeightmapShader;
     static MVRShaderEffect* m_pGridMeshShader;
     static MVRShaderEffect* m_pGridMeshPlainShader;
+    static MVRShaderEffect* m_pGridMeshPlainUncolouredShader;
     static MVRShaderEffect* m_pGridMeshSelectionShader;
     static MVRShaderEffect* m_pGridMeshDepthShader;
     static MVRShaderEffect* m_pGridMeshClippedShader;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "SurfaceTestSupport.h"
@@ -372,6 +373,117 @@ TEST_P(GridPixels, PlainFillDrawsTheBytesOfTheFullProgram) {
         EXPECT_GT(iDrawn, 1500);
         EXPECT_GT(iShades, 100);   // lit: the slopes shade the surface
         EXPECT_TRUE(a == images[1][iSide]);
+    }
+    MVRGlobalShaderConstants::ms_Singleton->SetLight(0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
+}
+
+// The program and the vertex buffer a draw left current.
+GLuint CurrentProgram() {
+    GLint iProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &iProgram);
+    return static_cast<GLuint>(iProgram);
+}
+GLuint ProgramOf(MVRShaderEffect* pEffect) {
+    return pEffect && pEffect->m_pPointer ? static_cast<MVRGLES2Effect*>(pEffect->m_pPointer)->m_uiProgram : 0u;
+}
+GLuint BoundVertexBuffer() {
+    GLint iBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &iBuffer);
+    return static_cast<GLuint>(iBuffer);
+}
+GLuint BufferOf(MVRIndexedMesh& mesh) { return static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer())->m_uiBufferName; }
+const uint16_t* IndicesOf(MVRIndexedMesh& mesh) {
+    return reinterpret_cast<const uint16_t*>(static_cast<MVRGLES2IndexBuffer*>(mesh.m_pIndexBuffer)->m_pShadowIndices);
+}
+const uint8_t* VerticesOf(MVRIndexedMesh& mesh) { return static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer())->m_pShadowData; }
+
+// While no cell has a colour, the plain fill leaves the cell colour out (its
+// own program) and draws its tiles from the tile whose cells share their
+// corners: every surface triangle of it has the same corner positions, bit
+// for bit, as the tile mesh's, over fewer vertices, and the frame has the
+// bytes of the full program (a clip plane that keeps everything): one tile and several (300 x 130 cells: 3 x 2 tiles), meshes
+// finer and coarser than their data, lit from the side, seen from above and
+// from the side. A cell override sends the fill back to the tile mesh and
+// shows (a corner block of cells, from above) with the coloured plain
+// program; cleared again, the shared corners come back with the same bytes.
+TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) {
+    std::vector<float> h;
+    for (int j = 0; j < 9; ++j)
+        for (int i = 0; i < 9; ++i) h.push_back(3.0f * std::sin(0.7f * i) + 0.37f * j * j);
+    BindHeights(9, 9, h, 30.0f);
+    MVRGlobalShaderConstants::ms_Singleton->SetLight(
+        0, MVRDirectionalLight{MVRVector4(0.6f, -0.3f, 0.75f, 0.0f), MVRColor4(1.0f, 0.9f, 0.8f, 1.0f)});
+    PLXGridDrawingProperties p = Mode(1);
+    p.m_bUseGradient = false;
+    const GLuint uiUncoloured = ProgramOf(D::GetGridMeshPlainUncolouredShader());
+    const GLuint uiPlain = ProgramOf(D::GetGridMeshPlainShader());
+    ASSERT_NE(uiUncoloured, 0u);
+    ASSERT_NE(uiPlain, 0u);
+    ASSERT_NE(uiUncoloured, uiPlain);
+    const struct {
+        int iCellsX, iCellsZ, iTilesX, iTilesZ;
+    } kSizes[] = {{23, 19, 1, 1}, {7, 5, 1, 1}, {300, 130, 3, 2}};
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(size.iCellsX);
+        PLXGridMesh mesh(size.iCellsX, size.iCellsZ, 3.0f, 2.0f, nullptr);
+        ASSERT_EQ(mesh.m_iTilesX, size.iTilesX);
+        ASSERT_EQ(mesh.m_iTilesZ, size.iTilesZ);
+        const unsigned a = static_cast<unsigned>(mesh.m_iCellsPerTileX), b = static_cast<unsigned>(mesh.m_iCellsPerTileZ);
+        ASSERT_NE(mesh.m_pSharedCornerTile, nullptr);
+        MVRIndexedMesh& shared = *mesh.m_pSharedCornerTile;
+        MVRIndexedMesh& tile = *mesh.m_pTileMesh;
+        const unsigned uiShared = shared.GetVertexBuffer()->m_uiVertexCount;
+        EXPECT_GE(uiShared, (a + 1) * (b + 1));
+        EXPECT_LT(uiShared, 4u * a * b * 3u / 4u);
+        ASSERT_EQ(shared.GetIndexCount(), 6u * a * b);
+        const unsigned uiStride = 32;
+        for (unsigned k = 0; k < 6u * a * b; ++k) {
+            const uint16_t s = IndicesOf(shared)[k], t = IndicesOf(tile)[k];
+            ASSERT_LT(s, uiShared);
+            ASSERT_EQ(std::memcmp(VerticesOf(shared) + s * uiStride, VerticesOf(tile) + t * uiStride, 16), 0) << k;
+        }
+        // [0] shared corners, [1] the full program, [2] an overridden cell,
+        // [3] the override cleared; each from above and from the side.
+        std::vector<uint8_t> images[4][2];
+        for (int iRun = 0; iRun < 4; ++iRun) {
+            SCOPED_TRACE(iRun);
+            mesh.SetClipPlane(iRun == 1 ? MVRPlane(0.0f, 0.0f, 0.0f, 1.0f) : MVRPlane(0.0f, 0.0f, 0.0f, 0.0f), 2);
+            if (iRun >= 2) {
+                for (unsigned c = 0; c <= static_cast<unsigned>(size.iCellsX) / 4u; ++c)
+                    for (unsigned r = 0; r <= static_cast<unsigned>(size.iCellsZ) / 4u; ++r)
+                        mesh.SetCellColorOverride(c, r, iRun == 2 ? 0xFF30A050u : 0u);
+                mesh.UpdateCellInfoMaskTexture();
+            }
+            for (int iSide = 0; iSide < 2; ++iSide) {
+                iSide ? ViewFromSide() : ViewFromAbove();
+                ClearTo(0.0f, 0.0f, 0.25f);
+                mesh.Render(p, Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+                EXPECT_EQ(BoundVertexBuffer(), iRun == 0 || iRun == 3 ? BufferOf(shared) : BufferOf(tile));
+                if (iRun != 1) {
+                    EXPECT_EQ(CurrentProgram(), iRun == 2 ? uiPlain : uiUncoloured);
+                }
+                images[iRun][iSide] = ReadAll();
+            }
+        }
+        for (int iSide = 0; iSide < 2; ++iSide) {
+            SCOPED_TRACE(iSide);
+            int iDrawn = 0, iShades = 0;
+            const std::vector<uint8_t>& a0 = images[0][iSide];
+            for (size_t i = 0; i + 4 <= a0.size(); i += 4) {
+                iDrawn += a0[i + 2] != 64 || a0[i] != 0;
+                iShades += i >= 4 && a0[i] != a0[i - 4];
+            }
+            EXPECT_GT(iDrawn, 1500);
+            EXPECT_GT(iShades, 100);
+            EXPECT_TRUE(a0 == images[1][iSide]);
+            if (iSide == 0) {
+                EXPECT_FALSE(a0 == images[2][iSide]);   // the corner block, seen from above
+            }
+            EXPECT_TRUE(a0 == images[3][iSide]);
+        }
+        // The selection pass draws the tile mesh: its cell words are per cell.
+        mesh.Render(p, Scale(0.05f), MVR_RENDER_PASS_SELECTION);
+        EXPECT_EQ(BoundVertexBuffer(), BufferOf(tile));
     }
     MVRGlobalShaderConstants::ms_Singleton->SetLight(0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
 }
