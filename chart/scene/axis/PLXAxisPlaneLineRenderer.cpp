@@ -43,6 +43,12 @@ bool PushWorld(const MVRMatrix4& pre) { return PLXPushTransform(PLXWorldMatrixSt
 
 void PopWorld() { PLXPopTransform(PLXWorldMatrixStack()); }
 
+// The textured effect, or its untextured twin when the white texture is
+// bound and the twin was loaded.
+MVRShaderEffect* ShaderFor(bool bWhite, MVRShaderEffect* pTextured, MVRShaderEffect* pPlain) {
+    return bWhite && pPlain ? pPlain : pTextured;
+}
+
 void ActivateAndRender(MVRShaderEffect* pEffect, MVRMesh* pMesh) {
     if (!pEffect || !pMesh) return;
     pEffect->Activate();
@@ -248,8 +254,11 @@ void PLXAxisPlaneLineRenderer::Render() {
     else m_SecondTickMatrix.m[3][0] = w;
 
     if (!PushWorld(m_WallMatrix)) return;
-    if (MVRTextureManager::ms_Singleton)
-        pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(MVRTextureManager::ms_Singleton->GetWhite());
+    // With the white texture bound, the textured effects multiply by exactly
+    // 1: the same effects without the texture give the same pixels.
+    MVRTexture* pWhite = MVRTextureManager::ms_Singleton ? MVRTextureManager::ms_Singleton->GetWhite() : nullptr;
+    if (MVRTextureManager::ms_Singleton) pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(pWhite);
+    const bool bWhite = pWhite != nullptr;
 
     const float tP = P->m_fBorderThickness;
     const float tQ = Q->m_fBorderThickness;
@@ -259,13 +268,15 @@ void PLXAxisPlaneLineRenderer::Render() {
         pRaster = PLXImmediateDraw::GetDefaultRasterizerState();
     PLXImmediateDraw::PushRasterizerState(*pRaster);
 
+    MVRShaderEffect* pLit = ShaderFor(bWhite, PLXImmediateDraw::GetModelsTexturedLitColorShader(),
+                                      PLXImmediateDraw::GetModelsLitColorShader());
     if (tP > 0.0f && m_apMeshes[SLOT_BORDER_FIRST]) {
         ApplyMaterial(m_FirstBorderMaterial);
-        ActivateAndRender(PLXImmediateDraw::GetModelsTexturedLitColorShader(), m_apMeshes[SLOT_BORDER_FIRST].get());
+        ActivateAndRender(pLit, m_apMeshes[SLOT_BORDER_FIRST].get());
     }
     if (tQ > 0.0f && m_apMeshes[SLOT_BORDER_SECOND]) {
         ApplyMaterial(m_SecondBorderMaterial);
-        ActivateAndRender(PLXImmediateDraw::GetModelsTexturedLitColorShader(), m_apMeshes[SLOT_BORDER_SECOND].get());
+        ActivateAndRender(pLit, m_apMeshes[SLOT_BORDER_SECOND].get());
     }
 
     pDevice->SetRasterizerState(pDevice->m_RasterizerStates[2]);
@@ -277,25 +288,41 @@ void PLXAxisPlaneLineRenderer::Render() {
     Refresh();
 
     PLXImmediateDraw::PushDepthStencilState(pDevice->m_DepthStencilStates[6]);
-    const bool bWallBlend = PLXImmediateDraw::GetWallBlendState() != nullptr;
-    if (bWallBlend) PLXImmediateDraw::PushBlendState(*PLXImmediateDraw::GetWallBlendState());
+    // Backgrounds and bands go under the wall blend, except those whose
+    // colour is opaque: with a source alpha of exactly 1 that blend writes
+    // the source colour and an alpha of 1, which is what drawing without
+    // blending writes, so those are drawn without it. One blend state is
+    // pushed at a time and changed only when the next draw needs the other.
+    MVRBlendState* pWallBlend = PLXImmediateDraw::GetWallBlendState();
+    MVRBlendState* pPushed = nullptr;
+    auto useBlend = [&](MVRBlendState* pBlend) {
+        if (!pWallBlend || pBlend == pPushed) return;
+        if (pPushed) PLXImmediateDraw::PopBlendState();
+        PLXImmediateDraw::PushBlendState(*pBlend);
+        pPushed = pBlend;
+    };
+    auto drawFlat = [&](MVRMaterial& material, const MVRColor4& colour, MVRMesh* pMesh) {
+        material.m_vDiffuseColor = ToVector(colour);
+        useBlend(colour.a == 1.0f ? &pDevice->m_BlendStates[0] : pWallBlend);
+        ApplyMaterial(material);
+        ActivateAndRender(ShaderFor(bWhite, PLXImmediateDraw::GetModelsTexturedColorShader(),
+                                    PLXImmediateDraw::GetModelsColorShader()),
+                          pMesh);
+    };
 
-    MVRShaderEffect* pTextured = PLXImmediateDraw::GetModelsTexturedColorShader();
     const PLXAxisDescriptor* axes[2] = {P, Q};
     for (int i = 0; i < 2; ++i) {
         MVRMesh* pMesh = m_apMeshes[SLOT_BACKGROUND_FIRST + i].get();
         if (!axes[i]->m_bBackgroundEnabled || !pMesh) continue;
-        m_BackgroundMaterial.m_vDiffuseColor = ToVector(axes[i]->m_vBackgroundColor);
-        ApplyMaterial(m_BackgroundMaterial);
-        ActivateAndRender(pTextured, pMesh);
+        drawFlat(m_BackgroundMaterial, axes[i]->m_vBackgroundColor, pMesh);
     }
     for (int i = 0; i < 2; ++i) {
         MVRMesh* pMesh = m_apMeshes[SLOT_BANDS_FIRST + i].get();
         if (!pMesh) continue;
-        m_BandMaterial.m_vDiffuseColor = ToVector(axes[i]->m_vBandColor);
-        ApplyMaterial(m_BandMaterial);
-        ActivateAndRender(pTextured, pMesh);
+        drawFlat(m_BandMaterial, axes[i]->m_vBandColor, pMesh);
     }
+    // Gridlines and ticks are anti-aliased: always blended.
+    useBlend(pWallBlend);
 
     ApplyMaterial(m_LinesMaterial);
     for (int slot = SLOT_MAJOR_LINES_FIRST; slot <= SLOT_MINOR_LINES_SECOND; ++slot)
@@ -310,7 +337,7 @@ void PLXAxisPlaneLineRenderer::Render() {
 
     PopWorld();
     PLXImmediateDraw::PopDepthStencilState();
-    if (bWallBlend) PLXImmediateDraw::PopBlendState();
+    if (pPushed) PLXImmediateDraw::PopBlendState();
     PLXImmediateDraw::PopRasterizerState();
     PLXImmediateDraw::PopDepthStencilState();
 }
