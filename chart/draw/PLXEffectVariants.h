@@ -83,6 +83,10 @@ constexpr PLXEffectRequest kModelsTexturedColor{
 constexpr PLXEffectRequest kModelsTexturedLitColor{
     "plx_models.fx", N | MVR_SHADER_FLAG_VERTEX_COLOR | MVR_SHADER_FLAG_TEXCOORD | L, 0, 0, 0, true};
 constexpr PLXEffectRequest kModelsLit{"plx_models.fx", N | L, 0, 0, 0, true};
+// The same two without the texture, for geometry whose texture is the white
+// one (the axis walls): the same pixels without a texture fetch per fragment.
+constexpr PLXEffectRequest kModelsColor{"plx_models.fx", MVR_SHADER_FLAG_VERTEX_COLOR, 0, 0, 0, true};
+constexpr PLXEffectRequest kModelsLitColor{"plx_models.fx", N | MVR_SHADER_FLAG_VERTEX_COLOR | L, 0, 0, 0, true};
 constexpr PLXEffectRequest kModelsInstance{"plx_models.fx", C | N | MVR_SHADER_FLAG_VERTEX_COLOR | L, 0, 0, 0, true};
 constexpr PLXEffectRequest kModelsSelection{"plx_models.fx", S | MVR_SHADER_FLAG_TEXCOORD, 0, 0, 0, true};
 constexpr PLXEffectRequest kModelsSelectionInstance{
@@ -126,6 +130,7 @@ constexpr const PLXEffectRequest* kAll[] = {
     &kPoints, &kPointsClipped, &kPointsInstance, &kPointsClippedInstance, &kPointsSelection,
     &kPointsInstanceSelection, &kLines, &kLinesAA, &kLinesInstance, &kLinesAAInstance, &kPixelPoints,
     &kPixelPointsClipped, &kSelection, &kModelsTexturedColor, &kModelsTexturedLitColor, &kModelsLit,
+    &kModelsColor, &kModelsLitColor,
     &kModelsInstance, &kModelsSelection, &kModelsSelectionInstance, &kColumns, &kColumnsSelection, &kFreeSurface,
     &kFreeSurfaceSelection, &kFreeSurfaceClipped, &kFreeSurfaceDepth, &kColumnsHeightmap, &kColumnsHeightmapPacked,
     &kGridMesh, &kGridMeshPlain, &kGridMeshPlainUncoloured, &kGridMeshSelection, &kGridMeshDepth,

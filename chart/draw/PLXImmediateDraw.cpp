@@ -56,6 +56,8 @@ MVRShaderEffect* PLXImmediateDraw::m_pPixelPointsClippedShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pSelectionShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pModelsTexturedColorShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pModelsTexturedLitColorShader = nullptr;
+MVRShaderEffect* PLXImmediateDraw::m_pModelsColorShader = nullptr;
+MVRShaderEffect* PLXImmediateDraw::m_pModelsLitColorShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pModelsLitShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pModelsInstanceShader = nullptr;
 MVRShaderEffect* PLXImmediateDraw::m_pModelsSelectionShader = nullptr;
@@ -335,6 +337,8 @@ void PLXImmediateDraw::InitEffects(MVRGraphicsSubSystem& device) {
     m_pSelectionShader = load(kSelection);
     m_pModelsTexturedColorShader = load(kModelsTexturedColor);
     m_pModelsTexturedLitColorShader = load(kModelsTexturedLitColor);
+    m_pModelsColorShader = load(kModelsColor);
+    m_pModelsLitColorShader = load(kModelsLitColor);
     m_pModelsLitShader = load(kModelsLit);
     m_pModelsInstanceShader = load(kModelsInstance);
     m_pModelsSelectionShader = load(kModelsSelection);
@@ -592,6 +596,8 @@ void PLXImmediateDraw::Shutdown() {
     }
     // 4.
     DeleteAndNull(m_pModelsLitShader);
+    DeleteAndNull(m_pModelsLitColorShader);
+    DeleteAndNull(m_pModelsColorShader);
     DeleteAndNull(m_pModelsTexturedLitColorShader);
     DeleteAndNull(m_pModelsTexturedColorShader);
     DeleteAndNull(m_pPackedFloatParams);

@@ -154,6 +154,9 @@ public:
     static MVRShaderEffect* GetFreeSurfaceDepthShader() { return m_pFreeSurfaceDepthShader; }
     static MVRShaderEffect* GetModelsTexturedColorShader() { return m_pModelsTexturedColorShader; }
     static MVRShaderEffect* GetModelsTexturedLitColorShader() { return m_pModelsTexturedLitColorShader; }
+    // The two above without the texture: what they draw with the white texture bound.
+    static MVRShaderEffect* GetModelsColorShader() { return m_pModelsColorShader; }
+    static MVRShaderEffect* GetModelsLitColorShader() { return m_pModelsLitColorShader; }
     static MVRShaderEffect* GetModelsLitShader() { return m_pModelsLitShader; }
     static MVRShaderEffect* GetColumnsShader() { return m_pColumnsShader; }
     static MVRShaderEffect* GetColumnsSelectionShader() { return m_pColumnsSelectionShader; }
@@ -372,6 +375,8 @@ public:
     static MVRShaderEffect* m_pSelectionShader;
     static MVRShaderEffect* m_pModelsTexturedColorShader;
     static MVRShaderEffect* m_pModelsTexturedLitColorShader;
+    static MVRShaderEffect* m_pModelsColorShader;
+    static MVRShaderEffect* m_pModelsLitColorShader;
     static MVRShaderEffect* m_pModelsLitShader;
     static MVRShaderEffect* m_pModelsInstanceShader;
     static MVRShaderEffect* m_pModelsSelectionShader;

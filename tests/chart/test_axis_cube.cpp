@@ -62,10 +62,10 @@ TEST_F(AxisCubeTest, ChildrenInOrderAndWallsPlacedByTheFirstUpdate) {
     EXPECT_EQ(cube.GetChildInternal(2), cube.GetPlaneXYEntity());
     PLXAxisPlaneEntity* xy = cube.GetPlaneXYEntity();
     ASSERT_EQ(xy->GetChildrenCountInternal(), 4u);
-    EXPECT_EQ(xy->GetChildInternal(0), xy->m_pPositiveWall);
-    EXPECT_EQ(xy->GetChildInternal(1), xy->m_pNegativeWall);
-    EXPECT_EQ(xy->GetChildInternal(2), xy->m_pPositiveText);
-    EXPECT_EQ(xy->GetChildInternal(3), xy->m_pNegativeText);
+    EXPECT_EQ(xy->GetChildInternal(0), xy->m_pPositiveWall.get());
+    EXPECT_EQ(xy->GetChildInternal(1), xy->m_pNegativeWall.get());
+    EXPECT_EQ(xy->GetChildInternal(2), xy->m_pPositiveText.get());
+    EXPECT_EQ(xy->GetChildInternal(3), xy->m_pNegativeText.get());
     EXPECT_FALSE(xy->m_pPositiveText->m_bSide);
     EXPECT_TRUE(xy->m_pNegativeText->m_bSide);
 

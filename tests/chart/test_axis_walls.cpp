@@ -3,6 +3,7 @@
 // background following its flag, which slots get built, and balanced stacks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "ChartDrawTestSupport.h"
@@ -138,6 +139,47 @@ TEST_P(AxisWallTest, BackgroundFlagHidesAtOnceAndBuildsWhenTheSlotIsEmpty) {
     Draw();
     EXPECT_NE(m_Wall.m_apMeshes[W::SLOT_BACKGROUND_FIRST], nullptr);
     EXPECT_GT(Corner(125.0f, 125.0f).b, 200);
+}
+
+// Backgrounds and bands go under the wall blend, which this backend applies
+// with one pair of factors (source alpha, inverse source alpha) to colour
+// and alpha alike. Opaque colours must come out exactly as that blend writes
+// them (the colour itself, alpha 255), translucent ones blended over what
+// lies below, on the cleared target (0, 0, 64, 0) and over an opaque
+// background alike.
+TEST_P(AxisWallTest, OpaqueColoursReplaceAndTranslucentOnesBlendUnderTheWallState) {
+    m_P.SetMajors({50.0f, 100.0f});
+    m_P.m_bMajorLinesEnabled = false;
+    m_P.m_bMajorTicksEnabled = false;
+    m_P.m_bBackgroundEnabled = true;
+    auto near = [](const Rgba& px, int r, int g, int b, int a) {
+        return std::abs(px.r - r) <= 1 && std::abs(px.g - g) <= 1 && std::abs(px.b - b) <= 1 && std::abs(px.a - a) <= 1;
+    };
+    struct Case {
+        MVRColor4 background, band;
+        Rgba open, banded;   // at x = 25 (background only) and x = 75 (band over it)
+    };
+    const std::vector<Case> cases = {
+        {{0, 1, 0, 1}, {1, 0, 0, 1}, {0, 255, 0, 255}, {255, 0, 0, 255}},
+        {{0, 1, 0, 1}, {1, 0, 0, 0.5f}, {0, 255, 0, 255}, {128, 128, 0, 191}},
+        {{0, 1, 0, 0.5f}, {1, 0, 0, 1}, {0, 128, 32, 64}, {255, 0, 0, 255}},
+        {{0, 1, 0, 0.5f}, {1, 0, 0, 0.5f}, {0, 128, 32, 64}, {128, 64, 16, 96}},
+    };
+    for (const Case& c : cases) {
+        m_P.m_vBackgroundColor = c.background;
+        m_P.m_vBandColor = c.band;
+        Draw();
+        const Rgba open = Corner(25.0f, 125.0f);
+        const Rgba banded = Corner(75.0f, 125.0f);
+        EXPECT_TRUE(near(open, c.open.r, c.open.g, c.open.b, c.open.a)) << "background alone: " << open;
+        EXPECT_TRUE(near(banded, c.banded.r, c.banded.g, c.banded.b, c.banded.a)) << "band over it: " << banded;
+        if (c.background.a == 1.0f) {
+            EXPECT_TRUE(open.r == 0 && open.g == 255 && open.b == 0 && open.a == 255) << open;
+        }
+        if (c.band.a == 1.0f) {
+            EXPECT_TRUE(banded.r == 255 && banded.g == 0 && banded.b == 0 && banded.a == 255) << banded;
+        }
+    }
 }
 
 TEST_P(AxisWallTest, RenderLeavesEveryStackAsItFoundIt) {

@@ -37,22 +37,22 @@ PLXAxisCubeEntity::PLXAxisCubeEntity()
       m_pXAxisDesc(&m_Descriptor.m_xAxisDesc),
       m_pYAxisDesc(&m_Descriptor.m_yAxisDesc),
       m_pZAxisDesc(&m_Descriptor.m_zAxisDesc),
-      m_pFontX(nullptr),
-      m_pFontY(nullptr),
-      m_pFontZ(nullptr),
+      m_pFontX(),
+      m_pFontY(),
+      m_pFontZ(),
       m_abFacing(),
       m_abVisible{true, true, true, true, true, true},
       m_iPlaneVisibilityMode(0),
-      m_pPlaneXY(nullptr),
-      m_pPlaneZY(nullptr),
-      m_pPlaneXZ(nullptr),
+      m_pPlaneXY(),
+      m_pPlaneZY(),
+      m_pPlaneXZ(),
       m_Calculator() {
-    m_pPlaneXZ = new PLXAxisPlaneEntity(PLX_AXIS_PLANE_XZ, m_Descriptor, m_Calculator);
-    AddChildEntityInternal(m_pPlaneXZ);
-    m_pPlaneZY = new PLXAxisPlaneEntity(PLX_AXIS_PLANE_ZY, m_Descriptor, m_Calculator);
-    AddChildEntityInternal(m_pPlaneZY);
-    m_pPlaneXY = new PLXAxisPlaneEntity(PLX_AXIS_PLANE_XY, m_Descriptor, m_Calculator);
-    AddChildEntityInternal(m_pPlaneXY);
+    m_pPlaneXZ = std::make_unique<PLXAxisPlaneEntity>(PLX_AXIS_PLANE_XZ, m_Descriptor, m_Calculator);
+    AddChildEntityInternal(m_pPlaneXZ.get());
+    m_pPlaneZY = std::make_unique<PLXAxisPlaneEntity>(PLX_AXIS_PLANE_ZY, m_Descriptor, m_Calculator);
+    AddChildEntityInternal(m_pPlaneZY.get());
+    m_pPlaneXY = std::make_unique<PLXAxisPlaneEntity>(PLX_AXIS_PLANE_XY, m_Descriptor, m_Calculator);
+    AddChildEntityInternal(m_pPlaneXY.get());
     if (MVRGraphicsSubSystem::ms_Singleton) {
         m_pFontX = MakeFont(m_pXAxisDesc->m_TextStyle);
         m_pFontY = MakeFont(m_pYAxisDesc->m_TextStyle);
@@ -61,18 +61,24 @@ PLXAxisCubeEntity::PLXAxisCubeEntity()
     m_iPlaneVisibilityMode = m_Descriptor.m_ePlaneVisibilityMode;
 }
 
+// Planes first (XZ, ZY, XY), then the fonts (Z, Y, X); the calculator and
+// the descriptor copy go with the members after that.
 PLXAxisCubeEntity::~PLXAxisCubeEntity() {
-    delete m_pPlaneXZ;
-    delete m_pPlaneZY;
-    delete m_pPlaneXY;
-    delete m_pFontZ;
-    delete m_pFontY;
-    delete m_pFontX;
+    m_pPlaneXZ.reset();
+    m_pPlaneZY.reset();
+    m_pPlaneXY.reset();
+    DropFonts();
 }
 
-MVRFont* PLXAxisCubeEntity::MakeFont(const PLXTextStyle& style) {
-    return new MVRFont(style.m_strFont.c_str(), PLXAxisFontPixelSize(style.m_fSize), MVR_FONT_STYLE_REGULAR,
-                       MVR_FONT_ATLAS_PLAIN);
+void PLXAxisCubeEntity::DropFonts() {
+    m_pFontZ.reset();
+    m_pFontY.reset();
+    m_pFontX.reset();
+}
+
+std::unique_ptr<MVRFont> PLXAxisCubeEntity::MakeFont(const PLXTextStyle& style) {
+    return std::make_unique<MVRFont>(style.m_strFont.c_str(), PLXAxisFontPixelSize(style.m_fSize),
+                                     MVR_FONT_STYLE_REGULAR, MVR_FONT_ATLAS_PLAIN);
 }
 
 bool PLXAxisCubeEntity::RequiresFontChange(const PLXTextStyle* pStyle, const MVRFont* pFont) {
@@ -104,7 +110,7 @@ void PLXAxisCubeEntity::Update(float fDeltaTime) {
     m_iPlaneVisibilityMode = m_Descriptor.m_ePlaneVisibilityMode;
 
     struct FontSlot {
-        MVRFont*& pFont;
+        std::unique_ptr<MVRFont>& pFont;
         const PLXTextStyle& style;
     };
     FontSlot fonts[3] = {{m_pFontX, m_pXAxisDesc->m_TextStyle},
@@ -115,16 +121,16 @@ void PLXAxisCubeEntity::Update(float fDeltaTime) {
     // engine's files would keep no face after the engine starts.
     const bool bDevice = MVRGraphicsSubSystem::ms_Singleton != nullptr;
     for (FontSlot& f : fonts) {
-        if (!RequiresFontChange(&f.style, f.pFont) || !bDevice) continue;
-        delete f.pFont;
+        if (!RequiresFontChange(&f.style, f.pFont.get()) || !bDevice) continue;
+        f.pFont.reset();
         f.pFont = MakeFont(f.style);
     }
-    m_pPlaneXY->m_pFirstFont = m_pFontX;
-    m_pPlaneXZ->m_pFirstFont = m_pFontX;
-    m_pPlaneXY->m_pSecondFont = m_pFontY;
-    m_pPlaneZY->m_pSecondFont = m_pFontY;
-    m_pPlaneXZ->m_pSecondFont = m_pFontZ;
-    m_pPlaneZY->m_pFirstFont = m_pFontZ;
+    m_pPlaneXY->m_pFirstFont = m_pFontX.get();
+    m_pPlaneXZ->m_pFirstFont = m_pFontX.get();
+    m_pPlaneXY->m_pSecondFont = m_pFontY.get();
+    m_pPlaneZY->m_pSecondFont = m_pFontY.get();
+    m_pPlaneXZ->m_pSecondFont = m_pFontZ.get();
+    m_pPlaneZY->m_pFirstFont = m_pFontZ.get();
 
     PLXSceneWorld* pWorld = PLXSceneWorld::GetActiveWorld();
     const bool bLeft = pWorld ? pWorld->IsLeftHanded() : m_bLeftHanded;
@@ -234,9 +240,9 @@ void PLXAxisCubeEntity::UpdateVisibility(MVRCamera* pCamera, unsigned int uiMask
         int iLabelsMode;
     };
     const PlaneFlags planes[3] = {
-        {m_pPlaneXY, 2, 3, 4, 1, m_Descriptor.m_eXyPlaneDrawLabelsMode},
-        {m_pPlaneZY, 0, 1, 4, 2, m_Descriptor.m_eZyPlaneDrawLabelsMode},
-        {m_pPlaneXZ, 4, 5, 2, 1, m_Descriptor.m_eZxPlaneDrawLabelsMode},
+        {m_pPlaneXY.get(), 2, 3, 4, 1, m_Descriptor.m_eXyPlaneDrawLabelsMode},
+        {m_pPlaneZY.get(), 0, 1, 4, 2, m_Descriptor.m_eZyPlaneDrawLabelsMode},
+        {m_pPlaneXZ.get(), 4, 5, 2, 1, m_Descriptor.m_eZxPlaneDrawLabelsMode},
     };
     for (const PlaneFlags& p : planes) {
         PLXAxisPlaneEntity& e = *p.pPlane;
@@ -258,18 +264,13 @@ void PLXAxisCubeEntity::Render() {
 }
 
 void PLXAxisCubeEntity::OnEngineRestart() {
-    delete m_pFontZ;
-    m_pFontZ = nullptr;
-    delete m_pFontY;
-    m_pFontY = nullptr;
-    delete m_pFontX;
-    m_pFontX = nullptr;
+    DropFonts();
     // Nothing below keeps a pointer to a deleted font until the next Update
     // hands down the new ones.
-    for (PLXAxisPlaneEntity* p : {m_pPlaneXY, m_pPlaneZY, m_pPlaneXZ}) {
+    for (PLXAxisPlaneEntity* p : {m_pPlaneXY.get(), m_pPlaneZY.get(), m_pPlaneXZ.get()}) {
         p->m_pFirstFont = nullptr;
         p->m_pSecondFont = nullptr;
-        for (PLXAxisPlaneTextRenderer* t : {p->m_pPositiveText, p->m_pNegativeText}) {
+        for (PLXAxisPlaneTextRenderer* t : {p->m_pPositiveText.get(), p->m_pNegativeText.get()}) {
             t->m_pFirstFont = nullptr;
             t->m_pSecondFont = nullptr;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "chart/scene/PLXSceneEntity.h"
 #include "chart/scene/axis/PLXAxisDescriptors.h"
 #include "chart/scene/axis/PLXAxisPlaneTextCalculator.h"
@@ -56,9 +58,9 @@ public:
     void SetWallVisible(eAxisCubePlane wall, bool bVisible);
     void SetManualWallsVisibilityEnabled(bool) {}
     MVRVector3 TransformCoordinateToWorld(const MVRVector3& p) const;
-    PLXAxisPlaneEntity* GetPlaneXYEntity() const { return m_pPlaneXY; }
-    PLXAxisPlaneEntity* GetPlaneZYEntity() const { return m_pPlaneZY; }
-    PLXAxisPlaneEntity* GetPlaneXZEntity() const { return m_pPlaneXZ; }
+    PLXAxisPlaneEntity* GetPlaneXYEntity() const { return m_pPlaneXY.get(); }
+    PLXAxisPlaneEntity* GetPlaneZYEntity() const { return m_pPlaneZY.get(); }
+    PLXAxisPlaneEntity* GetPlaneXZEntity() const { return m_pPlaneXZ.get(); }
     PLXAxisCubeDescriptor& GetDescriptor() { return m_Descriptor; }
     PLXAxisCubeDescriptor* GetDescriptorPtr() { return &m_Descriptor; }
     void SetDescriptor(const PLXAxisCubeDescriptor& desc);
@@ -69,9 +71,9 @@ public:
     static bool TestCameraFacing(const MVRMatrix4& V, const MVRMatrix4& W, float a, float b, float& fRatio,
                                  float& fScaleX, float& fScaleY);
 
-    MVRFont* GetFontX() const { return m_pFontX; }
-    MVRFont* GetFontY() const { return m_pFontY; }
-    MVRFont* GetFontZ() const { return m_pFontZ; }
+    MVRFont* GetFontX() const { return m_pFontX.get(); }
+    MVRFont* GetFontY() const { return m_pFontY.get(); }
+    MVRFont* GetFontZ() const { return m_pFontZ.get(); }
 
     float m_fSizeX;
     float m_fSizeY;
@@ -81,17 +83,19 @@ public:
     PLXAxisDescriptor* m_pXAxisDesc;
     PLXAxisDescriptor* m_pYAxisDesc;
     PLXAxisDescriptor* m_pZAxisDesc;
-    MVRFont* m_pFontX;
-    MVRFont* m_pFontY;
-    MVRFont* m_pFontZ;
+    std::unique_ptr<MVRFont> m_pFontX;
+    std::unique_ptr<MVRFont> m_pFontY;
+    std::unique_ptr<MVRFont> m_pFontZ;
     bool m_abFacing[6];
     bool m_abVisible[6];
     int m_iPlaneVisibilityMode;
-    PLXAxisPlaneEntity* m_pPlaneXY;
-    PLXAxisPlaneEntity* m_pPlaneZY;
-    PLXAxisPlaneEntity* m_pPlaneXZ;
+    std::unique_ptr<PLXAxisPlaneEntity> m_pPlaneXY;
+    std::unique_ptr<PLXAxisPlaneEntity> m_pPlaneZY;
+    std::unique_ptr<PLXAxisPlaneEntity> m_pPlaneXZ;
     PLXAxisPlaneTextCalculator m_Calculator;
 
 private:
-    static MVRFont* MakeFont(const PLXTextStyle& style);
+    static std::unique_ptr<MVRFont> MakeFont(const PLXTextStyle& style);
+    // Deletes the Z, Y and X fonts, in that order, and leaves them null.
+    void DropFonts();
 };

@@ -20,10 +20,10 @@ PLXAxisPlaneEntity::PLXAxisPlaneEntity(eAxisPlane plane, const PLXAxisCubeDescri
       m_bSecondAxisEdge(false),
       m_bFirstAxisLabels(true),
       m_bSecondAxisLabels(true),
-      m_pPositiveWall(nullptr),
-      m_pNegativeWall(nullptr),
-      m_pPositiveText(nullptr),
-      m_pNegativeText(nullptr),
+      m_pPositiveWall(),
+      m_pNegativeWall(),
+      m_pPositiveText(),
+      m_pNegativeText(),
       m_bPositiveFacing(true),
       m_bPositiveVisible(true),
       m_bNegativeFacing(true),
@@ -33,21 +33,22 @@ PLXAxisPlaneEntity::PLXAxisPlaneEntity(eAxisPlane plane, const PLXAxisCubeDescri
       m_afRatio{1.0f, 1.0f},
       m_afScaleX{1.0f, 1.0f},
       m_afScaleY{1.0f, 1.0f} {
-    m_pPositiveWall = new PLXAxisPlaneLineRenderer();
-    AddChildEntityInternal(m_pPositiveWall);
-    m_pNegativeWall = new PLXAxisPlaneLineRenderer();
-    AddChildEntityInternal(m_pNegativeWall);
-    m_pPositiveText = new PLXAxisPlaneTextRenderer(plane, false, calculator);
-    AddChildEntityInternal(m_pPositiveText);
-    m_pNegativeText = new PLXAxisPlaneTextRenderer(plane, true, calculator);
-    AddChildEntityInternal(m_pNegativeText);
+    m_pPositiveWall = std::make_unique<PLXAxisPlaneLineRenderer>();
+    AddChildEntityInternal(m_pPositiveWall.get());
+    m_pNegativeWall = std::make_unique<PLXAxisPlaneLineRenderer>();
+    AddChildEntityInternal(m_pNegativeWall.get());
+    m_pPositiveText = std::make_unique<PLXAxisPlaneTextRenderer>(plane, false, calculator);
+    AddChildEntityInternal(m_pPositiveText.get());
+    m_pNegativeText = std::make_unique<PLXAxisPlaneTextRenderer>(plane, true, calculator);
+    AddChildEntityInternal(m_pNegativeText.get());
 }
 
+// The children in the order they were made.
 PLXAxisPlaneEntity::~PLXAxisPlaneEntity() {
-    delete m_pPositiveWall;
-    delete m_pNegativeWall;
-    delete m_pPositiveText;
-    delete m_pNegativeText;
+    m_pPositiveWall.reset();
+    m_pNegativeWall.reset();
+    m_pPositiveText.reset();
+    m_pNegativeText.reset();
 }
 
 void PLXAxisPlaneEntity::DestroyMeshes() {
@@ -74,8 +75,8 @@ void PLXAxisPlaneEntity::UpdateVisibility(MVRCamera* pCamera, unsigned int uiMas
         const MVRMatrix4& matrix;
     };
     const Wall walls[2] = {
-        {m_pPositiveWall, m_pPositiveText, bBox && m_bPositiveFacing, fSignA, m_PositiveWallMatrix},
-        {m_pNegativeWall, m_pNegativeText, bBox && m_bNegativeFacing, -fSignA, m_NegativeWallMatrix},
+        {m_pPositiveWall.get(), m_pPositiveText.get(), bBox && m_bPositiveFacing, fSignA, m_PositiveWallMatrix},
+        {m_pNegativeWall.get(), m_pNegativeText.get(), bBox && m_bNegativeFacing, -fSignA, m_NegativeWallMatrix},
     };
     for (const Wall& w : walls) {
         PLXAxisPlaneLineRenderer& l = *w.pLines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "chart/scene/PLXSceneEntity.h"
 #include "chart/scene/axis/PLXAxisPlaneTextCalculator.h"
 #include "foundation/MVRMatrix.h"
@@ -40,10 +42,10 @@ public:
     bool m_bSecondAxisEdge;
     bool m_bFirstAxisLabels;
     bool m_bSecondAxisLabels;
-    PLXAxisPlaneLineRenderer* m_pPositiveWall;
-    PLXAxisPlaneLineRenderer* m_pNegativeWall;
-    PLXAxisPlaneTextRenderer* m_pPositiveText;
-    PLXAxisPlaneTextRenderer* m_pNegativeText;
+    std::unique_ptr<PLXAxisPlaneLineRenderer> m_pPositiveWall;
+    std::unique_ptr<PLXAxisPlaneLineRenderer> m_pNegativeWall;
+    std::unique_ptr<PLXAxisPlaneTextRenderer> m_pPositiveText;
+    std::unique_ptr<PLXAxisPlaneTextRenderer> m_pNegativeText;
     bool m_bPositiveFacing;
     bool m_bPositiveVisible;
     bool m_bNegativeFacing;

@@ -43,6 +43,12 @@ bool PushWorld(const MVRMatrix4& pre) { return PLXPushTransform(PLXWorldMatrixSt
 
 void PopWorld() { PLXPopTransform(PLXWorldMatrixStack()); }
 
+// The textured effect, or its untextured twin when the white texture is
+// bound and the twin was loaded.
+MVRShaderEffect* ShaderFor(bool bWhite, MVRShaderEffect* pTextured, MVRShaderEffect* pPlain) {
+    return bWhite && pPlain ? pPlain : pTextured;
+}
+
 void ActivateAndRender(MVRShaderEffect* pEffect, MVRMesh* pMesh) {
     if (!pEffect || !pMesh) return;
     pEffect->Activate();
@@ -120,10 +126,7 @@ PLXAxisPlaneLineRenderer::PLXAxisPlaneLineRenderer()
 PLXAxisPlaneLineRenderer::~PLXAxisPlaneLineRenderer() { DestroyMeshes(); }
 
 void PLXAxisPlaneLineRenderer::DestroyMeshes() {
-    for (MVRMesh*& p : m_apMeshes) {
-        delete p;
-        p = nullptr;
-    }
+    for (std::unique_ptr<MVRMesh>& p : m_apMeshes) p.reset();
 }
 
 void PLXAxisPlaneLineRenderer::OnEngineRestart() { DestroyMeshes(); }
@@ -147,7 +150,7 @@ void PLXAxisPlaneLineRenderer::BuildMeshes() {
     const float h = m_fHeight;
     const float hw = w * 0.5f;
     const float hh = h * 0.5f;
-    MVRMesh** m = m_apMeshes;
+    std::unique_ptr<MVRMesh>* m = m_apMeshes;
 
     if (!m[SLOT_BORDER_FIRST]) {
         const float d = -(P.m_fBorderThickness * m_fSignA);
@@ -159,7 +162,7 @@ void PLXAxisPlaneLineRenderer::BuildMeshes() {
         PLXImmediateDraw::LitNormal3f(1.0f, 0.0f, 0.0f);
         const float right[6][3] = {{hw, hh, d}, {hw, hh, 0}, {hw, -hh, d}, {hw, hh, 0}, {hw, -hh, 0}, {hw, -hh, d}};
         for (const auto& v : right) PLXImmediateDraw::LitVertex3fv(v);
-        m[SLOT_BORDER_FIRST] = PLXImmediateDraw::CreateLitMesh();
+        m[SLOT_BORDER_FIRST].reset(PLXImmediateDraw::CreateLitMesh());
     }
     if (!m[SLOT_BORDER_SECOND]) {
         const float d = -(Q.m_fBorderThickness * m_fSignA);
@@ -171,7 +174,7 @@ void PLXAxisPlaneLineRenderer::BuildMeshes() {
         PLXImmediateDraw::LitNormal3f(0.0f, -1.0f, 0.0f);
         const float bottom[6][3] = {{-hw, -hh, d}, {hw, -hh, d}, {-hw, -hh, 0}, {-hw, -hh, 0}, {hw, -hh, d}, {hw, -hh, 0}};
         for (const auto& v : bottom) PLXImmediateDraw::LitVertex3fv(v);
-        m[SLOT_BORDER_SECOND] = PLXImmediateDraw::CreateLitMesh();
+        m[SLOT_BORDER_SECOND].reset(PLXImmediateDraw::CreateLitMesh());
     }
     for (int i = 0; i < 2; ++i) {
         const int slot = SLOT_BACKGROUND_FIRST + i;
@@ -181,12 +184,12 @@ void PLXAxisPlaneLineRenderer::BuildMeshes() {
         PLXImmediateDraw::Color4fv(white);
         const float quad[6][3] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {w, h, 0}, {0, h, 0}, {0, 0, 0}};
         for (const auto& v : quad) PLXImmediateDraw::Vertex3fv(v);
-        m[slot] = PLXImmediateDraw::CreateMesh();
+        m[slot].reset(PLXImmediateDraw::CreateMesh());
     }
     if (!m[SLOT_BANDS_FIRST] && P.m_bBandsEnabled && !P.m_afMajors.empty())
-        m[SLOT_BANDS_FIRST] = BuildBands(P.m_afMajors, w, h, true);
+        m[SLOT_BANDS_FIRST].reset(BuildBands(P.m_afMajors, w, h, true));
     if (!m[SLOT_BANDS_SECOND] && Q.m_bBandsEnabled && !Q.m_afMajors.empty())
-        m[SLOT_BANDS_SECOND] = BuildBands(Q.m_afMajors, h, w, false);
+        m[SLOT_BANDS_SECOND].reset(BuildBands(Q.m_afMajors, h, w, false));
 
     struct LinesSlot {
         int slot;
@@ -210,7 +213,7 @@ void PLXAxisPlaneLineRenderer::BuildMeshes() {
         if (m[l.slot] || !l.enabled || l.positions.empty()) continue;
         const float from = l.tick ? l.style.m_fStart : 0.0f;
         const float to = l.tick ? l.style.m_fEnd : (l.alongX ? h : w);
-        m[l.slot] = BuildLines(l.style, l.positions, l.alongX, from, to);
+        m[l.slot].reset(BuildLines(l.style, l.positions, l.alongX, from, to));
     }
 }
 
@@ -251,8 +254,11 @@ void PLXAxisPlaneLineRenderer::Render() {
     else m_SecondTickMatrix.m[3][0] = w;
 
     if (!PushWorld(m_WallMatrix)) return;
-    if (MVRTextureManager::ms_Singleton)
-        pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(MVRTextureManager::ms_Singleton->GetWhite());
+    // With the white texture bound, the textured effects multiply by exactly
+    // 1: the same effects without the texture give the same pixels.
+    MVRTexture* pWhite = MVRTextureManager::ms_Singleton ? MVRTextureManager::ms_Singleton->GetWhite() : nullptr;
+    if (MVRTextureManager::ms_Singleton) pGlobals->m_Constants[MVR_GSC_DIFFUSE_TEXTURE].SetTexture(pWhite);
+    const bool bWhite = pWhite != nullptr;
 
     const float tP = P->m_fBorderThickness;
     const float tQ = Q->m_fBorderThickness;
@@ -262,13 +268,15 @@ void PLXAxisPlaneLineRenderer::Render() {
         pRaster = PLXImmediateDraw::GetDefaultRasterizerState();
     PLXImmediateDraw::PushRasterizerState(*pRaster);
 
+    MVRShaderEffect* pLit = ShaderFor(bWhite, PLXImmediateDraw::GetModelsTexturedLitColorShader(),
+                                      PLXImmediateDraw::GetModelsLitColorShader());
     if (tP > 0.0f && m_apMeshes[SLOT_BORDER_FIRST]) {
         ApplyMaterial(m_FirstBorderMaterial);
-        ActivateAndRender(PLXImmediateDraw::GetModelsTexturedLitColorShader(), m_apMeshes[SLOT_BORDER_FIRST]);
+        ActivateAndRender(pLit, m_apMeshes[SLOT_BORDER_FIRST].get());
     }
     if (tQ > 0.0f && m_apMeshes[SLOT_BORDER_SECOND]) {
         ApplyMaterial(m_SecondBorderMaterial);
-        ActivateAndRender(PLXImmediateDraw::GetModelsTexturedLitColorShader(), m_apMeshes[SLOT_BORDER_SECOND]);
+        ActivateAndRender(pLit, m_apMeshes[SLOT_BORDER_SECOND].get());
     }
 
     pDevice->SetRasterizerState(pDevice->m_RasterizerStates[2]);
@@ -280,40 +288,56 @@ void PLXAxisPlaneLineRenderer::Render() {
     Refresh();
 
     PLXImmediateDraw::PushDepthStencilState(pDevice->m_DepthStencilStates[6]);
-    const bool bWallBlend = PLXImmediateDraw::GetWallBlendState() != nullptr;
-    if (bWallBlend) PLXImmediateDraw::PushBlendState(*PLXImmediateDraw::GetWallBlendState());
+    // Backgrounds and bands go under the wall blend, except those whose
+    // colour is opaque: with a source alpha of exactly 1 that blend writes
+    // the source colour and an alpha of 1, which is what drawing without
+    // blending writes, so those are drawn without it. One blend state is
+    // pushed at a time and changed only when the next draw needs the other.
+    MVRBlendState* pWallBlend = PLXImmediateDraw::GetWallBlendState();
+    MVRBlendState* pPushed = nullptr;
+    auto useBlend = [&](MVRBlendState* pBlend) {
+        if (!pWallBlend || pBlend == pPushed) return;
+        if (pPushed) PLXImmediateDraw::PopBlendState();
+        PLXImmediateDraw::PushBlendState(*pBlend);
+        pPushed = pBlend;
+    };
+    auto drawFlat = [&](MVRMaterial& material, const MVRColor4& colour, MVRMesh* pMesh) {
+        material.m_vDiffuseColor = ToVector(colour);
+        useBlend(colour.a == 1.0f ? &pDevice->m_BlendStates[0] : pWallBlend);
+        ApplyMaterial(material);
+        ActivateAndRender(ShaderFor(bWhite, PLXImmediateDraw::GetModelsTexturedColorShader(),
+                                    PLXImmediateDraw::GetModelsColorShader()),
+                          pMesh);
+    };
 
-    MVRShaderEffect* pTextured = PLXImmediateDraw::GetModelsTexturedColorShader();
     const PLXAxisDescriptor* axes[2] = {P, Q};
     for (int i = 0; i < 2; ++i) {
-        MVRMesh* pMesh = m_apMeshes[SLOT_BACKGROUND_FIRST + i];
+        MVRMesh* pMesh = m_apMeshes[SLOT_BACKGROUND_FIRST + i].get();
         if (!axes[i]->m_bBackgroundEnabled || !pMesh) continue;
-        m_BackgroundMaterial.m_vDiffuseColor = ToVector(axes[i]->m_vBackgroundColor);
-        ApplyMaterial(m_BackgroundMaterial);
-        ActivateAndRender(pTextured, pMesh);
+        drawFlat(m_BackgroundMaterial, axes[i]->m_vBackgroundColor, pMesh);
     }
     for (int i = 0; i < 2; ++i) {
-        MVRMesh* pMesh = m_apMeshes[SLOT_BANDS_FIRST + i];
+        MVRMesh* pMesh = m_apMeshes[SLOT_BANDS_FIRST + i].get();
         if (!pMesh) continue;
-        m_BandMaterial.m_vDiffuseColor = ToVector(axes[i]->m_vBandColor);
-        ApplyMaterial(m_BandMaterial);
-        ActivateAndRender(pTextured, pMesh);
+        drawFlat(m_BandMaterial, axes[i]->m_vBandColor, pMesh);
     }
+    // Gridlines and ticks are anti-aliased: always blended.
+    useBlend(pWallBlend);
 
     ApplyMaterial(m_LinesMaterial);
     for (int slot = SLOT_MAJOR_LINES_FIRST; slot <= SLOT_MINOR_LINES_SECOND; ++slot)
-        if (m_apMeshes[slot]) DrawLinesMesh(static_cast<MVRIndexedMesh*>(m_apMeshes[slot]));
+        if (m_apMeshes[slot]) DrawLinesMesh(static_cast<MVRIndexedMesh*>(m_apMeshes[slot].get()));
     for (int slot = SLOT_MAJOR_TICKS_FIRST; slot <= SLOT_MINOR_TICKS_SECOND; ++slot) {
         if (!m_apMeshes[slot]) continue;
         const bool bFirst = (slot - SLOT_MAJOR_TICKS_FIRST) % 2 == 0;
         if (!PushWorld(bFirst ? m_FirstTickMatrix : m_SecondTickMatrix)) continue;
-        DrawLinesMesh(static_cast<MVRIndexedMesh*>(m_apMeshes[slot]));
+        DrawLinesMesh(static_cast<MVRIndexedMesh*>(m_apMeshes[slot].get()));
         PopWorld();
     }
 
     PopWorld();
     PLXImmediateDraw::PopDepthStencilState();
-    if (bWallBlend) PLXImmediateDraw::PopBlendState();
+    if (pPushed) PLXImmediateDraw::PopBlendState();
     PLXImmediateDraw::PopRasterizerState();
     PLXImmediateDraw::PopDepthStencilState();
 }

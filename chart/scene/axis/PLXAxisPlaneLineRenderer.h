@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "chart/scene/PLXSceneEntity.h"
 #include "foundation/MVRMatrix.h"
 #include "graphics/MVRMaterial.h"
@@ -52,7 +54,7 @@ public:
     MVRMaterial m_FirstBorderMaterial;
     MVRMaterial m_SecondBorderMaterial;
     MVRMaterial m_LinesMaterial;
-    MVRMesh* m_apMeshes[SLOT_COUNT];
+    std::unique_ptr<MVRMesh> m_apMeshes[SLOT_COUNT];
     MVRMatrix4 m_FirstTickMatrix;
     MVRMatrix4 m_SecondTickMatrix;
     bool m_bNeedsUpdate;
