@@ -333,6 +333,18 @@ std::vector<uint8_t> ReadAll() {
     return pixels;
 }
 
+// A lit surface over the (0, 0, 64) clear: enough pixels drawn, and enough
+// neighbours of other shades that the slopes show.
+void ExpectLitSurface(const std::vector<uint8_t>& a) {
+    int iDrawn = 0, iShades = 0;
+    for (size_t i = 0; i + 4 <= a.size(); i += 4) {
+        iDrawn += a[i + 2] != 64 || a[i] != 0;
+        iShades += i >= 4 && a[i] != a[i - 4];
+    }
+    EXPECT_GT(iDrawn, 1500);
+    EXPECT_GT(iShades, 100);
+}
+
 // A filled surface without palette, lines or clip planes draws with the
 // plain fill; a clip plane that keeps everything sends the same surface
 // through the full program. Both give the same bytes: lit from the side, so
@@ -364,14 +376,8 @@ TEST_P(GridPixels, PlainFillDrawsTheBytesOfTheFullProgram) {
     }
     for (int iSide = 0; iSide < 2; ++iSide) {
         SCOPED_TRACE(iSide);
-        int iDrawn = 0, iShades = 0;
         const std::vector<uint8_t>& a = images[0][iSide];
-        for (size_t i = 0; i + 4 <= a.size(); i += 4) {
-            iDrawn += a[i + 2] != 64 || a[i] != 0;
-            iShades += i >= 4 && a[i] != a[i - 4];
-        }
-        EXPECT_GT(iDrawn, 1500);
-        EXPECT_GT(iShades, 100);   // lit: the slopes shade the surface
+        ExpectLitSurface(a);
         EXPECT_TRUE(a == images[1][iSide]);
     }
     MVRGlobalShaderConstants::ms_Singleton->SetLight(0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
@@ -467,14 +473,8 @@ TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) 
         }
         for (int iSide = 0; iSide < 2; ++iSide) {
             SCOPED_TRACE(iSide);
-            int iDrawn = 0, iShades = 0;
             const std::vector<uint8_t>& a0 = images[0][iSide];
-            for (size_t i = 0; i + 4 <= a0.size(); i += 4) {
-                iDrawn += a0[i + 2] != 64 || a0[i] != 0;
-                iShades += i >= 4 && a0[i] != a0[i - 4];
-            }
-            EXPECT_GT(iDrawn, 1500);
-            EXPECT_GT(iShades, 100);
+            ExpectLitSurface(a0);
             EXPECT_TRUE(a0 == images[1][iSide]);
             if (iSide == 0) {
                 EXPECT_FALSE(a0 == images[2][iSide]);   // the corner block, seen from above
