@@ -377,7 +377,14 @@ void PLXInstancesMesh::Render(MVRIndexedMesh* pTemplate, MVRShaderEffect* pEffec
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     MVRGlobalShaderConstants* pConstants = MVRGlobalShaderConstants::ms_Singleton;
     if (pTemplate == nullptr || pDevice == nullptr || pConstants == nullptr) return;
-    if (MVRRasterizerState* pState = PLXImmediateDraw::GetDefaultRasterizerState()) pDevice->SetRasterizerState(*pState);
+    // The templates are wound as the engine's front faces: the toolkit's default culling (front faces in a
+    // left-handed world, back faces under the right-handed world's mirror) would keep each instance's far,
+    // inner faces, lit as if seen from behind. The opposite state keeps the outer ones.
+    MVRRasterizerState* pState =
+        PLXImmediateDraw::GetDefaultRasterizerState() == PLXImmediateDraw::m_pFrontFaceCullingRasterizerState
+            ? PLXImmediateDraw::m_pBackFaceCullingRasterizerState
+            : PLXImmediateDraw::m_pFrontFaceCullingRasterizerState;
+    if (pState) pDevice->SetRasterizerState(*pState);
     if (pEffect) pEffect->Activate();
     if (!bPerInstance) {
         pTemplate->RenderInstances(*m_pInstances, *m_pCompoundDeclaration, static_cast<int>(m_uiInstanceCount));
@@ -386,7 +393,10 @@ void PLXInstancesMesh::Render(MVRIndexedMesh* pTemplate, MVRShaderEffect* pEffec
         pTemplate->Enable();
         MVRMatrixStack& stack = *pConstants->m_pCurrentMatrixStack;
         if (stack.m_iTop + 1 < MVR_MATRIX_STACK_DEPTH) {
-            stack.m_Matrices[stack.m_iTop + 1] = stack.m_Matrices[stack.m_iTop];
+            // Each instance is placed within the world matrix in force (the
+            // chart world's global scale), as the instanced draw places it.
+            const MVRMatrix4 parent = stack.m_Matrices[stack.m_iTop];
+            stack.m_Matrices[stack.m_iTop + 1] = parent;
             ++stack.m_iTop;
             for (unsigned i = 0; i < uiRecords; ++i) {
                 PLXIndexedMeshInstance record;
@@ -400,14 +410,14 @@ void PLXInstancesMesh::Render(MVRIndexedMesh* pTemplate, MVRShaderEffect* pEffec
                 MVRVector4 selection;
                 AssignColorsFromUint(record.m_uiSelectionColorB, selection);
                 pConstants->m_Constants[MVR_GSC_SELECTION_INDEX].Set(selection);
-                MVRMatrix4& world = stack.Top();
-                world = MVRMatrix4::Identity;
-                world.m[0][0] = record.m_vScale.x;
-                world.m[1][1] = record.m_vScale.y;
-                world.m[2][2] = record.m_vScale.z;
-                world.m[3][0] = record.m_Position.x;
-                world.m[3][1] = record.m_Position.y;
-                world.m[3][2] = record.m_Position.z;
+                MVRMatrix4 local = MVRMatrix4::Identity;
+                local.m[0][0] = record.m_vScale.x;
+                local.m[1][1] = record.m_vScale.y;
+                local.m[2][2] = record.m_vScale.z;
+                local.m[3][0] = record.m_Position.x;
+                local.m[3][1] = record.m_Position.y;
+                local.m[3][2] = record.m_Position.z;
+                stack.Top() = local * parent;
                 pConstants->RefreshCommonShaderConstants();
                 pTemplate->RenderIndexTrianglesRange(0, pTemplate->GetIndexCount());
             }

@@ -189,11 +189,9 @@ TEST_P(SeriesChart, ColumnInstancesAreCentredAndSized) {
 
 TEST_P(SeriesChart, ColumnsShowTheirColourLitSideBrighterAndArePicked) {
     // From the left, above and in front, with the main light travelling
-    // along -x: of the faces in view one is turned to the light, the others
-    // are not. (Under the chart's default culling the template models show
-    // the faces on their far side; the test reads only colours and
-    // brightness, whichever faces they are.)
-    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    // along +x: of the faces in view (-x, +y, -z) the -x one is turned to
+    // the light, the others are not.
+    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(1.0f, 0.0f, 0.0f, 0.0f);
     Look(MVRVector3(-500.0f, 250.0f, -450.0f), MVRVector3(0.0f, 50.0f, 0.0f));
     auto* pColumns = Add(new PLXColumnsSceneEntity(false), 6);
     pColumns->SetInstanceMesh(D::GetTemplateMesh(PLX_MESH_CUBE));
@@ -240,7 +238,7 @@ TEST_P(SeriesChart, ColumnsShowTheirColourLitSideBrighterAndArePicked) {
 // device drops the gone device's mesh and template and takes the effects
 // again; with a template again the next data update draws and picks them.
 TEST_P(SeriesChart, ColumnsKeptAcrossAShutDownAreBuiltAgainByTheNextDataUpdate) {
-    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(1.0f, 0.0f, 0.0f, 0.0f);
     Look(MVRVector3(-500.0f, 250.0f, -450.0f), MVRVector3(0.0f, 50.0f, 0.0f));
     auto* pColumns = Add(new PLXColumnsSceneEntity(false), 6);
     pColumns->SetInstanceMesh(D::GetTemplateMesh(PLX_MESH_CUBE));
@@ -268,7 +266,7 @@ TEST_P(SeriesChart, ColumnsKeptAcrossAShutDownAreBuiltAgainByTheNextDataUpdate) 
     }
     m_pCallbacks = Start(GetParam() ? Es2Override() : nullptr);
     ASSERT_NE(m_pCallbacks, nullptr);
-    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(-1.0f, 0.0f, 0.0f, 0.0f);
+    m_pCallbacks->GetMainLight()->m_Direction = MVRVector4(1.0f, 0.0f, 0.0f, 0.0f);
     m_pCallbacks->SetActiveWorld(m_pWorld);
     static_cast<PLXRenderingPipeline*>(m_pCallbacks->GetRenderingPipeline())->SetClearColor(0.25f, 0.25f, 0.25f, 1.0f);
     ASSERT_EQ(Step(), "");

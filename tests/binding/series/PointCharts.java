@@ -14,9 +14,9 @@ final class PointCharts {
 
     static void points(Chart c) {
         c.perspective(0, 100, -350, 0, 100, 0);
-        // The instanced spheres and columns are lit by a light toward the
-        // camera (the model entity's draw by one from it).
-        c.light(0, 0, -1);
+        // The light travels along the view, onto the faces the camera sees:
+        // the instanced spheres and columns are lit as a model series is.
+        c.light(0, 0, 1);
 
         // Point-line: red markers joined by a green line.
         final long pl = new_PLXPointLine3DSceneEntity();
@@ -99,11 +99,14 @@ final class PointCharts {
             // Beside the column through its centre, the sphere in its colour.
             int side = c.rgba(spheres[i][0] + 6, spheres[i][1]);
             check(Chart.b(side) > 2 * Chart.r(side) && Chart.b(side) > 2 * Chart.g(side), "sphere " + i + ": " + Chart.text(side));
+            // Its near side faces the light: brighter than the ambient light alone.
+            check(Chart.b(side) > 150, "sphere " + i + " lit: " + Chart.text(side));
             check(Chart.pick(spheres[i]) == ((8L << 32) | i), "sphere " + i + " picks as " + Long.toHexString(Chart.pick(spheres[i])));
         }
         int[] box = c.projectData(cox[0], coy[0], coz[0]);
         int boxColour = c.rgba(box);
         check(Chart.g(boxColour) > Chart.r(boxColour) && Chart.g(boxColour) > Chart.b(boxColour), "the column: " + Chart.text(boxColour));
+        check(Chart.g(boxColour) > 150, "the column's near face lit: " + Chart.text(boxColour));
         check(Chart.pick(box) == (9L << 32), "the column picks as " + Long.toHexString(Chart.pick(box)));
         check((c.rgba(5, Chart.H - 5) & 0xFFFFFF) == (background & 0xFFFFFF), "the corner is background");
 
