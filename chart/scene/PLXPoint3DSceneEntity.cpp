@@ -343,11 +343,8 @@ void PLXPoint3DSceneEntity::UpdateMeshesInternal(const T* pX, const T* pY, const
 
     m_iVertexCount = iCount;
     if (bInPlace) {
-        pSprites->CommitVertices(iCount, m_bSupportTransparency);
+        CommitInPlace(*pSprites, pOut, iCount);
         m_pMarker->GetMesh()->Freeze();
-        m_pVertices = iCount > 0 ? pOut : nullptr;
-        m_pVertexStore.reset();
-        m_iStoreCount = 0;
         return;
     }
     if (pNewStore) m_pVertexStore = std::move(pNewStore);
@@ -367,6 +364,13 @@ void PLXPoint3DSceneEntity::KeepOwnVertices() {
     m_pVertices = m_pVertexStore.get();
 }
 
+void PLXPoint3DSceneEntity::CommitInPlace(PLXPointsNonInstancedMesh& sprites, sIMVertex* pWritten, int iCount) {
+    sprites.CommitVertices(iCount, m_bSupportTransparency);
+    m_pVertices = iCount > 0 ? pWritten : nullptr;
+    m_pVertexStore.reset();
+    m_iStoreCount = 0;
+}
+
 void PLXPoint3DSceneEntity::FreezeFromStore(int iCount) {
     sIMVertex* pVertices = m_pVertexStore.get();
     if (PLXPointsNonInstancedMesh* pSprites = m_pMarker->GetSprites()) {
@@ -375,10 +379,7 @@ void PLXPoint3DSceneEntity::FreezeFromStore(int iCount) {
             sIMVertex* pOut = pSprites->BeginVertices(iCount);
             if (pOut == nullptr && iCount > 0) return;
             if (iCount > 0) std::memcpy(pOut, pVertices, static_cast<size_t>(iCount) * sizeof(sIMVertex));
-            pSprites->CommitVertices(iCount, m_bSupportTransparency);
-            m_pVertices = iCount > 0 ? pOut : nullptr;
-            m_pVertexStore.reset();
-            m_iStoreCount = 0;
+            CommitInPlace(*pSprites, pOut, iCount);
         } else {
             pSprites->SetPackedVertices(pVertices, iCount, m_bSupportTransparency);
         }

@@ -17,6 +17,7 @@
 class MVRIndexedMesh;
 class MVRTexture;
 class PLXMesh;
+class PLXPointsNonInstancedMesh;
 
 // Turns a data value into a coordinate; implemented by the application (the
 // library only calls it). The series calls ToCoordinate with a pointer to the
@@ -132,6 +133,9 @@ private:
     // Hands the vertices of the own store to the marker's mesh (which does
     // not hold them one a point in its buffer) and freezes it.
     void FreezeFromStore(int iCount);
+    // Freezes the iCount vertices written into the sprite mesh's own buffer
+    // (from BeginVertices), which the series then views instead of a store.
+    void CommitInPlace(PLXPointsNonInstancedMesh& sprites, sIMVertex* pWritten, int iCount);
     template <class T>
     void UpdateMeshesInternal(const T* pX, const T* pY, const T* pZ, const int* pColors, const float* pSizes,
                               int iCount, CoordinateCalculator* const apCalculators[3]);

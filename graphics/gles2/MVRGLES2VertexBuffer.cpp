@@ -39,7 +39,6 @@ uint8_t* NewCopy(size_t uiBytes) {
 
 void FreeCopy(uint8_t* p) { std::free(p); }
 
-
 // glVertexAttribDivisor and instanced draws are OpenGL ES 3.0 entry points:
 // they are used only where the device reported instancing.
 bool DeviceHasInstancing() {
