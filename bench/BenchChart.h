@@ -8,6 +8,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <vector>
+
 #include "chart/scene/PLXCallbacks.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVRCamera.h"
@@ -17,6 +19,34 @@
 #include "support/Packages.h"
 
 namespace mvrbench {
+
+// n points spread through the box from origin to origin + extent by a fixed
+// linear congruential sequence (the same points every run), each with an
+// opaque colour.
+struct PointCloud {
+    std::vector<float> x, y, z;
+    std::vector<int> colours;
+};
+
+inline PointCloud RandomPoints(int n, const MVRVector3& origin, const MVRVector3& extent) {
+    PointCloud c;
+    c.x.resize(static_cast<size_t>(n));
+    c.y.resize(static_cast<size_t>(n));
+    c.z.resize(static_cast<size_t>(n));
+    c.colours.resize(static_cast<size_t>(n));
+    unsigned seed = 12345u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (size_t i = 0; i < c.x.size(); ++i) {
+        c.x[i] = origin.x + extent.x * next();
+        c.y[i] = origin.y + extent.y * next();
+        c.z[i] = origin.z + extent.z * next();
+        c.colours[i] = static_cast<int>(0xFF000000u | (seed & 0xFFFFFFu));
+    }
+    return c;
+}
 
 class ChartEngine {
 public:

@@ -47,23 +47,12 @@ constexpr int kEntityId = 1;
 class Series {
 public:
     explicit Series(PLXSceneWorld* pWorld) : m_pWorld(pWorld) {
-        std::vector<float> x(kPoints), y(kPoints), z(kPoints);
-        std::vector<int> colours(kPoints);
-        unsigned seed = 12345u;
-        auto next = [&seed]() {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<float>(seed >> 8) / 16777216.0f;
-        };
-        for (int i = 0; i < kPoints; ++i) {
-            x[i] = 40.0f + 1000.0f * next();
-            y[i] = 60.0f + 1800.0f * next();
-            z[i] = 100.0f + 300.0f * next();
-            colours[i] = static_cast<int>(0xFF000000u | (seed & 0xFFFFFFu));
-        }
+        mvrbench::PointCloud points =
+            mvrbench::RandomPoints(kPoints, MVRVector3(40.0f, 60.0f, 100.0f), MVRVector3(1000.0f, 1800.0f, 300.0f));
         m_Series.SetEntityId(kEntityId);
         m_Series.SetPointSize(4.0f);
         m_pWorld->AddEntity(&m_Series);
-        m_Series.UpdateMeshes(x.data(), y.data(), z.data(), colours.data(), nullptr, kPoints);
+        m_Series.UpdateMeshes(points.x.data(), points.y.data(), points.z.data(), points.colours.data(), nullptr, kPoints);
     }
     ~Series() { m_pWorld->RemoveEntity(&m_Series); }
     Series(const Series&) = delete;

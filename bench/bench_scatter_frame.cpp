@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchChart.h"
 #include "BenchRatio.h"
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/scene/PLXCallbacks.h"
@@ -83,23 +84,12 @@ public:
         camera.m_fFarClip = 4000.0f;
         pCallbacks->SetActiveWorld(m_pWorld);
 
-        std::vector<float> x(kPoints), y(kPoints), z(kPoints);
-        std::vector<int> colours(kPoints);
-        unsigned seed = 12345u;
-        auto next = [&seed]() {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<float>(seed >> 8) / 16777216.0f;
-        };
-        for (int i = 0; i < kPoints; ++i) {
-            x[i] = 300.0f * next();
-            y[i] = 200.0f * next();
-            z[i] = 300.0f * next();
-            colours[i] = static_cast<int>(0xFF000000u | (seed & 0xFFFFFFu));
-        }
+        mvrbench::PointCloud points =
+            mvrbench::RandomPoints(kPoints, MVRVector3(0.0f, 0.0f, 0.0f), MVRVector3(300.0f, 200.0f, 300.0f));
         m_pSeries = new PLXPoint3DSceneEntity();
         m_pSeries->SetPointSize(8.0f);
         m_pWorld->AddEntity(m_pSeries);
-        m_pSeries->UpdateMeshes(x.data(), y.data(), z.data(), colours.data(), nullptr, kPoints);
+        m_pSeries->UpdateMeshes(points.x.data(), points.y.data(), points.z.data(), points.colours.data(), nullptr, kPoints);
         m_bReady = true;
     }
     ~ScatterFrame() {
