@@ -16,6 +16,7 @@ import argparse
 import os
 import re
 import sys
+from functools import partial
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from directors import DIRECTOR_CALLBACKS, DIRECTOR_JAVA  # noqa: E402
@@ -78,9 +79,6 @@ CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType",
 # The check a native makes before anything else (the "context" rows).
 CONTEXTS = {"value": None, "object": "Object", "engine": "Engine"}
 
-OBJECT_KINDS = {"self", "cself", "cref", "ref", "out", "val", "ptr"}
-OPAQUE_KINDS = {"ocref", "oref", "oout", "oval", "optr"}
-
 
 def mangle(name):
     return name.replace("_", "_1")
@@ -128,19 +126,13 @@ class Param:
         self.kind, self.type, self.name, self.text, self.default = m.groups()
         if self.name in RESERVED or re.match(r"^[jpoha]_", self.name):
             raise TableError("parameter name %r is taken by the generated code or by Java" % self.name)
-        if self.kind in OBJECT_KINDS or self.kind in OPAQUE_KINDS or self.kind in ("farr", "iarr", "jobj", "dbuffer"):
-            if self.type is None:
-                raise TableError("parameter %r needs a type" % text)
-        elif self.kind not in PRIMS and self.kind not in ("ull", "str", "cstr", "wstr", "intout", "shortout", "intinout",
-                                                        "buffer", "enum"):
+        self.row = PARAM_KIND.get(self.kind)
+        if self.row is None:
             raise TableError("unknown parameter kind %r" % self.kind)
-        if self.kind in OBJECT_KINDS:
-            self.proxy = self.type
-            self.cxx = table.cxx_type(self.type)
-        elif self.kind in OPAQUE_KINDS:
-            self.cxx = self.type
-        elif self.kind == "enum":
-            self.cxx = self.type
+        if self.row.type is not None and self.type is None:
+            raise TableError("parameter %r needs a type" % text)
+        # The C++ type behind TYPE: a proxy's from the table, else as written.
+        self.cxx = table.cxx_type(self.type) if self.row.type == TYPE_PROXY else self.type
 
 
 class Native:
@@ -623,190 +615,394 @@ def add_upcast(table, section, derived, base):
            "    return j_self;\n" % base)
 
 
+# --- parameter kinds ----------------------------------------------------------------------
+
+class BodyContext:
+    """One generic native being written: the lines of its body, the way a
+    failed conversion returns, and the arrays the parameter kinds leave to be
+    pinned together after all conversions."""
+
+    def __init__(self, native, table, result):
+        self.native, self.table, self.result = native, table, result
+        self.R = "" if result.jni == "void" else " jresult"
+        self.fail = "return%s;" % self.R
+        self.out = []
+        self.pins = []  # (param, element C++ type)
+
+    def emit(self, text):
+        self.out.append(text)
+
+
+def handle_type(ctx, p):
+    """The C++ type an address parameter is read as. An array or function
+    type (bool[6]) cannot be spelled with a trailing * or &: it is named once
+    through an alias."""
+    t = p.cxx
+    if re.search(r"[\[(]", t):
+        ctx.emit("    using a_%s = %s;" % (p.name, t))
+        t = "a_" + p.name
+    return t
+
+
+def from_handle(ctx, p):
+    # p_<name>, the address Java passed, read as its C++ type.
+    t = handle_type(ctx, p)
+    ctx.emit("    %s* p_%s = mvrbind::FromHandle<%s>(j_%s);" % (t, p.name, t, p.name))
+    return t
+
+
+def raise_if_null(ctx, p, raiser, text):
+    # A null address raises `text` through mvrbind::<raiser> before anything is done.
+    ctx.emit("    if (!p_%s) {\n        mvrbind::%s(jenv, \"%s\");\n        %s\n    }" % (p.name, raiser, text, ctx.fail))
+
+
+def bind_reference(ctx, p, t, const=False, written=False):
+    # A written object must not be a read-only constant (code 6); the action
+    # sees the object itself under the parameter's name.
+    if written:
+        ctx.emit("    if (!mvrbind::CheckWritable(jenv, p_%s, sizeof(%s))) %s" % (p.name, t, ctx.fail))
+    ctx.emit("    %s%s& %s = *p_%s;" % ("const " if const else "", t, p.name, p.name))
+
+
+def param_object(ctx, p, written=False):
+    # self, cself, val, oval: an object by address; null raises "Attempt to
+    # dereference null T" (the runtime prefixes "Attempt to dereference null ").
+    t = from_handle(ctx, p)
+    raise_if_null(ctx, p, "RaiseNullObject", p.text or p.type)
+    bind_reference(ctx, p, t, written=written)
+
+
+def param_reference(ctx, p, const=False, written=False):
+    # cref, ref, out and their opaque forms: null raises "T const & reference
+    # is null" or "T & reference is null" (the runtime appends " reference is null").
+    t = from_handle(ctx, p)
+    raise_if_null(ctx, p, "RaiseNullReference", p.text or (p.type + (" const &" if const else " &")))
+    bind_reference(ctx, p, t, const=const, written=written)
+
+
+def param_pointer(ctx, p):
+    # ptr, optr: the address as a pointer; 0 is null.
+    t = handle_type(ctx, p)
+    ctx.emit("    %s* %s = mvrbind::FromHandle<%s>(j_%s);" % (t, p.name, t, p.name))
+
+
+def param_prim(ctx, p):
+    # A primitive by value (PRIMS).
+    _jt, _jv, ct, conv = PRIMS[p.kind]
+    ctx.emit("    %s %s = %s;" % (ct, p.name, conv.format(j="j_" + p.name)))
+
+
+def param_enum(ctx, p):
+    # An enumeration from its int value; a checked one (CHECKED_ENUMS) refuses
+    # a value outside it before anything is done.
+    if p.type in CHECKED_ENUMS:
+        ctx.emit("    if (!%s(jenv, j_%s)) %s" % (CHECKED_ENUMS[p.type], p.name, ctx.fail))
+    ctx.emit("    %s %s = static_cast<%s>(j_%s);" % (p.type, p.name, p.type, p.name))
+
+
+def param_ull(ctx, p):
+    # unsigned long long from a java.math.BigInteger (null: code 7).
+    ctx.emit("    unsigned long long %s = 0;\n    if (!mvrbind::BigIntegerIn(jenv, j_%s, %s)) %s"
+             % (p.name, p.name, p.name, ctx.fail))
+
+
+def param_string(ctx, p):
+    # std::string or std::wstring copied from a Java String (null: code 7).
+    t, fn = ("std::string", "StringIn") if p.kind == "str" else ("std::wstring", "WStringIn")
+    ctx.emit("    %s %s;\n    if (!mvrbind::%s(jenv, j_%s, %s)) %s" % (t, p.name, fn, p.name, p.name, ctx.fail))
+
+
+def param_cstr(ctx, p):
+    # const char* held for the call; null stays null.
+    ctx.emit("    mvrbind::UTFChars h_%s;\n    if (!h_%s.Take(jenv, j_%s)) %s\n    const char* %s = h_%s.Get();"
+             % (p.name, p.name, p.name, ctx.fail, p.name, p.name))
+
+
+def param_output(ctx, p):
+    # int& / short& through element 0 of a Java array of at least one
+    # element; written back after the action (param_write_back).
+    holder, ct = ("ShortOutput", "short") if p.kind == "shortout" else ("IntOutput", "int")
+    ctx.emit("    mvrbind::%s o_%s;\n    if (!o_%s.Check(jenv, j_%s)) %s\n    %s& %s = o_%s.Value();"
+             % (holder, p.name, p.name, p.name, ctx.fail, ct, p.name, p.name))
+
+
+def param_inout(ctx, p):
+    # Read and written back: the action sees element 0 as it is.
+    param_output(ctx, p)
+    ctx.emit("    o_%s.ReadIn(jenv);" % p.name)
+
+
+def param_write_back(ctx, p):
+    ctx.emit("    o_%s.WriteBack(jenv);" % p.name)
+
+
+def param_buffer(ctx, p):
+    # void* of a direct java.nio.Buffer (null, or a buffer that is not direct, gives null).
+    ctx.emit("    void* %s = j_%s ? jenv->GetDirectBufferAddress(j_%s) : nullptr;" % (p.name, p.name, p.name))
+
+
+def param_checked_buffer(ctx, p):
+    # A direct buffer that must hold the bytes the action reads (p.type: an
+    # expression over the earlier parameters; negative for sizes that cannot
+    # be met). Null, a buffer that is not direct, a short buffer or an
+    # impossible size are refused here.
+    ctx.emit("    void* %s = nullptr;\n    if (!mvrbind::DirectBufferIn(jenv, j_%s, static_cast<long long>(%s), %s)) %s"
+             % (p.name, p.name, p.type, p.name, ctx.fail))
+
+
+def param_jobject(ctx, p):
+    # The Java object itself.
+    ctx.emit("    jobject %s = j_%s;" % (p.name, p.name))
+
+
+def param_pinned(ctx, p):
+    # float[] / int[] pinned for the call with the other arrays (emit_pins);
+    # p.type is the number of elements the action touches.
+    ct = "float" if p.kind == "farr" else "int"
+    ctx.emit("    %s* %s = nullptr;" % (ct, p.name))
+    ctx.pins.append((p, ct))
+
+
+# Default-argument forms: how a parameter that a shortened form leaves out
+# takes its declared default.
+
+def default_prim(p):
+    return "    %s %s = %s;" % (PRIMS[p.kind][2], p.name, p.default)
+
+
+def default_enum(p):
+    return "    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, p.default)
+
+
+def default_pointer(p):
+    # A pointer takes its default as a pointer value (null is never bound to
+    # a reference).
+    return "    %s* %s = %s;" % (p.cxx, p.name, p.default)
+
+
+def default_reference(p, const=False):
+    return "    %s%s& %s = %s;" % ("const " if const else "", p.cxx, p.name, p.default)
+
+
+class ParamKind:
+    """One parameter kind: the kind word it matches; what its TYPE names
+    (None: it takes none, TYPE_CXX: a C++ type or expression as written,
+    TYPE_PROXY: a proxy class, whose C++ type the table gives); its JNI and
+    Java parameters (templates over {j}, the JNI parameter, {name} and
+    {type}); the code converting it in before the action and out after it;
+    its default-argument form (None: a default is refused)."""
+
+    def __init__(self, kind, type_, jni, java, convert_in, convert_out=None, default=None):
+        self.kind, self.type, self.jni, self.java = kind, type_, jni, java
+        self.convert_in, self.convert_out, self.default = convert_in, convert_out, default
+
+
+TYPE_CXX, TYPE_PROXY = "cxx", "proxy"
+# An exposed object crosses as its address and its proxy; an opaque one as its address.
+OBJECT_JNI, OBJECT_JAVA = ("jlong {j}", "jobject"), ("long {name}", "{type} {name}_")
+OPAQUE_JNI, OPAQUE_JAVA = ("jlong {j}",), ("long {name}",)
+
+# Parameter kinds, one row each.
+PARAM_KINDS = [
+    ParamKind(kind, None, ("%s {j}" % jt,), ("%s {name}" % jv,), param_prim, default=default_prim)
+    for kind, (jt, jv, _ct, _conv) in PRIMS.items()
+] + [
+    ParamKind("enum", TYPE_CXX, ("jint {j}",), ("int {name}",), param_enum, default=default_enum),
+    ParamKind("ull", None, ("jobject {j}",), ("java.math.BigInteger {name}",), param_ull),
+    ParamKind("str", None, ("jstring {j}",), ("String {name}",), param_string),
+    ParamKind("wstr", None, ("jstring {j}",), ("String {name}",), param_string),
+    ParamKind("cstr", None, ("jstring {j}",), ("String {name}",), param_cstr),
+    ParamKind("intout", None, ("jintArray {j}",), ("int[] {name}",), param_output, param_write_back),
+    ParamKind("shortout", None, ("jshortArray {j}",), ("short[] {name}",), param_output, param_write_back),
+    ParamKind("intinout", None, ("jintArray {j}",), ("int[] {name}",), param_inout, param_write_back),
+    ParamKind("buffer", None, ("jobject {j}",), ("java.nio.Buffer {name}",), param_buffer),
+    ParamKind("dbuffer", TYPE_CXX, ("jobject {j}",), ("java.nio.Buffer {name}",), param_checked_buffer),
+    ParamKind("jobj", TYPE_CXX, ("jobject {j}",), ("{type} {name}",), param_jobject),
+    ParamKind("farr", TYPE_CXX, ("jfloatArray {j}",), ("float[] {name}",), param_pinned),
+    ParamKind("iarr", TYPE_CXX, ("jintArray {j}",), ("int[] {name}",), param_pinned),
+    ParamKind("self", TYPE_PROXY, OBJECT_JNI, OBJECT_JAVA, partial(param_object, written=True),
+              default=default_reference),
+    ParamKind("cself", TYPE_PROXY, OBJECT_JNI, OBJECT_JAVA, param_object, default=default_reference),
+    ParamKind("val", TYPE_PROXY, OBJECT_JNI, OBJECT_JAVA, param_object, default=default_reference),
+    ParamKind("cref", TYPE_PROXY, OBJECT_JNI, OBJECT_JAVA, partial(param_reference, const=True),
+              default=partial(default_reference, const=True)),
+    ParamKind("ref", TYPE_PROXY, OBJECT_JNI, OBJECT_JAVA, param_reference, default=default_reference),
+    ParamKind("out", TYPE_PROXY, OBJECT_JNI, OBJECT_JAVA, partial(param_reference, written=True),
+              default=default_reference),
+    ParamKind("ptr", TYPE_PROXY, OBJECT_JNI, OBJECT_JAVA, param_pointer, default=default_pointer),
+    ParamKind("oval", TYPE_CXX, OPAQUE_JNI, OPAQUE_JAVA, param_object, default=default_reference),
+    ParamKind("ocref", TYPE_CXX, OPAQUE_JNI, OPAQUE_JAVA, partial(param_reference, const=True),
+              default=partial(default_reference, const=True)),
+    ParamKind("oref", TYPE_CXX, OPAQUE_JNI, OPAQUE_JAVA, param_reference, default=default_reference),
+    ParamKind("oout", TYPE_CXX, OPAQUE_JNI, OPAQUE_JAVA, partial(param_reference, written=True),
+              default=default_reference),
+    ParamKind("optr", TYPE_CXX, OPAQUE_JNI, OPAQUE_JAVA, param_pointer, default=default_pointer),
+]
+PARAM_KIND = {row.kind: row for row in PARAM_KINDS}
+
+
+# --- result kinds ---------------------------------------------------------------------
+
+class Result:
+    """What a result kind gives a native: its JNI and Java result types, the
+    C++ type of `result` (None: no result), the statement that stores the
+    action's value ({action}) and the one that converts `result` to jresult."""
+
+    def __init__(self, jni, java, cxx=None, store="{action};", convert_out=None):
+        self.jni, self.java, self.cxx, self.store, self.convert_out = jni, java, cxx, store, convert_out
+
+
+def result_void(table, m):
+    return Result("void", "void")
+
+
+def result_value(table, m):
+    # A primitive or a string (RESULTS).
+    jt, jv, ct, conv = RESULTS[m.group(1)]
+    return Result(jt, jv, ct, "result = {action};", conv)
+
+
+def result_address(cxx, store="result = {action};"):
+    # An address Java holds as a long.
+    return Result("jlong", "long", cxx + "*", store, "jresult = mvrbind::ToHandle(result);")
+
+
+def result_reference(table, m):
+    # ref(P): the address of the referenced object, borrowed.
+    return result_address(table.cxx_type(m.group(1)), "result = mvrbind::Mutable(&({action}));")
+
+
+def result_borrowed(table, m):
+    # ptr(P): a borrowed address.
+    return result_address(table.cxx_type(m.group(1)))
+
+
+def result_new(table, m):
+    # new(P): the address of an object the action made, owned by Java.
+    return result_address(table.cxx_type(m.group(1)))
+
+
+def result_opaque_borrowed(table, m):
+    # optr(T): a borrowed address of a type without a proxy.
+    return result_address(m.group(1))
+
+
+def result_heap_copy(cxx):
+    # A copy of the action's value on the heap, owned by Java.
+    return Result("jlong", "long", "std::optional<%s>" % cxx, "result.emplace({action});",
+                  "jresult = mvrbind::ToHandle(new %s(*result));" % cxx)
+
+
+def result_copy(table, m):
+    return result_heap_copy(table.cxx_type(m.group(1)))
+
+
+def result_opaque_copy(table, m):
+    return result_heap_copy(m.group(1))
+
+
+# Result kinds: the first pattern that matches the whole RESULT gives it.
+RESULT_KINDS = [
+    (re.compile(r"^void$"), result_void),
+    (re.compile(r"^(%s)$" % "|".join(RESULTS)), result_value),
+    (re.compile(r"^ref\(([^)]*)\)$"), result_reference),
+    (re.compile(r"^ptr\(([^)]*)\)$"), result_borrowed),
+    (re.compile(r"^new\(([^)]*)\)$"), result_new),
+    (re.compile(r"^copy\(([^)]*)\)$"), result_copy),
+    (re.compile(r"^ocopy\(([^)]*)\)$"), result_opaque_copy),
+    (re.compile(r"^optr\(([^)]*)\)$"), result_opaque_borrowed),
+]
+
+
+def result_kind(native, table):
+    for pattern, make in RESULT_KINDS:
+        m = pattern.match(native.result)
+        if m:
+            return make(table, m)
+    raise TableError("%s: unknown result %r" % (native.name, native.result))
+
+
 # --- code for one generic native ------------------------------------------------------
 
-def result_info(native, table):
-    r = native.result
-    if r == "void":
-        return ("void", "void", None, None)
-    if r in RESULTS:
-        jt, jv, ct, conv = RESULTS[r]
-        return (jt, jv, ct, conv)
-    m = re.match(r"^(ref|ptr|new|copy|ocopy|optr)\(([^)]*)\)$", r)
-    if not m:
-        raise TableError("%s: unknown result %r" % (native.name, r))
-    kind, t = m.groups()
-    cxx = t if kind in ("ocopy", "optr") else table.cxx_type(t)
-    if kind in ("ref", "ptr", "new", "optr"):
-        return ("jlong", "long", cxx + "*", "jresult = mvrbind::ToHandle(result);")
-    return ("jlong", "long", "std::optional<%s>" % cxx, "jresult = mvrbind::ToHandle(new %s(*result));" % cxx)
+def emit_defaults(ctx):
+    # Parameters a shortened form leaves out take their declared defaults.
+    for p in ctx.native.bound.values():
+        if p.row.default is None:
+            raise TableError("%s: no default for a %s parameter" % (ctx.native.name, p.kind))
+        ctx.emit(p.row.default(p))
+
+
+def emit_pins(ctx):
+    """Pins the farr/iarr arrays together; gives what the action's guard
+    releases on an exception ("nullptr" when nothing is pinned)."""
+    if not ctx.pins:
+        return "nullptr"
+    # An array the action reads (a non-zero count) may not be null when
+    # its row names a null text: raised before anything is pinned.
+    for p, ct in ctx.pins:
+        if p.text:
+            ctx.emit("    if (!j_%s && static_cast<long long>(%s) > 0) {\n"
+                     "        RaiseJavaException(jenv, JavaNullPointerException, \"%s\");\n"
+                     "        return%s;\n    }" % (p.name, p.type.strip() or "0", p.text, ctx.R))
+    ctx.emit("    mvrbind::PinSet pins(jenv);")
+    for p, ct in ctx.pins:
+        need = p.type.strip() or "0"
+        ctx.emit("    if (!pins.Add(j_%s, static_cast<long long>(%s))) return%s;" % (p.name, need, ctx.R))
+    ctx.emit("    if (!pins.Pin()) return%s;" % ctx.R)
+    for slot, (p, ct) in enumerate(ctx.pins):
+        ctx.emit("    %s = static_cast<%s*>(pins.Get(%d));" % (p.name, ct, slot))
+    return "&pins"
+
+
+def emit_action(ctx, pins_ref):
+    # The action, under the row's guard; a { block } sets `result` itself.
+    native, res = ctx.native, ctx.result
+    if res.cxx is not None:
+        ctx.emit("    %s result{};" % res.cxx)
+    stmt = native.action if native.action.startswith("{") else res.store.format(action=native.action)
+    if native.guard == "none":
+        ctx.emit("    " + stmt)
+    else:
+        kind = "Index" if native.guard == "index" else "Plain"
+        ctx.emit("    if (!mvrbind::Guarded(jenv, mvrbind::GuardKind::%s, %s, [&] { %s })) return%s;"
+                 % (kind, pins_ref, stmt, ctx.R))
 
 
 def generic_body(native, table):
-    jres, jvres, cres, conv = result_info(native, table)
-    R = "" if jres == "void" else " jresult"
-    out = []
+    """The body of a native from its row: each parameter's conversion in
+    (PARAM_KINDS), the defaults of a shortened form, the pinned arrays, the
+    guarded action, the conversions out and the result's (RESULT_KINDS)."""
+    ctx = BodyContext(native, table, result_kind(native, table))
     jni, java = [], []
-    pins = []  # (param, slot)
-    outputs = []
     for p in native.params:
-        j = "j_" + p.name
-        fail = "return%s;" % R
-        k = p.kind
-        if k in OBJECT_KINDS:
-            jni += ["jlong %s" % j, "jobject"]
-            java += ["long %s" % p.name, "%s %s_" % (p.proxy, p.name)]
-        elif k in OPAQUE_KINDS:
-            jni.append("jlong %s" % j)
-            java.append("long %s" % p.name)
-        if k in OBJECT_KINDS or k in OPAQUE_KINDS:
-            t = p.cxx
-            if re.search(r"[\[(]", t):
-                # An array or function type (bool[6]) cannot be spelled with a
-                # trailing * or &: it is named once through an alias.
-                out.append("    using a_%s = %s;" % (p.name, t))
-                t = "a_" + p.name
-            if k in ("ptr", "optr"):
-                out.append("    %s* %s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
-                continue
-            out.append("    %s* p_%s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
-            if k in ("self", "cself"):
-                out.append("    if (!p_%s) {\n        mvrbind::RaiseNullObject(jenv, \"%s\");\n        %s\n    }"
-                           % (p.name, p.text or p.proxy, fail))
-            elif k in ("val", "oval"):
-                out.append("    if (!p_%s) {\n        mvrbind::RaiseNullObject(jenv, \"%s\");\n        %s\n    }"
-                           % (p.name, p.text or p.type, fail))
-            else:
-                text = p.text or (p.type + (" const &" if k in ("cref", "ocref") else " &"))
-                out.append("    if (!p_%s) {\n        mvrbind::RaiseNullReference(jenv, \"%s\");\n        %s\n    }"
-                           % (p.name, text, fail))
-            if k in ("self", "out", "oout"):
-                out.append("    if (!mvrbind::CheckWritable(jenv, p_%s, sizeof(%s))) %s" % (p.name, t, fail))
-            const = "const " if k in ("cref", "ocref") else ""
-            out.append("    %s%s& %s = *p_%s;" % (const, t, p.name, p.name))
-        elif k in PRIMS:
-            jt, jv, ct, pconv = PRIMS[k]
-            jni.append("%s %s" % (jt, j))
-            java.append("%s %s" % (jv, p.name))
-            out.append("    %s %s = %s;" % (ct, p.name, pconv.format(j=j)))
-        elif k == "enum":
-            jni.append("jint %s" % j)
-            java.append("int %s" % p.name)
-            if p.type in CHECKED_ENUMS:
-                out.append("    if (!%s(jenv, %s)) %s" % (CHECKED_ENUMS[p.type], j, fail))
-            out.append("    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, j))
-        elif k == "ull":
-            jni.append("jobject %s" % j)
-            java.append("java.math.BigInteger %s" % p.name)
-            out.append("    unsigned long long %s = 0;\n    if (!mvrbind::BigIntegerIn(jenv, %s, %s)) %s"
-                       % (p.name, j, p.name, fail))
-        elif k in ("str", "wstr"):
-            jni.append("jstring %s" % j)
-            java.append("String %s" % p.name)
-            t, fn = ("std::string", "StringIn") if k == "str" else ("std::wstring", "WStringIn")
-            out.append("    %s %s;\n    if (!mvrbind::%s(jenv, %s, %s)) %s" % (t, p.name, fn, j, p.name, fail))
-        elif k == "cstr":
-            jni.append("jstring %s" % j)
-            java.append("String %s" % p.name)
-            out.append("    mvrbind::UTFChars h_%s;\n    if (!h_%s.Take(jenv, %s)) %s\n    const char* %s = h_%s.Get();"
-                       % (p.name, p.name, j, fail, p.name, p.name))
-        elif k in ("intout", "shortout", "intinout"):
-            jt, jv, holder, ct = (("jshortArray", "short[]", "ShortOutput", "short") if k == "shortout"
-                                  else ("jintArray", "int[]", "IntOutput", "int"))
-            jni.append("%s %s" % (jt, j))
-            java.append("%s %s" % (jv, p.name))
-            out.append("    mvrbind::%s o_%s;\n    if (!o_%s.Check(jenv, %s)) %s\n    %s& %s = o_%s.Value();"
-                       % (holder, p.name, p.name, j, fail, ct, p.name, p.name))
-            if k == "intinout":
-                # Read and written back: the action sees element 0 as it is.
-                out.append("    o_%s.ReadIn(jenv);" % p.name)
-            outputs.append(p)
-        elif k == "buffer":
-            jni.append("jobject %s" % j)
-            java.append("java.nio.Buffer %s" % p.name)
-            out.append("    void* %s = %s ? jenv->GetDirectBufferAddress(%s) : nullptr;" % (p.name, j, j))
-        elif k == "dbuffer":
-            # A direct buffer that must hold the bytes the action reads
-            # (p.type: an expression over the earlier parameters; negative
-            # for sizes that cannot be met). Null, a buffer that is not
-            # direct, a short buffer or an impossible size are refused here.
-            jni.append("jobject %s" % j)
-            java.append("java.nio.Buffer %s" % p.name)
-            out.append("    void* %s = nullptr;\n    if (!mvrbind::DirectBufferIn(jenv, %s, static_cast<long long>(%s), %s)) %s"
-                       % (p.name, j, p.type, p.name, fail))
-        elif k == "jobj":
-            jni.append("jobject %s" % j)
-            java.append("%s %s" % (p.type, p.name))
-            out.append("    jobject %s = %s;" % (p.name, j))
-        elif k in ("farr", "iarr"):
-            jt, jv, ct = ("jfloatArray", "float[]", "float") if k == "farr" else ("jintArray", "int[]", "int")
-            jni.append("%s %s" % (jt, j))
-            java.append("%s %s" % (jv, p.name))
-            out.append("    %s* %s = nullptr;" % (ct, p.name))
-            pins.append((p, ct))
-    # Parameters a shortened form leaves out take their declared defaults.
-    for p in native.bound.values():
-        if p.kind in ("ptr", "optr"):
-            # A pointer left out takes its default as a pointer value (null
-            # is never bound to a reference).
-            out.append("    %s* %s = %s;" % (p.cxx, p.name, p.default))
-        elif p.kind == "enum":
-            out.append("    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, p.default))
-        elif p.kind in OBJECT_KINDS or p.kind in OPAQUE_KINDS:
-            const = "const " if p.kind in ("cref", "ocref") else ""
-            out.append("    %s%s& %s = %s;" % (const, p.cxx, p.name, p.default))
-        elif p.kind in PRIMS:
-            out.append("    %s %s = %s;" % (PRIMS[p.kind][2], p.name, p.default))
-        else:
-            raise TableError("%s: no default for a %s parameter" % (native.name, p.kind))
-    pins_ref = "nullptr"
-    if pins:
-        # An array the action reads (a non-zero count) may not be null when
-        # its row names a null text: raised before anything is pinned.
-        for p, ct in pins:
-            if p.text:
-                out.append("    if (!j_%s && static_cast<long long>(%s) > 0) {\n"
-                           "        RaiseJavaException(jenv, JavaNullPointerException, \"%s\");\n"
-                           "        return%s;\n    }" % (p.name, p.type.strip() or "0", p.text, R))
-        out.append("    mvrbind::PinSet pins(jenv);")
-        for p, ct in pins:
-            need = p.type.strip() or "0"
-            out.append("    if (!pins.Add(j_%s, static_cast<long long>(%s))) return%s;" % (p.name, need, R))
-        out.append("    if (!pins.Pin()) return%s;" % R)
-        for slot, (p, ct) in enumerate(pins):
-            out.append("    %s = static_cast<%s*>(pins.Get(%d));" % (p.name, ct, slot))
-        pins_ref = "&pins"
-    # The action.
-    action = native.action
-    if cres is not None:
-        out.append("    %s result{};" % cres)
-    if action.startswith("{"):
-        stmt = action
-    elif cres is None:
-        stmt = "%s;" % action
-    elif native.result.startswith("ref("):
-        stmt = "result = mvrbind::Mutable(&(%s));" % action
-    elif native.result.startswith(("copy(", "ocopy(")):
-        stmt = "result.emplace(%s);" % action
-    else:
-        stmt = "result = %s;" % action
-    if native.guard == "none":
-        out.append("    " + stmt)
-    else:
-        kind = "Index" if native.guard == "index" else "Plain"
-        out.append("    if (!mvrbind::Guarded(jenv, mvrbind::GuardKind::%s, %s, [&] { %s })) return%s;"
-                   % (kind, pins_ref, stmt, R))
-    if pins:
-        out.append("    pins.Release();")
-    for p in outputs:
-        out.append("    o_%s.WriteBack(jenv);" % p.name)
-    if conv:
-        out.append("    " + conv)
+        names = {"j": "j_" + p.name, "name": p.name, "type": p.type}
+        jni += [t.format(**names) for t in p.row.jni]
+        java += [t.format(**names) for t in p.row.java]
+        p.row.convert_in(ctx, p)
+    emit_defaults(ctx)
+    pins_ref = emit_pins(ctx)
+    emit_action(ctx, pins_ref)
+    if ctx.pins:
+        ctx.emit("    pins.Release();")
+    for p in native.params:
+        if p.row.convert_out:
+            p.row.convert_out(ctx, p)
+    if ctx.result.convert_out:
+        ctx.emit("    " + ctx.result.convert_out)
     native.jni_params = jni
     native.java_params = java
-    native.jni_result = jres
-    native.java_result = jvres
-    return "\n".join(out) + "\n" + ("    return jresult;\n" if jres != "void" else "")
+    native.jni_result = ctx.result.jni
+    native.java_result = ctx.result.java
+    return "\n".join(ctx.out) + "\n" + ("    return jresult;\n" if ctx.result.jni != "void" else "")
+
+
+def context_check(native, ret0):
+    # The check a native makes before anything else (its section's "context"
+    # row); value natives make none.
+    context = CONTEXTS[native.context]
+    if not context:
+        return ""
+    return "    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) %s\n" % (context, ret0)
 
 
 def emit_native(native, table):
@@ -822,9 +1018,7 @@ def emit_native(native, table):
     decl = "    %s jresult = %s;\n" % (jres, zero) if jres != "void" and native.body is None else ""
     ret0 = "return;" if jres == "void" else "return %s;" % zero
     body = body.replace("{R}", zero)
-    context = CONTEXTS[native.context]
-    if context:
-        decl = "    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) %s\n%s" % (context, ret0, decl)
+    decl = context_check(native, ret0) + decl
     return ("extern \"C\" JNIEXPORT %s JNICALL %s(%s) {\n"
             "%s"
             "    try {\n%s"
