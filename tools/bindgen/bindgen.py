@@ -9,7 +9,10 @@ Outputs (all into the build tree):
                                     can compile the native declarations
   <exports>                         the expected exported symbol names
 
-The table format is described at the top of binding/natives.table.
+The table format is described at the top of binding/natives.table. The
+kinds of parameters, results and fields are tables here (PARAM_KINDS,
+RESULT_KINDS, FIELD_KINDS): a new kind is one row and the function that
+writes its code.
 """
 
 import argparse
@@ -40,7 +43,8 @@ class TableError(Exception):
     pass
 
 
-# Primitive parameter kinds: (JNI type, Java type, C++ type, conversion of j_<name>).
+# Primitive parameter kinds (their rows of PARAM_KINDS): (JNI type, Java type,
+# C++ type, conversion of j_<name>).
 PRIMS = {
     "float": ("jfloat", "float", "float", "{j}"),
     "double": ("jdouble", "double", "double", "{j}"),
@@ -53,7 +57,8 @@ PRIMS = {
     "uint": ("jlong", "long", "unsigned int", "static_cast<unsigned int>({j})"),
 }
 
-# Result kinds: (JNI type, Java type, C++ type of `result`, conversion to jresult).
+# Value result kinds (result_value in RESULT_KINDS): (JNI type, Java type, C++
+# type of `result`, conversion to jresult).
 RESULTS = {
     "float": ("jfloat", "float", "float", "jresult = result;"),
     "double": ("jdouble", "double", "double", "jresult = result;"),
@@ -839,6 +844,7 @@ PARAM_KINDS = [
     ParamKind("optr", TYPE_CXX, OPAQUE_JNI, OPAQUE_JAVA, param_pointer, default=default_pointer),
 ]
 PARAM_KIND = {row.kind: row for row in PARAM_KINDS}
+assert len(PARAM_KIND) == len(PARAM_KINDS), "a parameter kind has two rows"
 
 
 # --- result kinds ---------------------------------------------------------------------
