@@ -121,15 +121,15 @@ public final class WeatherChart {
     static final float[] BOX = {360.0f, 280.0f, 240.0f};
 
     // The world's camera, from the front left and above (28 degrees round
-    // from the front, 27 degrees up, 570 away from the point 100 up the
+    // from the front, 27 degrees up, 570 away from the point 88 up the
     // middle of the box), sees the whole box with every title and label
     // inside the frame.
     static void placeCamera(long camera) {
         long v;
         MVRCamera_setProjectionMode(camera, null, CAMERA_PROJECTIONMODE_PERSPECTIVE);
-        MVRCamera_setLoc(camera, null, v = new_MVRVector3__SWIG_1(-238.0f, 359.0f, -448.0f), null);
+        MVRCamera_setLoc(camera, null, v = new_MVRVector3__SWIG_1(-238.0f, 347.0f, -448.0f), null);
         delete_MVRVector3(v);
-        MVRCamera_setAt(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 100.0f, 0.0f), null);
+        MVRCamera_setAt(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 88.0f, 0.0f), null);
         delete_MVRVector3(v);
         MVRCamera_setUp(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 1.0f, 0.0f), null);
         delete_MVRVector3(v);
