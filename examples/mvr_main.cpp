@@ -16,10 +16,13 @@
 //     of Debian's python3-vega-datasets, starts the engine (init with
 //     "PLXCallbacks"), makes the chart world, a scatter series of the days
 //     and the axis box around them through the chart natives, draws it with
-//     step, has the frame written to a PNG file whose path it prints, then
-//     steps once with the selection pass on and prints the pick of the data
-//     point nearest the camera (a pick that does not give back that point
-//     fails the program), deletes its objects and shuts the engine down.
+//     step, checks that every axis title and label of the frame lies whole
+//     inside it and that no label lies over a title (a text that does not
+//     fails the program, with a line naming it), has the frame written to a
+//     PNG file whose path it prints, then steps once with the selection pass
+//     on and prints the pick of the data point nearest the camera (a pick
+//     that does not give back that point fails the program), deletes its
+//     objects and shuts the engine down.
 //  5. EGL goes.
 //
 // Usage: mvr_main [output.png]   (default: mvr_scatter.png next to the program)

@@ -18,7 +18,9 @@ import java.util.regex.Pattern;
 // shutdown) and the chart natives of Plexaro3DNativeJNI. x is the day of the
 // year, y the day's maximum temperature, z the year, the colour the day's
 // weather. Java places the world's camera and projects the points with it.
-// One frame goes to a PNG file; a frame with the selection pass on then
+// Before one frame goes to a PNG file, the axis box's titles and labels are
+// projected with the same camera: each must lie whole inside the frame and
+// no label over a title (AxisTexts). A frame with the selection pass on then
 // picks the data point nearest the camera at its pixel, by its id and by its
 // selection record.
 public final class WeatherChart {
@@ -113,14 +115,21 @@ public final class WeatherChart {
         return v;
     }
 
-    // The world's camera, from the front left and above, sees the whole
-    // 300 x 200 x 300 box.
+    // The chart box: 360 along the days of the year, 280 up the temperature,
+    // 240 across the four years (the months get the most room, the years the
+    // least).
+    static final float[] BOX = {360.0f, 280.0f, 240.0f};
+
+    // The world's camera, from the front left and above (28 degrees round
+    // from the front, 27 degrees up, 570 away from the point 88 up the
+    // middle of the box), sees the whole box with every title and label
+    // inside the frame.
     static void placeCamera(long camera) {
         long v;
         MVRCamera_setProjectionMode(camera, null, CAMERA_PROJECTIONMODE_PERSPECTIVE);
-        MVRCamera_setLoc(camera, null, v = new_MVRVector3__SWIG_1(-290.0f, 250.0f, -390.0f), null);
+        MVRCamera_setLoc(camera, null, v = new_MVRVector3__SWIG_1(-238.0f, 347.0f, -448.0f), null);
         delete_MVRVector3(v);
-        MVRCamera_setAt(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 70.0f, 0.0f), null);
+        MVRCamera_setAt(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 88.0f, 0.0f), null);
         delete_MVRVector3(v);
         MVRCamera_setUp(camera, null, v = new_MVRVector3__SWIG_1(0.0f, 1.0f, 0.0f), null);
         delete_MVRVector3(v);
@@ -134,13 +143,17 @@ public final class WeatherChart {
         MVRColor4_assign(colour, null, r, g, b, a);
     }
 
-    // One axis of the box: its length in world units, the title, majors at
-    // the given positions with their labels, minors halfway between, a dark
-    // red band every other interval, a background on its walls. The vectors
-    // are copied into the descriptor, so they go at once.
-    static void describeAxis(long axis, float length, String title, List<Float> majors, List<String> labels) {
+    // One axis of the box: its length in world units, the title, how far
+    // outside the label edge the title and (past the tick) the labels lie,
+    // majors at the given positions with their labels, minors halfway
+    // between, a dark red band every other interval, a background on its
+    // walls. The vectors are copied into the descriptor, so they go at once.
+    static void describeAxis(long axis, float length, String title, float titleOffset, float textOffset,
+                             List<Float> majors, List<String> labels) {
         PLXAxisDescriptor_m_fRangeSize_set(axis, null, length);
         PLXAxisDescriptor_m_strTitle_set(axis, null, title);
+        PLXAxisDescriptor_m_fTitleOffset_set(axis, null, titleOffset);
+        PLXAxisDescriptor_m_fTextOffset_set(axis, null, textOffset);
         long majorsVector = new_Vectorf__SWIG_0();
         long minorsVector = new_Vectorf__SWIG_0();
         long labelsVector = new_Vectorwstr__SWIG_0();
@@ -168,8 +181,20 @@ public final class WeatherChart {
     static final int[] MONTH_STARTS = {1, 60, 121, 182, 244, 305};
     static final String[] MONTHS = {"Jan", "Mar", "May", "Jul", "Sep", "Nov"};
 
+    // How the planes of the box draw their labels: the two back walls only
+    // the temperature (on both, next to the data on either side), the floor
+    // the months and the years, each once, along its front edges. Titles go
+    // with their labels.
+    static final int LABELS_SECOND_AXIS_ONLY = 3;
+    static final int LABELS_BOTH_AXES = 0;
+
     // The axis box over the chart box: months along x, the temperature every
-    // 10 degrees along y, the years along z. The cube copies the descriptor.
+    // 10 degrees along y, the years along z. The month title lies further
+    // out than the default 50, clear of the month labels running along the
+    // slanting front edge of the floor; the year labels (and so their title)
+    // lie a little further out than the default 25, so that the last year
+    // ends before the corner where the floor meets the left wall. The cube
+    // copies the descriptor.
     static long newAxisBox(float[] box, float tempMin, float tempRange, int firstYear, int lastYear) {
         long descriptor = new_PLXAxisCubeDescriptor();
         List<Float> majors = new ArrayList<>();
@@ -178,15 +203,16 @@ public final class WeatherChart {
             majors.add((float) (MONTH_STARTS[i] - 1) / 365.0f * box[0]);
             labels.add(MONTHS[i]);
         }
-        describeAxis(PLXAxisCubeDescriptor_m_xAxisDesc_get(descriptor, null), box[0], "Day of the year", majors, labels);
+        describeAxis(PLXAxisCubeDescriptor_m_xAxisDesc_get(descriptor, null), box[0], "Day of the year", 75.0f, 25.0f,
+                     majors, labels);
         majors.clear();
         labels.clear();
         for (int t = (int) Math.ceil(tempMin / 10.0f) * 10; t <= tempMin + tempRange; t += 10) {
             majors.add(((float) t - tempMin) / tempRange * box[1]);
             labels.add(Integer.toString(t));
         }
-        describeAxis(PLXAxisCubeDescriptor_m_yAxisDesc_get(descriptor, null), box[1], "Maximum temperature (C)", majors,
-                     labels);
+        describeAxis(PLXAxisCubeDescriptor_m_yAxisDesc_get(descriptor, null), box[1], "Maximum temperature (C)", 50.0f,
+                     25.0f, majors, labels);
         majors.clear();
         labels.clear();
         float years = lastYear > firstYear ? (float) (lastYear - firstYear) : 1.0f;
@@ -194,7 +220,10 @@ public final class WeatherChart {
             majors.add((float) (y - firstYear) / years * box[2]);
             labels.add(Integer.toString(y));
         }
-        describeAxis(PLXAxisCubeDescriptor_m_zAxisDesc_get(descriptor, null), box[2], "Year", majors, labels);
+        describeAxis(PLXAxisCubeDescriptor_m_zAxisDesc_get(descriptor, null), box[2], "Year", 60.0f, 35.0f, majors, labels);
+        PLXAxisCubeDescriptor_m_eXyPlaneDrawLabelsMode_set(descriptor, null, LABELS_SECOND_AXIS_ONLY);
+        PLXAxisCubeDescriptor_m_eZyPlaneDrawLabelsMode_set(descriptor, null, LABELS_SECOND_AXIS_ONLY);
+        PLXAxisCubeDescriptor_m_eZxPlaneDrawLabelsMode_set(descriptor, null, LABELS_BOTH_AXES);
         long cube = new_PLXAxisCubeEntity();
         PLXAxisCubeEntity_setDescriptor(cube, null, descriptor, null);
         delete_PLXAxisCubeDescriptor(descriptor);
@@ -215,10 +244,13 @@ public final class WeatherChart {
             return 1;
         }
 
-        // The world (a 300 x 200 x 300 box) and a camera looking at it from
-        // the front left and above.
+        // The world (the chart box) and a camera looking at it from the front
+        // left and above.
         long world = new_PLXSceneWorld();
         PLXSceneWorld_init(world, null);
+        long dimensions = new_MVRVector3__SWIG_1(BOX[0], BOX[1], BOX[2]);
+        PLXSceneWorld_setWorldDimensions(world, null, dimensions, null);
+        delete_MVRVector3(dimensions);
         long camera = PLXSceneWorld_getMainCamera(world, null);
         placeCamera(camera);
         PLXCallbacks_setActiveWorld(callbacks, null, world, null);
@@ -268,13 +300,17 @@ public final class WeatherChart {
             // the second frame shows it whole.
             MalvornJNILIB.step();
             MalvornJNILIB.step();
+            // Every title and label this frame shows whole inside it, and no
+            // label over a title.
+            List<AxisTexts.Text> texts = AxisTexts.layout(axes, world, camera);
+            ok = texts != null && AxisTexts.check(texts, WIDTH, HEIGHT);
+            // The frame is written also when a text is out of place, to be looked at.
             if (!ChartHost.writePNG(pngPath, WIDTH, HEIGHT)) {
                 System.err.printf("mvr_main: the chart could not be drawn or written to %s%n", pngPath);
                 ok = false;
-            }
-            if (ok) {
+            } else {
                 System.out.println(pngPath);
-                ok = pick(world, camera, seriesEntity, x, y, z, days);
+                if (!pick(world, camera, seriesEntity, x, y, z, days)) ok = false;
             }
         } finally {
             PLXSceneWorld_removeEntity(world, null, seriesEntity, null);
