@@ -1,8 +1,5 @@
 #include "chart/draw/PLXImmediateDraw.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "chart/draw/PLXImmediateDrawMembers.h"
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "engine/MVRModel.h"
@@ -10,19 +7,17 @@
 #include "foundation/MVRLog.h"
 #include "foundation/MVRMemory.h"
 #include "graphics/MVRCPUIndexedMesh.h"
-#include "graphics/MVRCPUMesh.h"
-#include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRPrimaryTarget.h"
 #include "graphics/MVRRenderStates.h"
-#include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRShaderEffect.h"
 #include "graphics/MVRTexture.h"
 #include "graphics/MVRTextureManager.h"
 #include "graphics/MVRVertexDeclaration.h"
 
 // --- Members ------------------------------------------------------------------
+// The objects made at load; the pointers and flags are defined in the header.
 
 namespace {
 MVRMaterial MakeMaterial(float fSpecular, float fPower, float fBumpiness) {

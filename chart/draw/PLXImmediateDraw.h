@@ -475,7 +475,8 @@ public:
 
 private:
     // The steps of Init, in order; the Make steps run over the member tables
-    // (PLXImmediateDrawMembers.cpp).
+    // (PLXImmediateDrawMembers.cpp). MakeConstants makes the rows whose
+    // needs are exactly these bits (Init binds the split rows first).
     static void MakeConstants(const MVRGraphicsSubSystem& device, uint32_t uiNeeds);
     static void MakeEffects(MVRGraphicsSubSystem& device);
     static void MakeDeclarations();

@@ -206,23 +206,30 @@ const PLXDeclarationRow kDeclarations[] = {
 
 // --- States and samplers ----------------------------------------------------------
 
-// Alpha blending into target 0 with the given alpha factors; targets 1 and 2
-// (the selection outputs) not blended.
-MVRBlendDescriptor AlphaBlend(int32_t iSrcAlpha, int32_t iDestAlpha) {
-    MVRBlendDescriptor d;
-    d.AlphaToCoverageEnable = false;
-    d.IndependentBlendEnable = true;
-    MVRRenderTargetBlendDescriptor& t = d.RenderTarget[0];
-    t.BlendEnable = true;
-    t.SrcBlend = MVR_BLEND_SRC_ALPHA;
-    t.DestBlend = MVR_BLEND_INV_SRC_ALPHA;
+// One target's blending: enabled or not, the colour and alpha factors, both
+// added, every channel written.
+MVRRenderTargetBlendDescriptor Target(bool bEnable, int32_t iSrc, int32_t iDest, int32_t iSrcAlpha, int32_t iDestAlpha) {
+    MVRRenderTargetBlendDescriptor t;
+    t.BlendEnable = bEnable;
+    t.SrcBlend = iSrc;
+    t.DestBlend = iDest;
     t.BlendOp = MVR_BLEND_OP_ADD;
     t.SrcBlendAlpha = iSrcAlpha;
     t.DestBlendAlpha = iDestAlpha;
     t.BlendOpAlpha = MVR_BLEND_OP_ADD;
     t.RenderTargetWriteMask = 0xF;
+    return t;
+}
+
+// Alpha blending into target 0 with the given alpha factors; targets 1 and 2
+// (the selection outputs) take target 0's factors, not blended.
+MVRBlendDescriptor AlphaBlend(int32_t iSrcAlpha, int32_t iDestAlpha) {
+    MVRBlendDescriptor d;
+    d.AlphaToCoverageEnable = false;
+    d.IndependentBlendEnable = true;
+    d.RenderTarget[0] = Target(true, MVR_BLEND_SRC_ALPHA, MVR_BLEND_INV_SRC_ALPHA, iSrcAlpha, iDestAlpha);
     for (int i = 1; i <= 2; ++i) {
-        d.RenderTarget[i] = t;
+        d.RenderTarget[i] = d.RenderTarget[0];
         d.RenderTarget[i].BlendEnable = false;
     }
     return d;
@@ -234,17 +241,8 @@ MVRBlendDescriptor TextBlend() { return AlphaBlend(MVR_BLEND_ZERO, MVR_BLEND_ZER
 // The wall blend; targets 1 and 2 blended so that they keep what they hold.
 MVRBlendDescriptor WallBlendKeepSelection() {
     MVRBlendDescriptor d = WallBlend();
-    for (int i = 1; i <= 2; ++i) {
-        MVRRenderTargetBlendDescriptor& t = d.RenderTarget[i];
-        t.BlendEnable = true;
-        t.SrcBlend = MVR_BLEND_ZERO;
-        t.DestBlend = MVR_BLEND_ONE;
-        t.BlendOp = MVR_BLEND_OP_ADD;
-        t.SrcBlendAlpha = MVR_BLEND_ZERO;
-        t.DestBlendAlpha = MVR_BLEND_ONE;
-        t.BlendOpAlpha = MVR_BLEND_OP_ADD;
-        t.RenderTargetWriteMask = 0xF;
-    }
+    for (int i = 1; i <= 2; ++i)
+        d.RenderTarget[i] = Target(true, MVR_BLEND_ZERO, MVR_BLEND_ONE, MVR_BLEND_ZERO, MVR_BLEND_ONE);
     return d;
 }
 
