@@ -1,18 +1,19 @@
 // The toolkit's member tables and the steps of Init and Shutdown that run
 // over them (see PLXImmediateDrawMembers.h).
 //
-// Shutdown frees the kinds in this order, where the order matters:
-//   1. the meshes and builders (PLXImmediateDraw.cpp), before the
-//      declarations they are laid out by and the template mesh the instances
-//      batch repeats;
+// Shutdown frees the kinds in this order:
+//   1. the meshes and builders (PLXImmediateDraw.cpp): each is laid out by
+//      a declaration below, and the instances batch repeats template mesh 0,
+//      which may be a unit box the toolkit made, so they go first;
 //   2. the effects, skipping every member that holds the device's base
-//      effect (the device owns it and deletes it at its own shut-down);
+//      effect (the stand-in: the device owns it and deletes it at its own
+//      shut-down, so the toolkit must never free it);
 //   3. the declarations, each with its platform declaration;
 //   4. the named constants;
-//   5. the samplers, rasterizer and blend states, after the state stacks
-//      that may still name them are emptied.
-// Nothing else depends on the order: within a table the rows are freed in
-// table order.
+//   5. the samplers, rasterizer and blend states; the state stacks that may
+//      still name them are emptied before step 1.
+// Steps 3 to 5 depend on nothing of each other; within a table the rows are
+// freed in table order.
 
 #include "chart/draw/PLXImmediateDrawMembers.h"
 
