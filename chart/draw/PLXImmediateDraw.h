@@ -13,7 +13,9 @@
 // nothing and answer null or 0.
 //
 // The class is defined across files named for it and for what each holds:
-// PLXImmediateDraw.cpp (the members, Init in its steps, Shutdown),
+// PLXImmediateDraw.cpp (Init in its steps, Shutdown, the getters),
+// PLXImmediateDrawMembers.cpp (the tables of effects, constants,
+// declarations and states, and the steps that make and free their members),
 // PLXImmediateDrawBatches.cpp (the immediate batches, quads, billboards),
 // PLXImmediateDrawStates.cpp (the state stacks and states),
 // PLXImmediateDrawSelectionIds.cpp (selection ids and colours),
@@ -356,127 +358,137 @@ public:
     static PLXBlendStateStack m_pBlendStates;
     static PLXRasterizerStateStack m_pRasterizerStates;
     static PLXDepthStencilStateStack m_pDepthStencilStates;
-    static bool m_bIsDefaultCullingBackFace;
-    static float g_fPointsSize;
-    static unsigned m_uiSceneSerial;
+    static inline bool m_bIsDefaultCullingBackFace = false;
+    static inline float g_fPointsSize = 1.0f;
+    static inline unsigned m_uiSceneSerial = 0;
 
-    static MVRShaderEffect* m_pPointsShader;
-    static MVRShaderEffect* m_pPointsClippedShader;
-    static MVRShaderEffect* m_pPointsInstanceShader;
-    static MVRShaderEffect* m_pPointsClippedInstanceShader;
-    static MVRShaderEffect* m_pPointsSelectionShader;
-    static MVRShaderEffect* m_pPointsInstanceSelectionShader;
-    static MVRShaderEffect* m_pLinesShader;
-    static MVRShaderEffect* m_pLinesAAShader;
-    static MVRShaderEffect* m_pLinesInstanceShader;
-    static MVRShaderEffect* m_pLinesAAInstanceShader;
-    static MVRShaderEffect* m_pPixelPointsShader;
-    static MVRShaderEffect* m_pPixelPointsClippedShader;
-    static MVRShaderEffect* m_pSelectionShader;
-    static MVRShaderEffect* m_pModelsTexturedColorShader;
-    static MVRShaderEffect* m_pModelsTexturedLitColorShader;
-    static MVRShaderEffect* m_pModelsColorShader;
-    static MVRShaderEffect* m_pModelsLitColorShader;
-    static MVRShaderEffect* m_pModelsLitShader;
-    static MVRShaderEffect* m_pModelsInstanceShader;
-    static MVRShaderEffect* m_pModelsSelectionShader;
-    static MVRShaderEffect* m_pModelsSelectionInstanceShader;
-    static MVRShaderEffect* m_pColumnsShader;
-    static MVRShaderEffect* m_pColumnsSelectionShader;
-    static MVRShaderEffect* m_pFreeSurfaceShader;
-    static MVRShaderEffect* m_pFreeSurfaceSelectionShader;
-    static MVRShaderEffect* m_pFreeSurfaceClippedShader;
-    static MVRShaderEffect* m_pFreeSurfaceDepthShader;
-    static MVRShaderEffect* m_pColumnsHeightmapShader;
-    static MVRShaderEffect* m_pGridMeshShader;
-    static MVRShaderEffect* m_pGridMeshPlainShader;
-    static MVRShaderEffect* m_pGridMeshPlainUncolouredShader;
-    static MVRShaderEffect* m_pGridMeshSelectionShader;
-    static MVRShaderEffect* m_pGridMeshDepthShader;
-    static MVRShaderEffect* m_pGridMeshClippedShader;
-    static MVRShaderEffect* m_pGridMeshContoursShader;
-    static MVRShaderEffect* m_pGridMeshContoursClippedShader;
-    static MVRShaderEffect* m_pGridMeshSkirtShader;
-    static MVRShaderEffect* m_pGridMeshSkirtClippedShader;
-    static MVRShaderEffect* m_pWaterFallSolidShader;
-    static MVRShaderEffect* m_pWaterFallSolidSelectionShader;
-    static MVRShaderEffect* m_pWaterFallStrokeShader;
-    static MVRShaderEffect* m_pWaterFallTexturedStrokeShader;
-    static MVRShaderEffect* m_pWaterFallMarkersShader;
-    static MVRShaderEffect* m_pInstancesColumnsHeightmapShader;
+    // The effects, vertex declarations, named constants, states and samplers
+    // are made and freed through one row each (PLXImmediateDrawMembers.cpp):
+    // a new one is its member here, its row there and its getter above.
+    static inline MVRShaderEffect* m_pPointsShader = nullptr;
+    static inline MVRShaderEffect* m_pPointsClippedShader = nullptr;
+    static inline MVRShaderEffect* m_pPointsInstanceShader = nullptr;
+    static inline MVRShaderEffect* m_pPointsClippedInstanceShader = nullptr;
+    static inline MVRShaderEffect* m_pPointsSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pPointsInstanceSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pLinesShader = nullptr;
+    static inline MVRShaderEffect* m_pLinesAAShader = nullptr;
+    static inline MVRShaderEffect* m_pLinesInstanceShader = nullptr;
+    static inline MVRShaderEffect* m_pLinesAAInstanceShader = nullptr;
+    static inline MVRShaderEffect* m_pPixelPointsShader = nullptr;
+    static inline MVRShaderEffect* m_pPixelPointsClippedShader = nullptr;
+    static inline MVRShaderEffect* m_pSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsTexturedColorShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsTexturedLitColorShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsColorShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsLitColorShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsLitShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsInstanceShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pModelsSelectionInstanceShader = nullptr;
+    static inline MVRShaderEffect* m_pColumnsShader = nullptr;
+    static inline MVRShaderEffect* m_pColumnsSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pFreeSurfaceShader = nullptr;
+    static inline MVRShaderEffect* m_pFreeSurfaceSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pFreeSurfaceClippedShader = nullptr;
+    static inline MVRShaderEffect* m_pFreeSurfaceDepthShader = nullptr;
+    static inline MVRShaderEffect* m_pColumnsHeightmapShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshPlainShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshPlainUncolouredShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshDepthShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshClippedShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshContoursShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshContoursClippedShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshSkirtShader = nullptr;
+    static inline MVRShaderEffect* m_pGridMeshSkirtClippedShader = nullptr;
+    static inline MVRShaderEffect* m_pWaterFallSolidShader = nullptr;
+    static inline MVRShaderEffect* m_pWaterFallSolidSelectionShader = nullptr;
+    static inline MVRShaderEffect* m_pWaterFallStrokeShader = nullptr;
+    static inline MVRShaderEffect* m_pWaterFallTexturedStrokeShader = nullptr;
+    static inline MVRShaderEffect* m_pWaterFallMarkersShader = nullptr;
+    static inline MVRShaderEffect* m_pInstancesColumnsHeightmapShader = nullptr;
 
-    static MVRVertexDeclaration* m_pDefaultVertexDeclaration;
-    static MVRVertexDeclaration* m_pPointsCompoundDeclaration;
-    static MVRVertexDeclaration* m_pLinesQuadDeclaration;
-    static MVRVertexDeclaration* m_pLinesCompoundDeclaration;
-    static MVRVertexDeclaration* m_pLinesVertexDeclaration;
-    static MVRVertexDeclaration* m_pPointsQuadDeclaration;
-    static MVRVertexDeclaration* m_pLitVertexDeclaration;
+    static inline MVRVertexDeclaration* m_pDefaultVertexDeclaration = nullptr;
+    static inline MVRVertexDeclaration* m_pPointsCompoundDeclaration = nullptr;
+    static inline MVRVertexDeclaration* m_pLinesQuadDeclaration = nullptr;
+    static inline MVRVertexDeclaration* m_pLinesCompoundDeclaration = nullptr;
+    static inline MVRVertexDeclaration* m_pLinesVertexDeclaration = nullptr;
+    static inline MVRVertexDeclaration* m_pPointsQuadDeclaration = nullptr;
+    static inline MVRVertexDeclaration* m_pLitVertexDeclaration = nullptr;
 
-    static MVRIndexedMesh* m_pLinesQuadMesh;
-    static MVRIndexedMesh* m_pPointsQuadMesh;
-    static MVRMesh* g_ImmediateDrawFullScreenQuadMesh;
+    static inline MVRIndexedMesh* m_pLinesQuadMesh = nullptr;
+    static inline MVRIndexedMesh* m_pPointsQuadMesh = nullptr;
+    static inline MVRMesh* g_ImmediateDrawFullScreenQuadMesh = nullptr;
 
-    static PLXImmediateMesh* g_pDrawMesh;
-    static PLXImmediateLinesMesh* g_pLinesMesh;
-    static PLXImmediateLitMesh* g_pDrawLitMesh;
-    static PLXInstancesMesh* m_pInstancesMesh;
+    static inline PLXImmediateMesh* g_pDrawMesh = nullptr;
+    static inline PLXImmediateLinesMesh* g_pLinesMesh = nullptr;
+    static inline PLXImmediateLitMesh* g_pDrawLitMesh = nullptr;
+    static inline PLXInstancesMesh* m_pInstancesMesh = nullptr;
     static PLXIndexedMeshInstance m_currInstance;
 
-    static MVRTexture* m_apTemplateTextures[4];
-    static MVRIndexedMesh* m_apTemplateMeshes[4];
+    static inline MVRTexture* m_apTemplateTextures[4] = {};
+    static inline MVRIndexedMesh* m_apTemplateMeshes[4] = {};
     // Unit boxes the toolkit made for template slots whose model gave no
     // mesh (owned; freed by Shutdown).
-    static MVRIndexedMesh* m_apFallbackTemplateMeshes[4];
-    static MVRVertexDeclaration* m_pFallbackTemplateDeclaration;
+    static inline MVRIndexedMesh* m_apFallbackTemplateMeshes[4] = {};
+    static inline MVRVertexDeclaration* m_pFallbackTemplateDeclaration = nullptr;
 
-    static MVRShaderConstant* m_pGridParamsContourScale;
-    static MVRShaderConstant* m_pGridParamsContourOffset;
-    static MVRShaderConstant* m_pGridParamsContourThickness;
-    static MVRShaderConstant* m_pGridParamsContourColorX;
-    static MVRShaderConstant* m_pGridParamsContourColorY;
-    static MVRShaderConstant* m_pGridParamsContourColorZ;
-    static MVRShaderConstant* m_pGridParamsParams;
-    static MVRShaderConstant* m_pGridParamsSurfaceNormal;
-    static MVRShaderConstant* m_pGridParamsLighting;
-    static MVRShaderConstant* m_pGradientParamsYMinMax;
-    static MVRShaderConstant* m_pGradientParamsXMinMax;
-    static MVRShaderConstant* m_pGradientParamsZMinMax;
-    static MVRShaderConstant* m_pSelectionColorAConstant;
-    static MVRShaderConstant* m_pSelectionColorBConstant;
-    static MVRShaderConstant* m_pHeightMapTextureConstant;
-    static MVRShaderConstant* m_pHeightMapOffsetsTextureConstant;
-    static MVRShaderConstant* m_pTextureDimensionsInvConstant;
-    static MVRShaderConstant* m_pGradientMinMaxConstant;
-    static MVRShaderConstant* m_pIndexingTextureConstant;
-    static MVRShaderConstant* m_pCellInfoTextureConstant;
-    static MVRShaderConstant* m_pMeshSizeConstant;
-    static MVRShaderConstant* m_pPackedFloatParams;
-    static MVRShaderConstant* m_pHeightMapScaleOffsetPosition;
-    static MVRShaderConstant* m_pHeightMapScaleOffsetTexCoord;
-    static MVRShaderConstant* m_pHeightMapScaleOffsetHeights;
-    static MVRShaderConstant* m_pWorldXZOffsetSize;
-    static MVRShaderConstant* m_pLitAmbientColor;
-    static MVRShaderConstant* m_pGridParams;
+    static inline MVRShaderConstant* m_pGridParamsContourScale = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsContourOffset = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsContourThickness = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsContourColorX = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsContourColorY = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsContourColorZ = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsParams = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsSurfaceNormal = nullptr;
+    static inline MVRShaderConstant* m_pGridParamsLighting = nullptr;
+    static inline MVRShaderConstant* m_pGradientParamsYMinMax = nullptr;
+    static inline MVRShaderConstant* m_pGradientParamsXMinMax = nullptr;
+    static inline MVRShaderConstant* m_pGradientParamsZMinMax = nullptr;
+    static inline MVRShaderConstant* m_pSelectionColorAConstant = nullptr;
+    static inline MVRShaderConstant* m_pSelectionColorBConstant = nullptr;
+    static inline MVRShaderConstant* m_pHeightMapTextureConstant = nullptr;
+    static inline MVRShaderConstant* m_pHeightMapOffsetsTextureConstant = nullptr;
+    static inline MVRShaderConstant* m_pTextureDimensionsInvConstant = nullptr;
+    static inline MVRShaderConstant* m_pGradientMinMaxConstant = nullptr;
+    static inline MVRShaderConstant* m_pIndexingTextureConstant = nullptr;
+    static inline MVRShaderConstant* m_pCellInfoTextureConstant = nullptr;
+    static inline MVRShaderConstant* m_pMeshSizeConstant = nullptr;
+    static inline MVRShaderConstant* m_pPackedFloatParams = nullptr;
+    static inline MVRShaderConstant* m_pHeightMapScaleOffsetPosition = nullptr;
+    static inline MVRShaderConstant* m_pHeightMapScaleOffsetTexCoord = nullptr;
+    static inline MVRShaderConstant* m_pHeightMapScaleOffsetHeights = nullptr;
+    static inline MVRShaderConstant* m_pWorldXZOffsetSize = nullptr;
+    static inline MVRShaderConstant* m_pLitAmbientColor = nullptr;
+    static inline MVRShaderConstant* m_pGridParams = nullptr;
 
-    static MVRBlendState* m_pWallBlendState;
-    static MVRBlendState* m_pTextBlendState;
-    static MVRBlendState* m_pWallBlendStateKeepSelectionBuffer;
-    static MVRRasterizerState* m_pBackFaceCullingRasterizerState;
-    static MVRRasterizerState* m_pFrontFaceCullingRasterizerState;
-    static MVRRasterizerState* m_pCoplanarLinesRasterizerState;
-    static MVRSamplerState* m_pClampSampler;
-    static MVRSamplerState* m_pPointClampSampler;
+    static inline MVRBlendState* m_pWallBlendState = nullptr;
+    static inline MVRBlendState* m_pTextBlendState = nullptr;
+    static inline MVRBlendState* m_pWallBlendStateKeepSelectionBuffer = nullptr;
+    static inline MVRRasterizerState* m_pBackFaceCullingRasterizerState = nullptr;
+    static inline MVRRasterizerState* m_pFrontFaceCullingRasterizerState = nullptr;
+    static inline MVRRasterizerState* m_pCoplanarLinesRasterizerState = nullptr;
+    static inline MVRSamplerState* m_pClampSampler = nullptr;
+    static inline MVRSamplerState* m_pPointClampSampler = nullptr;
 
 private:
-    // The steps of Init, in order.
-    static void InitSplitConstants(MVRGraphicsSubSystem& device);
-    static void InitEffects(MVRGraphicsSubSystem& device);
-    static void InitDeclarationsAndQuads(bool bInstancing);
+    // The steps of Init, in order; the Make steps run over the member tables
+    // (PLXImmediateDrawMembers.cpp). MakeConstants makes the rows whose
+    // needs are exactly these bits (Init binds the split rows first).
+    static void MakeConstants(const MVRGraphicsSubSystem& device, uint32_t uiNeeds);
+    static void MakeEffects(MVRGraphicsSubSystem& device);
+    static void MakeDeclarations();
+    static void InitQuads(bool bInstancing);
     static void InitBuilders(MVRGraphicsSubSystem& device);
     static void InitTemplates();
-    static void InitConstants();
-    static void InitStates(MVRGraphicsSubSystem& device);
+    static void MakeStates();
+    static void InitStartingStates(MVRGraphicsSubSystem& device);
+    // The steps of Shutdown: the meshes and builders, then every table
+    // (the effects that hold the stand-in are left to the device).
+    static void FreeMeshes();
+    static void FreeRows(const MVRShaderEffect* pStandIn);
 };
 
 // out := (byte 0, byte 1, byte 2, byte 3) / 255 of the value, x from the
