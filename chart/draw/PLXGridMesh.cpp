@@ -349,14 +349,16 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
         pEffect = PLXImmediateDraw::GetGridMeshContoursShader(bClipped);
         bSkirts = false;
     }
-    // A filled surface without palette, wireframe, contours, skirts or clip
-    // planes draws with the plain fill, which leaves that work out. While no
-    // cell has a colour, it leaves out the cell colour too, and its tiles are
-    // drawn from the tile whose cells share their corners: the same
-    // triangles over half the vertices.
+    // A filled surface without solid cells, wireframe, contours, skirts or
+    // clip planes (white or by its palette along the heights, the fill a
+    // chart starts with) draws with the plain fill, which leaves that work
+    // out. While no cell has a colour, it leaves out the cell colour too, and
+    // its tiles are drawn from the tile whose cells share their corners: the
+    // same triangles over half the vertices.
     const PLXGridParams& g = m_GridParams;
+    const bool bSolidCells = g.m_vParams.x > 0.5f && g.m_vParams.w > 0.5f;
     MVRIndexedMesh* pSurface = m_pTileMesh.get();
-    if (!bContours && !bSkirts && !bClipped && !(g.m_vParams.x > 0.5f) && g.m_vParams.y > 0.5f &&
+    if (!bContours && !bSkirts && !bClipped && !bSolidCells && g.m_vParams.y > 0.5f &&
         !(g.m_vContourColorX.w > 0.5f) && PLXImmediateDraw::GetGridMeshPlainShader() != nullptr) {
         pEffect = PLXImmediateDraw::GetGridMeshPlainShader();
         if (!m_bCellColorsShown && m_pSharedCornerTile != nullptr && pDevice->m_bVertexTexturesSupported) {
@@ -375,6 +377,11 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
     }
     static_assert(sizeof(m_aClipPlanes) == 96, "six planes of four floats");
 
+    // Activated afresh, with all its constants: an effect that stays active
+    // keeps its texture units' bindings only until a new texture binds
+    // itself on the active unit (this mesh's own textures do when they are
+    // made), and the heights, offsets and palette are read from them.
+    pDevice->m_pActiveEffect = nullptr;
     Activate(pEffect);
     PLXImmediateDraw::PushRasterizerState(*PLXRasterizerStates::GetFillDoubleSideState());
     PLXImmediateDraw::PushDepthStencilState(*PLXDepthStencilStates::GetDefaultDepthState());

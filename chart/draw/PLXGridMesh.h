@@ -152,10 +152,11 @@ public:
     // the quads around a grid point give it merged where their positions are
     // the same bits (so every triangle keeps its exact corners), and 6ab
     // indices drawing the tile's surface triangles in their order. The plain
-    // fill reads a vertex's position and, for the cell colour, its cell
-    // centre; while no cell has a colour the centre finds nothing anywhere,
-    // and the tiles are drawn from this one with the same bytes over about
-    // half the vertices. Null for a tile without cells.
+    // fill (white or by the palette along the heights) reads a vertex's
+    // position and, for the cell colour, its cell centre; while no cell has
+    // a colour the centre finds nothing anywhere, and the tiles are drawn
+    // from this one over about half the vertices. Null for a tile without
+    // cells.
     std::unique_ptr<MVRIndexedMesh> m_pSharedCornerTile;
     std::unique_ptr<PLXSparseTexture> m_pIndexingTexture;
     std::unique_ptr<PLXSparseTexture> m_pCellInfoTexture;
