@@ -15,7 +15,9 @@
 //     one indexed draw, lit by the same directional light and ambient, over
 //     the same pixels: clear, one draw, glFinish.
 // Ratios: each fill / BM_RawLitSurface of the same n (target 1.4 for the
-// default fill at 1024).
+// default fill at 1024), from the real time; the CPU column is the process's
+// (llvmpipe's threads included), which other builds on a shared machine
+// stretch less.
 //
 // llvmpipe allocates and frees a large block for every draw; with glibc's
 // default thresholds each free hands it back to the kernel and the next draw
@@ -38,6 +40,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchChart.h"
@@ -263,9 +266,12 @@ void RegisterFrames() {
         const std::string strSize = std::to_string(n);
         const std::string strRaw = "BM_RawLitSurface/" + strSize;
         const std::string strDefault = "BM_DefaultFill/" + strSize, strPlain = "BM_PlainFill/" + strSize;
-        benchmark::RegisterBenchmark(strRaw.c_str(), BM_RawLitSurface, n)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(strDefault.c_str(), BM_DefaultFill, n)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark(strPlain.c_str(), BM_PlainFill, n)->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (const auto& frame : {std::make_pair(strRaw, BM_RawLitSurface), std::make_pair(strDefault, BM_DefaultFill),
+                                  std::make_pair(strPlain, BM_PlainFill)})
+            benchmark::RegisterBenchmark(frame.first.c_str(), frame.second, n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MeasureProcessCPUTime();
         const double target = n == 1024 ? 1.4 : 0.0;
         mvrbench::AddRatio(strDefault.c_str(), strRaw.c_str(), target,
                            "the default (palette) fill a chart draws against one plain buffer's draw of it");
