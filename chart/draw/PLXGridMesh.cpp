@@ -388,7 +388,7 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
     // chart starts with) draws with the plain fill, which leaves that work
     // out. While no cell has a colour, it leaves out the cell colour too, and
     // its tiles are drawn from the tile whose cells share their corners: the
-    // same triangles over half the vertices.
+    // same triangles over a quarter of the vertices (one a grid point).
     const PLXGridParams& g = m_GridParams;
     const bool bSolidCells = g.m_vParams.x > 0.5f && g.m_vParams.w > 0.5f;
     MVRIndexedMesh* pSurface = m_pTileMesh.get();

@@ -155,7 +155,7 @@ public:
     // fill (white or by the palette along the heights) reads a vertex's
     // position and, for the cell colour, its cell centre; while no cell has
     // a colour the centre finds nothing anywhere, and the tiles are drawn
-    // from this one over about half the vertices. Null for a tile without
+    // from this one over a quarter of the vertices. Null for a tile without
     // cells.
     std::unique_ptr<MVRIndexedMesh> m_pSharedCornerTile;
     std::unique_ptr<PLXSparseTexture> m_pIndexingTexture;
