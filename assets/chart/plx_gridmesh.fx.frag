@@ -19,11 +19,13 @@
 //            derivatives a line is 5 % of its interval per pixel of thickness.
 //   clipping "ClipPlanes" (n, d) x 6: kept where n . p + d >= 0 for all, p
 //            the mesh-space position (zero planes keep everything).
-//   PLX_PLAIN_SURFACE  the fill only: no clip planes, palette or lines (the
-//            toolkit asks for it when the series uses none of them).
+//   PLX_PLAIN_SURFACE  the fill only, white or by the palette along the
+//            heights: no clip planes, lines or solid cells (the grid mesh
+//            asks for it when the series uses none of them).
 //   PLX_NO_CELL_COLORS (0x04000000, with PLX_PLAIN_SURFACE) no cell colours
-//            either: white times the material (the toolkit asks for it while
-//            no cell has a colour; the vertex program is the plain one).
+//            either: white or the palette, times the material (asked for
+//            while no cell has a colour; the vertex program is the plain
+//            one).
 //   SELECTION_PASS  exact bytes: the cell's "IndexingTexture" word with its
 //            byte 0 as red (the selection id's byte order).
 //   DEPTH_PASS      depth only.
@@ -137,14 +139,16 @@ void main()
     gl_FragColor = vec4(0.0);
 #else
     vec4 color = vec4(1.0);
-#ifndef PLX_PLAIN_SURFACE
     if (GridParams.Params.x > 0.5) {
         vec4 range = GradientMinMax.YMinMaxFactor;
+#ifdef PLX_PLAIN_SURFACE
+        float height = vHeight;   // no solid cells: the height where the fragment lies
+#else
         float height = GridParams.Params.w > 0.5 ? vCellHeight : vHeight;
+#endif
         float t = range.y != range.x ? (height - range.x) / (range.y - range.x) : 0.0;
         color = texture2D(DiffuseTexture, vec2(clamp(t, 0.0, 1.0), 0.5)).bgra;
     }
-#endif
 #ifndef PLX_NO_CELL_COLORS
     vec4 cell = texture2D(CellInfoTexture, vCellUV);
     if (cell != vec4(0.0)) color = cell;

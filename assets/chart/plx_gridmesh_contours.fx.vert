@@ -9,10 +9,11 @@
 // Macros (Plexaro3D.smr): PACKED_FLOAT 0x02000000 (heights packed in RGBA8),
 // NO_DERIVATIVES 0x00200000, DEPTH_PASS 0x00400000, SELECTION_PASS
 // 0x40000000, LIGHT0 / LIGHTFUNC0 (a directional light in slot 0),
-// PLX_PLAIN_SURFACE 0x00800000 (a filled surface of one colour or its cell
-// colours without palette, wireframe, contours or clip planes: the cell
-// centre's height and the line coordinates are left out, and float heights
-// share their texel reads between the height and the normal).
+// PLX_PLAIN_SURFACE 0x00800000 (a filled surface, white, by its palette
+// along the heights or in its cell colours, without solid cells, wireframe,
+// contours or clip planes: the cell centre's height and the line
+// coordinates are left out, and float heights share their texel reads
+// between the height and the normal).
 //
 // Vertex layout (the grid mesh's 32-byte tile vertex): position (x, y, z, w)
 // of the flat tile, built over the whole surface's width × depth with one
@@ -108,65 +109,37 @@ float SurfaceHeight(vec2 uv)
 #if defined(PLX_PLAIN_SURFACE) && !defined(PACKED_FLOAT)
 #define PLX_SHARED_TEXELS
 // Float heights are read nearest, so a texel gives the same value wherever
-// inside it it is read. The bilinear height at uv and the four heights one
-// data step away along x and z (the normal) then read one patch of 12
-// texels: columns c - 1 .. c + 2 on the rows r and r + 1, and the rows r - 1
-// and r + 2 on the columns c and c + 1, (c, r) being the centre's lower
-// texel. Each read keeps its own interpolation weights; a read whose lower
-// texel lies further than one step away (the step rounded across a texel
-// edge) takes the nearest patch texels with its weight past 0 or 1, the same
-// line continued.
-vec2 Texels() { return 0.5 / TextureDimensionsInv.xy; }
-vec2 LowerTexel(vec2 uv, out vec2 f)
+// inside it it is read. One data step along x or z is exactly one texel, so
+// the bilinear height at uv and the four heights one step away (the normal)
+// read one patch of 12 texels around the centre's lower texel (c, r) with
+// the centre's own fraction: columns c - 1 .. c + 2 on the rows r and r + 1,
+// and the rows r - 1 and r + 2 on the columns c and c + 1. The sampler clamps
+// at the edges, so a step off the map reads the border texel, which is where
+// the clamped step lands.
+//
+// The height at uv into height, the x and z differences of the heights one
+// step away into hx and hz.
+void SharedHeights(vec2 uv, out float height, out float hx, out float hz)
 {
-    vec2 texels = Texels();
+    vec2 texels = 0.5 / TextureDimensionsInv.xy;
     vec2 g = clamp(uv, 0.0, 1.0) * (texels - 1.0);
     vec2 g0 = min(floor(g), max(texels - 2.0, 0.0));
-    f = g - g0;
-    return g0;
-}
-float Pick3(float k, float a, float b, float c) { return k < -0.5 ? a : (k < 0.5 ? b : c); }
-
-// The height at uv into height, the x and z differences of the heights one
-// step du away into hx and hz.
-void SharedHeights(vec2 uv, vec2 du, out float height, out float hx, out float hz)
-{
-    vec2 inv = 1.0 / Texels();
-    vec2 f;
-    vec2 g0 = LowerTexel(uv, f);
+    vec2 f = g - g0;
+    vec2 inv = 1.0 / texels;
     vec2 t00 = (g0 + 0.5) * inv;
-    // Row r (a) and row r + 1 (b) over columns c - 1 .. c + 2.
-    float a0 = Height(t00 - vec2(inv.x, 0.0)), a1 = Height(t00), a2 = Height(t00 + vec2(inv.x, 0.0));
-    float a3 = Height(t00 + vec2(2.0 * inv.x, 0.0));
     vec2 t01 = t00 + vec2(0.0, inv.y);
-    float b0 = Height(t01 - vec2(inv.x, 0.0)), b1 = Height(t01), b2 = Height(t01 + vec2(inv.x, 0.0));
-    float b3 = Height(t01 + vec2(2.0 * inv.x, 0.0));
+    vec2 sx = vec2(inv.x, 0.0), sz = vec2(0.0, inv.y);
+    // Row r (a) and row r + 1 (b) over columns c - 1 .. c + 2.
+    float a0 = Height(t00 - sx), a1 = Height(t00), a2 = Height(t00 + sx), a3 = Height(t00 + 2.0 * sx);
+    float b0 = Height(t01 - sx), b1 = Height(t01), b2 = Height(t01 + sx), b3 = Height(t01 + 2.0 * sx);
     // Columns c (l) and c + 1 (m) on the rows r - 1 (0) and r + 2 (3).
-    float l0 = Height(t00 - vec2(0.0, inv.y)), m0 = Height(t00 + vec2(inv.x, -inv.y));
-    float l3 = Height(t00 + vec2(0.0, 2.0 * inv.y)), m3 = Height(t00 + vec2(inv.x, 2.0 * inv.y));
+    float l0 = Height(t00 - sz), m0 = Height(t00 + sx - sz);
+    float l3 = Height(t01 + sz), m3 = Height(t01 + sx + sz);
 
-    height = mix(mix(a1, a2, f.x), mix(b1, b2, f.x), f.y);
-
-    vec2 fp, fm;
-    float kp = clamp(LowerTexel(uv + vec2(du.x, 0.0), fp).x - g0.x, -1.0, 1.0);
-    float km = clamp(LowerTexel(uv - vec2(du.x, 0.0), fm).x - g0.x, -1.0, 1.0);
-    fp.x = clamp(uv.x + du.x, 0.0, 1.0) * (Texels().x - 1.0) - (g0.x + kp);
-    fm.x = clamp(uv.x - du.x, 0.0, 1.0) * (Texels().x - 1.0) - (g0.x + km);
-    float xp = mix(mix(Pick3(kp, a0, a1, a2), Pick3(kp, a1, a2, a3), fp.x),
-                   mix(Pick3(kp, b0, b1, b2), Pick3(kp, b1, b2, b3), fp.x), f.y);
-    float xm = mix(mix(Pick3(km, a0, a1, a2), Pick3(km, a1, a2, a3), fm.x),
-                   mix(Pick3(km, b0, b1, b2), Pick3(km, b1, b2, b3), fm.x), f.y);
-    hx = xp - xm;
-
-    kp = clamp(LowerTexel(uv + vec2(0.0, du.y), fp).y - g0.y, -1.0, 1.0);
-    km = clamp(LowerTexel(uv - vec2(0.0, du.y), fm).y - g0.y, -1.0, 1.0);
-    fp.y = clamp(uv.y + du.y, 0.0, 1.0) * (Texels().y - 1.0) - (g0.y + kp);
-    fm.y = clamp(uv.y - du.y, 0.0, 1.0) * (Texels().y - 1.0) - (g0.y + km);
-    float zp = mix(mix(Pick3(kp, l0, a1, b1), Pick3(kp, m0, a2, b2), f.x),
-                   mix(Pick3(kp, a1, b1, l3), Pick3(kp, a2, b2, m3), f.x), fp.y);
-    float zm = mix(mix(Pick3(km, l0, a1, b1), Pick3(km, m0, a2, b2), f.x),
-                   mix(Pick3(km, a1, b1, l3), Pick3(km, a2, b2, m3), f.x), fm.y);
-    hz = zp - zm;
+    float a12 = mix(a1, a2, f.x), b12 = mix(b1, b2, f.x);
+    height = mix(a12, b12, f.y);
+    hx = mix(mix(a2, a3, f.x), mix(b2, b3, f.x), f.y) - mix(mix(a0, a1, f.x), mix(b0, b1, f.x), f.y);
+    hz = mix(b12, mix(l3, m3, f.x), f.y) - mix(mix(l0, m0, f.x), a12, f.y);
 }
 #endif
 
@@ -186,7 +159,7 @@ void main()
     vec2 du = 1.0 / max(texels - 1.0, 1.0);
 #ifdef PLX_SHARED_TEXELS
     float surface, hx, hz;
-    SharedHeights(uv, du, surface, hx, hz);
+    SharedHeights(uv, surface, hx, hz);
     float height = surface + Offset(uv);
 #else
     float height = SurfaceHeight(uv) + Offset(uv);

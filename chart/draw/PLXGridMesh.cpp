@@ -40,6 +40,35 @@ void Activate(MVRShaderEffect* pEffect) {
     if (pEffect != nullptr) pEffect->Activate();
 }
 
+// The quads of a tile place their corners from their own cell's centre, so
+// the corners the quads around a grid point give it can differ in their last
+// bits. Each takes the position of the first quad that names the point
+// (corner c of quad q is vertex 4q + c; quad q is cell (q mod a, q / a), its
+// corners 0-3 at the grid points (i, j), (i + 1, j), (i + 1, j + 1),
+// (i, j + 1)), so that neighbouring cells share their corners exactly; a
+// corner further than a thousandth of a cell from that position is left as
+// it is.
+void ShareCornerPositions(MVRCPUIndexedMesh& tile, unsigned a, unsigned b, float fCellX, float fCellZ) {
+    const unsigned uiStride = tile.m_uiStride;
+    if (a == 0 || b == 0 || uiStride < 16u || tile.m_uiVertexCount < 4u * a * b) return;
+    std::vector<uint32_t> first(static_cast<size_t>(a + 1u) * (b + 1u), UINT32_MAX);
+    const float fToleranceX = 0.001f * std::fabs(fCellX), fToleranceZ = 0.001f * std::fabs(fCellZ);
+    for (uint32_t v = 0; v < 4u * a * b; ++v) {
+        const uint32_t q = v / 4u, c = v % 4u;
+        const uint32_t i = q % a + (c == 1u || c == 2u ? 1u : 0u), j = q / a + (c >= 2u ? 1u : 0u);
+        uint32_t& uiFirst = first[static_cast<size_t>(j) * (a + 1u) + i];
+        float* pPosition = reinterpret_cast<float*>(tile.m_pVertexData + static_cast<size_t>(v) * uiStride);
+        if (uiFirst == UINT32_MAX) {
+            uiFirst = v;
+            continue;
+        }
+        const float* pShared =
+            reinterpret_cast<const float*>(tile.m_pVertexData + static_cast<size_t>(uiFirst) * uiStride);
+        if (std::fabs(pPosition[0] - pShared[0]) <= fToleranceX && std::fabs(pPosition[2] - pShared[2]) <= fToleranceZ)
+            std::memcpy(pPosition, pShared, 4 * sizeof(float));
+    }
+}
+
 }  // namespace
 
 bool PLXIsGLES2Renderer() {
@@ -138,6 +167,10 @@ void PLXGridMesh::RecreateSolidMesh() {
     PLXGridCellCenterCalculatorCallback callback;
     cpu.CreateGrid(m_fWidth, m_fDepth, m_iCellsPerTileX, m_iCellsPerTileZ, MVRVector4(0.0f, 0.0f, 1.0f, 1.0f), true,
                    &callback);
+    if (m_iCellsPerTileX > 0 && m_iCellsPerTileZ > 0)
+        ShareCornerPositions(cpu, static_cast<unsigned>(m_iCellsPerTileX), static_cast<unsigned>(m_iCellsPerTileZ),
+                             m_fWidth / static_cast<float>(m_iCellsPerTileX),
+                             m_fDepth / static_cast<float>(m_iCellsPerTileZ));
 
     m_pTileMesh.reset(new MVRIndexedMesh(m_pVertexDeclaration.get(), indexType));
     m_pTileMesh->m_RenderMode = MVR_RENDER_MODE_TRIANGLE_LIST;
@@ -182,8 +215,9 @@ void PLXGridMesh::RecreateSharedCornerTile(const MVRCPUIndexedMesh& tile) {
     // (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1). The corners the quads
     // around a grid point give it are merged where their positions are the
     // same bits (x, y, z, w: all the fill without cell colours reads of a
-    // vertex), so that every triangle keeps its exact corners; up to four
-    // vertices a point.
+    // vertex), so that every triangle keeps its exact corners: one vertex a
+    // point once the tile's corners share their positions, up to four
+    // otherwise.
     const size_t uiPoints = static_cast<size_t>(a + 1) * (b + 1);
     std::vector<uint32_t> merged(uiPoints * 4u, UINT32_MAX);   // the point's vertices so far
     std::vector<uint8_t> vertices;
@@ -349,14 +383,16 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
         pEffect = PLXImmediateDraw::GetGridMeshContoursShader(bClipped);
         bSkirts = false;
     }
-    // A filled surface without palette, wireframe, contours, skirts or clip
-    // planes draws with the plain fill, which leaves that work out. While no
-    // cell has a colour, it leaves out the cell colour too, and its tiles are
-    // drawn from the tile whose cells share their corners: the same
-    // triangles over half the vertices.
+    // A filled surface without solid cells, wireframe, contours, skirts or
+    // clip planes (white or by its palette along the heights, the fill a
+    // chart starts with) draws with the plain fill, which leaves that work
+    // out. While no cell has a colour, it leaves out the cell colour too, and
+    // its tiles are drawn from the tile whose cells share their corners: the
+    // same triangles over a quarter of the vertices (one a grid point).
     const PLXGridParams& g = m_GridParams;
+    const bool bSolidCells = g.m_vParams.x > 0.5f && g.m_vParams.w > 0.5f;
     MVRIndexedMesh* pSurface = m_pTileMesh.get();
-    if (!bContours && !bSkirts && !bClipped && !(g.m_vParams.x > 0.5f) && g.m_vParams.y > 0.5f &&
+    if (!bContours && !bSkirts && !bClipped && !bSolidCells && g.m_vParams.y > 0.5f &&
         !(g.m_vContourColorX.w > 0.5f) && PLXImmediateDraw::GetGridMeshPlainShader() != nullptr) {
         pEffect = PLXImmediateDraw::GetGridMeshPlainShader();
         if (!m_bCellColorsShown && m_pSharedCornerTile != nullptr && pDevice->m_bVertexTexturesSupported) {
@@ -375,6 +411,11 @@ void PLXGridMesh::Render(bool bSkirts, bool bContours, eMVRRenderPassType pass, 
     }
     static_assert(sizeof(m_aClipPlanes) == 96, "six planes of four floats");
 
+    // Activated afresh, with all its constants: an effect that stays active
+    // keeps its texture units' bindings only until a new texture binds
+    // itself on the active unit (this mesh's own textures do when they are
+    // made), and the heights, offsets and palette are read from them.
+    pDevice->m_pActiveEffect = nullptr;
     Activate(pEffect);
     PLXImmediateDraw::PushRasterizerState(*PLXRasterizerStates::GetFillDoubleSideState());
     PLXImmediateDraw::PushDepthStencilState(*PLXDepthStencilStates::GetDefaultDepthState());

@@ -148,14 +148,15 @@ public:
     // ranges of the groups (from index 6ab on) are drawn from it. Null
     // otherwise.
     std::unique_ptr<MVRIndexedMesh> m_pSkirtMesh;
-    // The tile's surface with its cells sharing their corners: the corners
-    // the quads around a grid point give it merged where their positions are
-    // the same bits (so every triangle keeps its exact corners), and 6ab
+    // The tile's surface with its cells sharing their corners: one vertex a
+    // grid point (the tile mesh's quads give a grid point's corners the same
+    // position bits, so every triangle keeps its exact corners), and 6ab
     // indices drawing the tile's surface triangles in their order. The plain
-    // fill reads a vertex's position and, for the cell colour, its cell
-    // centre; while no cell has a colour the centre finds nothing anywhere,
-    // and the tiles are drawn from this one with the same bytes over about
-    // half the vertices. Null for a tile without cells.
+    // fill (white or by the palette along the heights) reads a vertex's
+    // position and, for the cell colour, its cell centre; while no cell has
+    // a colour the centre finds nothing anywhere, and the tiles are drawn
+    // from this one over a quarter of the vertices. Null for a tile without
+    // cells.
     std::unique_ptr<MVRIndexedMesh> m_pSharedCornerTile;
     std::unique_ptr<PLXSparseTexture> m_pIndexingTexture;
     std::unique_ptr<PLXSparseTexture> m_pCellInfoTexture;

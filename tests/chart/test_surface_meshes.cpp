@@ -260,7 +260,14 @@ TEST_P(SurfaceMeshes, EffectsOfModesPassesAndClipPlanes) {
     };
     EXPECT_EQ(drawnWith(8, MVR_RENDER_PASS_FORWARD_LIGHTING), nullptr);   // skirts alone draw nothing
     EXPECT_EQ(drawnWith(0, MVR_RENDER_PASS_FORWARD_LIGHTING), nullptr);
+    // The fill a series starts with (by its palette, no cell colours) is the
+    // plain fill; solid cells take the full program.
+    EXPECT_EQ(drawnWith(1, MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetGridMeshPlainUncolouredShader());
+    p.m_bUseSolidCells = true;
     EXPECT_EQ(drawnWith(1, MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetGridMeshShader(false));
+    p.m_bUseGradient = false;   // one colour: no solid cells to draw
+    EXPECT_EQ(drawnWith(1, MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetGridMeshPlainUncolouredShader());
+    p = PLXGridDrawingProperties();
     EXPECT_EQ(drawnWith(4, MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetGridMeshContoursShader(false));
     // With skirts the last range drawn is a skirt; contours drop the skirts.
     EXPECT_EQ(drawnWith(9, MVR_RENDER_PASS_FORWARD_LIGHTING), D::GetGridMeshSkirtShader(false));

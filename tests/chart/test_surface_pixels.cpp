@@ -48,7 +48,26 @@ protected:
         StartSurfaces(GetParam());
         if (!VertexTextures()) GTEST_SKIP() << "no vertex textures: see BaseEffectWithoutVertexTextures";
     }
-    void TearDown() override { StopSurfaces(); }
+    void TearDown() override {
+        if (MVRGlobalShaderConstants::ms_Singleton)
+            MVRGlobalShaderConstants::ms_Singleton->SetLight(
+                0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
+        StopSurfaces();
+    }
+
+    // Uneven heights on a 9 × 9 map, so that a mesh finer or coarser than
+    // its data has vertices away from the texel centres and slopes to shade.
+    void BindUnevenHeights() {
+        std::vector<float> h;
+        for (int j = 0; j < 9; ++j)
+            for (int i = 0; i < 9; ++i) h.push_back(3.0f * std::sin(0.7f * i) + 0.37f * j * j);
+        BindHeights(9, 9, h, 30.0f);
+    }
+    // A light from the side, so that the normals show.
+    void LightFromTheSide() {
+        MVRGlobalShaderConstants::ms_Singleton->SetLight(
+            0, MVRDirectionalLight{MVRVector4(0.6f, -0.3f, 0.75f, 0.0f), MVRColor4(1.0f, 0.9f, 0.8f, 1.0f)});
+    }
 
     // Heights 0..10 along x (the palette red to blue), the same on every row.
     void BindRamp(float fTop = 10.0f) {
@@ -352,12 +371,8 @@ void ExpectLitSurface(const std::vector<uint8_t>& a) {
 // from the texel centres), uneven heights, one overridden cell, from above
 // and from the side.
 TEST_P(GridPixels, PlainFillDrawsTheBytesOfTheFullProgram) {
-    std::vector<float> h;
-    for (int j = 0; j < 9; ++j)
-        for (int i = 0; i < 9; ++i) h.push_back(3.0f * std::sin(0.7f * i) + 0.37f * j * j);
-    BindHeights(9, 9, h, 30.0f);
-    MVRGlobalShaderConstants::ms_Singleton->SetLight(
-        0, MVRDirectionalLight{MVRVector4(0.6f, -0.3f, 0.75f, 0.0f), MVRColor4(1.0f, 0.9f, 0.8f, 1.0f)});
+    BindUnevenHeights();
+    LightFromTheSide();
     PLXGridMesh mesh(23, 19, 3.0f, 2.0f, nullptr);
     mesh.SetCellColorOverride(4, 3, 0xFF30A050u);
     mesh.UpdateCellInfoMaskTexture();
@@ -380,7 +395,6 @@ TEST_P(GridPixels, PlainFillDrawsTheBytesOfTheFullProgram) {
         ExpectLitSurface(a);
         EXPECT_TRUE(a == images[1][iSide]);
     }
-    MVRGlobalShaderConstants::ms_Singleton->SetLight(0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
 }
 
 // The program and the vertex buffer a draw left current.
@@ -406,19 +420,15 @@ const uint8_t* VerticesOf(MVRIndexedMesh& mesh) { return static_cast<MVRGLES2Ver
 // While no cell has a colour, the plain fill leaves the cell colour out (its
 // own program) and draws its tiles from the tile whose cells share their
 // corners: every surface triangle of it has the same corner positions, bit
-// for bit, as the tile mesh's, over fewer vertices, and the frame has the
+// for bit, as the tile mesh's, over one vertex a grid point, and the frame has the
 // bytes of the full program (a clip plane that keeps everything): one tile and several (300 x 130 cells: 3 x 2 tiles), meshes
 // finer and coarser than their data, lit from the side, seen from above and
 // from the side. A cell override sends the fill back to the tile mesh and
 // shows (a corner block of cells, from above) with the coloured plain
 // program; cleared again, the shared corners come back with the same bytes.
 TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) {
-    std::vector<float> h;
-    for (int j = 0; j < 9; ++j)
-        for (int i = 0; i < 9; ++i) h.push_back(3.0f * std::sin(0.7f * i) + 0.37f * j * j);
-    BindHeights(9, 9, h, 30.0f);
-    MVRGlobalShaderConstants::ms_Singleton->SetLight(
-        0, MVRDirectionalLight{MVRVector4(0.6f, -0.3f, 0.75f, 0.0f), MVRColor4(1.0f, 0.9f, 0.8f, 1.0f)});
+    BindUnevenHeights();
+    LightFromTheSide();
     PLXGridDrawingProperties p = Mode(1);
     p.m_bUseGradient = false;
     const GLuint uiUncoloured = ProgramOf(D::GetGridMeshPlainUncolouredShader());
@@ -439,8 +449,7 @@ TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) 
         MVRIndexedMesh& shared = *mesh.m_pSharedCornerTile;
         MVRIndexedMesh& tile = *mesh.m_pTileMesh;
         const unsigned uiShared = shared.GetVertexBuffer()->m_uiVertexCount;
-        EXPECT_GE(uiShared, (a + 1) * (b + 1));
-        EXPECT_LT(uiShared, 4u * a * b * 3u / 4u);
+        EXPECT_EQ(uiShared, (a + 1) * (b + 1));   // one vertex a grid point
         ASSERT_EQ(shared.GetIndexCount(), 6u * a * b);
         const unsigned uiStride = 32;
         for (unsigned k = 0; k < 6u * a * b; ++k) {
@@ -485,7 +494,92 @@ TEST_P(GridPixels, PlainFillWithoutCellColoursSharesTheCornersWithTheSameBytes) 
         mesh.Render(p, Scale(0.05f), MVR_RENDER_PASS_SELECTION);
         EXPECT_EQ(BoundVertexBuffer(), BufferOf(tile));
     }
-    MVRGlobalShaderConstants::ms_Singleton->SetLight(0, MVRDirectionalLight{MVRVector4(0, 0, 0, 0), MVRColor4(0, 0, 0, 0)});
+}
+
+// The fill a series starts with, by its palette along the heights, is the
+// plain fill too: while no cell has a colour its tiles come from the tile
+// whose cells share their corners, with the program that leaves the cell
+// colour out, and the frame has the bytes of the full program (a clip plane
+// that keeps everything); one tile and several, meshes finer and coarser
+// than their data, lit from the side, from above and from the side. A cell
+// colour sends it to the tile mesh with the coloured plain program, still
+// with the full program's bytes; solid cells (the cell centre's height) take
+// the full program.
+TEST_P(GridPixels, PaletteFillSharesTheCornersWithTheBytesOfTheFullProgram) {
+    BindUnevenHeights();
+    LightFromTheSide();
+    const PLXGridDrawingProperties p = Mode(1);
+    ASSERT_TRUE(p.m_bUseGradient);
+    const GLuint uiUncoloured = ProgramOf(D::GetGridMeshPlainUncolouredShader());
+    const GLuint uiPlain = ProgramOf(D::GetGridMeshPlainShader());
+    const GLuint uiFull = ProgramOf(D::GetGridMeshShader(false));
+    const struct {
+        int iCellsX, iCellsZ;
+    } kSizes[] = {{23, 19}, {7, 5}, {300, 130}};
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(size.iCellsX);
+        PLXGridMesh mesh(size.iCellsX, size.iCellsZ, 3.0f, 2.0f, nullptr);
+        ASSERT_NE(mesh.m_pSharedCornerTile, nullptr);
+        const GLuint uiShared = BufferOf(*mesh.m_pSharedCornerTile), uiTile = BufferOf(*mesh.m_pTileMesh);
+        // [0] shared corners, [1] the full program; [2], [3] the same with a
+        // cell colour; [4] solid cells.
+        std::vector<uint8_t> images[5][2];
+        for (int iRun = 0; iRun < 5; ++iRun) {
+            SCOPED_TRACE(iRun);
+            mesh.SetClipPlane(iRun % 2 == 1 ? MVRPlane(0.0f, 0.0f, 0.0f, 1.0f) : MVRPlane(0.0f, 0.0f, 0.0f, 0.0f), 2);
+            if (iRun == 2) {
+                mesh.SetCellColorOverride(1, 1, 0xFF30A050u);
+                mesh.UpdateCellInfoMaskTexture();
+            }
+            PLXGridDrawingProperties q = p;
+            q.m_bUseSolidCells = iRun == 4;
+            for (int iSide = 0; iSide < 2; ++iSide) {
+                iSide ? ViewFromSide() : ViewFromAbove();
+                ClearTo(0.0f, 0.0f, 0.25f);
+                mesh.Render(q, Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+                EXPECT_EQ(BoundVertexBuffer(), iRun == 0 ? uiShared : uiTile);
+                if (iRun % 2 == 0) {
+                    EXPECT_EQ(CurrentProgram(), iRun == 0 ? uiUncoloured : iRun == 2 ? uiPlain : uiFull);
+                }
+                images[iRun][iSide] = ReadAll();
+            }
+        }
+        for (int iSide = 0; iSide < 2; ++iSide) {
+            SCOPED_TRACE(iSide);
+            ExpectLitSurface(images[0][iSide]);
+            EXPECT_TRUE(images[0][iSide] == images[1][iSide]);
+            EXPECT_TRUE(images[2][iSide] == images[3][iSide]);
+            if (iSide == 0) {
+                EXPECT_FALSE(images[0][iSide] == images[2][iSide]);   // the coloured cell, seen from above
+                EXPECT_FALSE(images[0][iSide] == images[4][iSide]);   // one palette colour a cell
+            }
+        }
+    }
+}
+
+// A mesh made while the fill's effect stays active from an earlier draw
+// (its new textures bind themselves on the active unit) still draws from
+// the bound heights and palette: the frame of a fresh activation.
+TEST_P(GridPixels, AMeshMadeWhileTheFillStaysActiveDrawsTheBoundHeightsAndPalette) {
+    BindUnevenHeights();
+    for (bool bPalette : {false, true}) {
+        SCOPED_TRACE(bPalette);
+        PLXGridDrawingProperties p = Mode(1);
+        p.m_bUseGradient = bPalette;
+        std::vector<uint8_t> images[2];
+        for (int iRun = 0; iRun < 2; ++iRun) {
+            ViewFromSide();
+            PLXGridMesh first(23, 19, 3.0f, 2.0f, nullptr);
+            first.Render(p, Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+            PLXGridMesh second(300, 130, 3.0f, 2.0f, nullptr);
+            if (iRun == 1) m_pDevice->m_pActiveEffect = nullptr;
+            ClearTo(0.0f, 0.0f, 0.25f);
+            second.Render(p, Scale(0.05f), MVR_RENDER_PASS_FORWARD_LIGHTING);
+            images[iRun] = ReadAll();
+        }
+        ExpectLitSurface(images[1]);
+        EXPECT_TRUE(images[0] == images[1]);
+    }
 }
 
 // Packed RGBA8 heights decode to the float ones: the same picture within 1.
