@@ -68,18 +68,17 @@ RESULTS = {
     "wstr": ("jstring", "String", "std::wstring", "jresult = mvrbind::WStringOut(jenv, result);"),
 }
 
-# Enumerations whose values from Java are checked before the native does
-# anything: the runtime function refuses a value outside the enumeration.
-CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType",
-                 "eMVRShaderConstantType": "mvrbind::CheckShaderConstantType",
-                 "eMVRTextureFormat": "mvrbind::CheckTextureFormat",
-                 "eMVRFontStyle": "mvrbind::CheckFontStyle"}
-
-# The check a native makes before anything else (the "context" rows).
+# The check of the "context" rows: the thread (and for engine natives a running
+# engine). A generic native makes it once its arguments are converted, so
+# that a null reference, value, string or array raises its own exception
+# before anything else of the call happens, and before anything is pinned.
 CONTEXTS = {"value": None, "object": "Object", "engine": "Engine"}
 
 OBJECT_KINDS = {"self", "cself", "cref", "ref", "out", "val", "ptr"}
 OPAQUE_KINDS = {"ocref", "oref", "oout", "oval", "optr"}
+# References: a null one raises its text followed by this suffix.
+REFERENCE_KINDS = {"cref", "ref", "out", "ocref", "oref", "oout"}
+NULL_REFERENCE_SUFFIX = " reference is null"
 
 
 def mangle(name):
@@ -134,6 +133,11 @@ class Param:
         elif self.kind not in PRIMS and self.kind not in ("ull", "str", "cstr", "wstr", "intout", "shortout", "intinout",
                                                         "buffer", "enum"):
             raise TableError("unknown parameter kind %r" % self.kind)
+        if self.kind in REFERENCE_KINDS and self.text and self.text.endswith(NULL_REFERENCE_SUFFIX):
+            # The native adds the suffix to the text: written in the row too,
+            # the message would carry it twice.
+            raise TableError("the null text of %s ends in %r, which the native adds itself"
+                             % (self.name, NULL_REFERENCE_SUFFIX))
         if self.kind in OBJECT_KINDS:
             self.proxy = self.type
             self.cxx = table.cxx_type(self.type)
@@ -454,12 +458,9 @@ def field_class(ctx, m):
 
 
 def field_enum(ctx, m):
-    # An enumeration as its int value; a checked one (CHECKED_ENUMS) refuses
-    # a value outside it before anything is written.
+    # An enumeration as its int value, stored unchecked.
     et = m.group(1)
-    check = ("    if (!%s(jenv, j_value)) return;\n" % CHECKED_ENUMS[et]) if et in CHECKED_ENUMS else ""
-    ctx.setter(["jint j_value"], ["int value"], "    if (p) %s = static_cast<%s>(j_value);\n" % (ctx.field, et),
-               before=check)
+    ctx.setter(["jint j_value"], ["int value"], "    if (p) %s = static_cast<%s>(j_value);\n" % (ctx.field, et))
     ctx.getter("jint", "int", "    return static_cast<jint>(%s);\n" % ctx.field)
 
 
@@ -692,8 +693,6 @@ def generic_body(native, table):
         elif k == "enum":
             jni.append("jint %s" % j)
             java.append("int %s" % p.name)
-            if p.type in CHECKED_ENUMS:
-                out.append("    if (!%s(jenv, %s)) %s" % (CHECKED_ENUMS[p.type], j, fail))
             out.append("    %s %s = static_cast<%s>(%s);" % (p.type, p.name, p.type, j))
         elif k == "ull":
             jni.append("jobject %s" % j)
@@ -760,18 +759,24 @@ def generic_body(native, table):
         else:
             raise TableError("%s: no default for a %s parameter" % (native.name, p.kind))
     pins_ref = "nullptr"
+    # An array the action reads (a non-zero count) may not be null when its
+    # row names a null text: raised with the other argument checks.
+    for p, ct in pins:
+        if p.text:
+            out.append("    if (!j_%s && static_cast<long long>(%s) > 0) {\n"
+                       "        RaiseJavaException(jenv, JavaNullPointerException, \"%s\");\n"
+                       "        return%s;\n    }" % (p.name, p.type.strip() or "0", p.text, R))
     if pins:
-        # An array the action reads (a non-zero count) may not be null when
-        # its row names a null text: raised before anything is pinned.
-        for p, ct in pins:
-            if p.text:
-                out.append("    if (!j_%s && static_cast<long long>(%s) > 0) {\n"
-                           "        RaiseJavaException(jenv, JavaNullPointerException, \"%s\");\n"
-                           "        return%s;\n    }" % (p.name, p.type.strip() or "0", p.text, R))
         out.append("    mvrbind::PinSet pins(jenv);")
         for p, ct in pins:
             need = p.type.strip() or "0"
             out.append("    if (!pins.Add(j_%s, static_cast<long long>(%s))) return%s;" % (p.name, need, R))
+    # The context check follows the argument checks and comes before
+    # anything is pinned (no JNI call may run while an array is pinned).
+    context = CONTEXTS[native.context]
+    if context:
+        out.append("    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) return%s;" % (context, R))
+    if pins:
         out.append("    if (!pins.Pin()) return%s;" % R)
         for slot, (p, ct) in enumerate(pins):
             out.append("    %s = static_cast<%s*>(pins.Get(%d));" % (p.name, ct, slot))
@@ -823,7 +828,8 @@ def emit_native(native, table):
     ret0 = "return;" if jres == "void" else "return %s;" % zero
     body = body.replace("{R}", zero)
     context = CONTEXTS[native.context]
-    if context:
+    if context and native.body is not None:
+        # A family's body (fields, containers, destructors) checks first.
         decl = "    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) %s\n%s" % (context, ret0, decl)
     return ("extern \"C\" JNIEXPORT %s JNICALL %s(%s) {\n"
             "%s"
