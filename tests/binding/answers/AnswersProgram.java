@@ -8,9 +8,10 @@ import com.android.malvorn.MalvornJNILIB;
 // driven from Java: pass types without a name reach the draws (a director's
 // overrides, the world's lists, the current render pass, a selection pass
 // of Java's own, which then draws no ids), a camera mode without a name
-// projects in perspective, null vectors raise their texts once, and a screen
+// projects in perspective, null vectors raise their texts once, a screen
 // overlay of Java's own writes its text in the world's 2D mode under the
-// frame's own states. Two engine sessions, with a shut-down between them.
+// frame's own states, and a model cube shows its lit near face in a
+// left-handed and in a right-handed world. Two engine sessions, with a shut-down between them.
 // run returns one line per check that failed ("" when all held).
 public final class AnswersProgram {
   static final int W = 160;
@@ -137,6 +138,45 @@ public final class AnswersProgram {
     return ((p >>> 16) & 0xFF) > 128 && (p >>> 24) < 64 && ((p >>> 8) & 0xFF) < 64;
   }
 
+  private static void light(long cb, float z) {
+    long direction = new_MVRVector4__SWIG_1(0, 0, z, 0);
+    MVRDirectionalLight_m_Direction_set(PLXCallbacks_getMainLight(cb, null), null, direction, null);
+    delete_MVRVector4(direction);
+  }
+
+  // A white model cube in a left-handed and in a right-handed world: the
+  // face the camera sees is its near one, lit by a light that travels along
+  // the view and dark under one that travels toward the camera, in both
+  // (under the right-handed world's mirror too).
+  private static void modelCube(long world, long cb, String r) {
+    long cube = new_PLXModelSceneEntity__SWIG_1("models//UnitCube.dae.mvn");
+    long base = PLXModelSceneEntity_SWIGUpcast(cube);
+    long v = new_MVRVector3__SWIG_1(80, 80, 80);
+    PLXModelSceneEntity_setScale(cube, null, v, null);
+    delete_MVRVector3(v);
+    v = new_MVRVector3__SWIG_1(120, 180, 0);
+    PLXModelSceneEntity_setPosition(cube, null, v, null);
+    delete_MVRVector3(v);
+    PLXSceneWorld_addEntity(world, null, base, null);
+    for (boolean left : new boolean[] {true, false}) {
+      String w = r + (left ? "left-handed" : "right-handed") + " model cube: ";
+      PLXSceneWorld_setLeftHanded(world, null, left);
+      light(cb, 1);
+      MalvornJNILIB.step();
+      MalvornJNILIB.step();
+      int[] p = project(world, 270, 180, 150);
+      int lit = pixel(p[0], p[1]);
+      check(((lit >>> 24) & 0xFF) > 200 && ((lit >>> 16) & 0xFF) > 200, w + "the near face lit: " + Integer.toHexString(lit));
+      light(cb, -1);
+      MalvornJNILIB.step();
+      int dark = pixel(p[0], p[1]);
+      check(((dark >>> 16) & 0xFF) < 60, w + "the near face dark against the light: " + Integer.toHexString(dark));
+    }
+    PLXSceneWorld_setLeftHanded(world, null, true);
+    PLXSceneWorld_removeEntity(world, null, base, null);
+    delete_PLXModelSceneEntity(cube);
+  }
+
   private static void chart(int round) {
     String r = "round " + round + ": ";
     long cb = PLXCallbacks_getCallBacks();
@@ -206,6 +246,8 @@ public final class AnswersProgram {
     // The frames after it draw as before.
     MalvornJNILIB.step();
     check(((pixel(p[0], p[1]) >>> 24) & 0xFF) > 200, r + "the point after the own pass");
+
+    modelCube(world, cb, r);
 
     PLXSceneWorld_removeEntity(world, null, hud.swigCPtr, hud);
     PLXSceneWorld_removeEntity(world, null, entity.swigCPtr, entity);
