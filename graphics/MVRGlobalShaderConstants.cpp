@@ -111,11 +111,9 @@ void MVRGlobalShaderConstants::RefreshCommonShaderConstants() {
     // A mirrored world-view matrix turns the faces over on the screen: the
     // device keeps culling the same faces of every mesh.
     if (MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton) {
-        const float (&w)[4][4] = m_WorldView.m;
-        const float fDet = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) -
-                           w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) +
-                           w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
-        pDevice->SetMirroredWinding(fDet < 0.0f);
+        MVRMatrix3 linear;
+        m_WorldView.Get3x3SubMatrix(linear, 3, 3);
+        pDevice->SetMirroredWinding(linear.Determinant() < 0.0f);
     }
 
     m_Constants[MVR_GSC_MAT_WORLD].SetRaw(m_World.d, sizeof m_World.d);

@@ -268,12 +268,10 @@ void PLXAxisPlaneLineRenderer::Render() {
     // mirrored world-view matrix (the wall's own mirror and the right-handed
     // world's), so the choice depends on the wall alone: front faces are
     // culled where exactly one of the two turns the strips over.
-    const auto& w3 = m_WallMatrix.m;
-    const float fWallDet = w3[0][0] * (w3[1][1] * w3[2][2] - w3[1][2] * w3[2][1]) -
-                           w3[0][1] * (w3[1][0] * w3[2][2] - w3[1][2] * w3[2][0]) +
-                           w3[0][2] * (w3[1][0] * w3[2][1] - w3[1][1] * w3[2][0]);
+    MVRMatrix3 linear;
+    m_WallMatrix.Get3x3SubMatrix(linear, 3, 3);
     const bool bCullFront = m_fSignA * m_fSignB <= 0.0f && (tP > 0.0f || tQ > 0.0f);
-    MVRRasterizerState* pRaster = &pDevice->m_RasterizerStates[bCullFront != (fWallDet < 0.0f) ? 1 : 0];
+    MVRRasterizerState* pRaster = &pDevice->m_RasterizerStates[bCullFront != (linear.Determinant() < 0.0f) ? 1 : 0];
     PLXImmediateDraw::PushRasterizerState(*pRaster);
 
     MVRShaderEffect* pLit = ShaderFor(bWhite, PLXImmediateDraw::GetModelsTexturedLitColorShader(),
