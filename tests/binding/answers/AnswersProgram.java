@@ -177,6 +177,29 @@ public final class AnswersProgram {
     delete_PLXModelSceneEntity(cube);
   }
 
+  // From a thread other than the engine's, a native's argument checks come
+  // first (a null reference raises its own text), then the thread rule.
+  private static void otherThread(long world, String r) {
+    final String[] got = new String[3];
+    long descriptor = new_MVRBlendDescriptor();
+    Thread t = new Thread(() -> {
+      got[0] = raised(() -> new_MVRBlendState__SWIG_1(0, null));
+      got[1] = raised(() -> new_MVRBlendState__SWIG_1(descriptor, null));
+      got[2] = raised(() -> PLXSceneWorld_setCurrentRenderPass(world, null, 3));
+    });
+    t.start();
+    try {
+      t.join();
+    } catch (InterruptedException e) {
+      check(false, r + "interrupted");
+    }
+    delete_MVRBlendDescriptor(descriptor);
+    check("java.lang.NullPointerException: MVRBlendDescriptor & reference is null".equals(got[0]),
+          r + "another thread, null descriptor: " + got[0]);
+    check(got[1] != null && got[1].startsWith("java.lang.IllegalStateException: "), r + "another thread: " + got[1]);
+    check(got[2] != null && got[2].startsWith("java.lang.IllegalStateException: "), r + "another thread, object: " + got[2]);
+  }
+
   private static void chart(int round) {
     String r = "round " + round + ": ";
     long cb = PLXCallbacks_getCallBacks();
@@ -248,6 +271,7 @@ public final class AnswersProgram {
     check(((pixel(p[0], p[1]) >>> 24) & 0xFF) > 200, r + "the point after the own pass");
 
     modelCube(world, cb, r);
+    otherThread(world, r);
 
     PLXSceneWorld_removeEntity(world, null, hud.swigCPtr, hud);
     PLXSceneWorld_removeEntity(world, null, entity.swigCPtr, entity);
