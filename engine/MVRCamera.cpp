@@ -70,7 +70,9 @@ void MVRCamera::ComputeVectorsFromAngles() {
 
 void MVRCamera::ComputeMatrices() {
     m_ViewMatrix.SetLookAt(m_Loc, m_At, m_Up);
-    if (m_ProjectionMode != CAMERA_PROJECTIONMODE_PERSPECTIVE) {
+    // Orthographic only in the orthographic mode: any other value (the mode
+    // is stored as it comes from Java) projects in perspective.
+    if (m_ProjectionMode == CAMERA_PROJECTIONMODE_ORTHOGONAL) {
         const float w = m_fOrthoWidth * 0.5f, h = m_fOrthoHeight * 0.5f;
         m_ProjectionMatrix.SetOrthogonalProjection(-w, w, -h, h, m_fNearClip, m_fFarClip);
     } else {
@@ -188,7 +190,7 @@ void MVRCamera::DebugRender() {
     static const float kSigns[4][2] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
     for (int i = 0; i < 4; ++i) {
         const float sx = kSigns[i][0], sy = kSigns[i][1];
-        if (m_ProjectionMode != CAMERA_PROJECTIONMODE_PERSPECTIVE) {
+        if (m_ProjectionMode == CAMERA_PROJECTIONMODE_ORTHOGONAL) {
             nearCorners[i] = MVRVector3(sx * m_fOrthoWidth * 0.5f, sy * m_fOrthoHeight * 0.5f, m_fNearClip);
             farCorners[i] = MVRVector3(sx * m_fOrthoWidth * 0.5f, sy * m_fOrthoHeight * 0.5f, m_fFarClip);
         } else {

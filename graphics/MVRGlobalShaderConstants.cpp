@@ -1,5 +1,6 @@
 #include "graphics/MVRGlobalShaderConstants.h"
 
+#include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRLightTypes.h"
 #include "graphics/MVRMaterial.h"
 
@@ -107,6 +108,13 @@ void MVRGlobalShaderConstants::RefreshCommonShaderConstants() {
     m_ViewProjection.Multiply(m_View, m_Projection);
     m_WorldView.Multiply(m_World, m_View);
     m_WorldViewProjection.Multiply(m_World, m_ViewProjection);
+    // A mirrored world-view matrix turns the faces over on the screen: the
+    // device keeps culling the same faces of every mesh.
+    if (MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton) {
+        MVRMatrix3 linear;
+        m_WorldView.Get3x3SubMatrix(linear, 3, 3);
+        pDevice->SetMirroredWinding(linear.Determinant() < 0.0f);
+    }
 
     m_Constants[MVR_GSC_MAT_WORLD].SetRaw(m_World.d, sizeof m_World.d);
     m_Constants[MVR_GSC_MAT_WORLD_VIEW].SetRaw(m_WorldView.d, sizeof m_WorldView.d);

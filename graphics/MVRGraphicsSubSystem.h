@@ -74,6 +74,13 @@ public:
     // it was on (exact colours, such as selection ids, are drawn without).
     // A device without dithering does nothing and answers false.
     virtual bool SetDithering(bool) { return false; }
+    // Whether the world-view matrix in force mirrors space (a negative
+    // determinant): a mirror turns every triangle's winding on the screen
+    // over, so the device takes the opposite winding as the front faces of
+    // the rasterizer state in force, and culling keeps the same faces of a
+    // mesh in a mirrored world as in the plain one. Called by
+    // MVRGlobalShaderConstants whenever it refreshes the matrices.
+    virtual void SetMirroredWinding(bool) {}
 
     // Start-up after construction: the engine callbacks' OnInitGraphics,
     // shader utilities, built-in states, the texture, effect, lighting and
@@ -119,7 +126,7 @@ public:
     bool m_bStandardDerivativesSupported;
     bool m_bBackBufferReadback;
     int m_iMaxTextureSize;   // the largest texture side the device takes; 0 when not known
-    MVRShaderEffect* m_pActiveEffect;               // not owned, never cleared by the device
+    MVRShaderEffect* m_pActiveEffect;               // not owned; an effect clears it when it goes
     MVRShaderEffect* m_pDefaultEffect;              // "supershader.fx", flags 0
     MVRShaderEffect* m_pVertexColorEffect;          // flags 0x20000
     MVRShaderEffect* m_pVertexColorTexturedEffect;  // flags 0x60000

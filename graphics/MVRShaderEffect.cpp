@@ -18,6 +18,11 @@ MVRShaderEffect::MVRShaderEffect(const char* pFile, uint32_t uiFeatureFlags,
     Load(pFile, uiFeatureFlags, pResolver, iCompileOption);
 }
 
+MVRShaderEffect::~MVRShaderEffect() {
+    MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
+    if (pDevice && pDevice->m_pActiveEffect == this) pDevice->m_pActiveEffect = nullptr;
+}
+
 void MVRShaderEffect::Load(const char* pFile, uint32_t uiFeatureFlags, MVRShaderMacroResolver* pResolver,
                            int iCompileOption) {
     MVRDeleteAndClear(m_pPointer);

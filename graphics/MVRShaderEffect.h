@@ -34,6 +34,10 @@ public:
     explicit MVRShaderEffect(const char* pFile, uint32_t uiFeatureFlags = 0,
                              MVRShaderMacroResolver* pResolver = nullptr,
                              int iCompileOption = MVR_SHADER_COMPILE_OPTION);
+    // An effect that is still the device's active one leaves it without an
+    // active effect (the next activation binds its program again), so that
+    // no constant is refreshed through a freed effect.
+    ~MVRShaderEffect() override;
 
     // Replaces the platform effect by the cache variant of the file for these
     // flags ("cache/shaders/<file>[.<flags>].gles2.shader"). A variant that is

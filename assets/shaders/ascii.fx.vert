@@ -1,10 +1,14 @@
 #version 100
 // Text glyphs, vertex program. Every glyph is a quad of the glyph size (the
-// fourth position component) with its lower-left corner at the position;
-// corner k of the quad is 0 bottom-left, 1 bottom-right, 2 top-right, 3
-// top-left. Flat text (screen space, or no mode bit) spans +x and +y of the
-// current world; billboard text, whose positions are in world space already,
-// spans -"CameraSide" and +"CameraUp". The atlas holds 16 x 16 cells, the
+// fourth position component) with its lower-left corner at the position.
+// Flat text (screen space, or no mode bit) spans +x and +y of the current
+// world, its corners k 0 bottom-left, 1 top-left, 2 top-right, 3
+// bottom-right; billboard text, whose positions are in world space already,
+// spans -"CameraSide" and +"CameraUp", its corners 0 bottom-left, 1
+// bottom-right, 2 top-right, 3 top-left. Either way the corners run
+// clockwise as the camera sees the text (x right, y up), the winding of the
+// engine's front faces: both triangles of a glyph (corners 0 1 2 and 3 0 2,
+// or the strip 0 1 3 2) survive back-face culling. The atlas holds 16 x 16 cells, the
 // cell of glyph g at column g mod 16 and row g div 16 counted from the top
 // of the image (the first texture row).
 //
@@ -51,8 +55,14 @@ void main()
 #else
     float corner = vTexCoord0.y;
 #endif
+#ifdef ASCII_BILLBOARD
+    // -CameraSide: the side mirrors the corners' turn.
     float right = (corner > 0.5 && corner < 2.5) ? 1.0 : 0.0;
     float up = corner > 1.5 ? 1.0 : 0.0;
+#else
+    float right = corner > 1.5 ? 1.0 : 0.0;
+    float up = (corner > 0.5 && corner < 2.5) ? 1.0 : 0.0;
+#endif
     float size = vPosition.w;
     vec3 p = vPosition.xyz;
 #ifdef ASCII_BILLBOARD

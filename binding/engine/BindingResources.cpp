@@ -21,47 +21,6 @@
 
 namespace mvrbind {
 
-namespace {
-
-bool Refuse(JNIEnv* pEnv, const char* pWhat, jint iValue, const char* pType) {
-    const std::string strMessage = std::string(pWhat) + " " + std::to_string(iValue) + " is not an " + pType;
-    RaiseJavaException(pEnv, JavaRuntimeException, strMessage.c_str());
-    return false;
-}
-
-}  // namespace
-
-bool CheckShaderConstantType(JNIEnv* pEnv, jint iType) {
-    if (iType >= MVR_SHADER_CONSTANT_UNKNOWN && iType <= MVR_SHADER_CONSTANT_BUFFER) return true;
-    return Refuse(pEnv, "shader constant type", iType, "eMVRShaderConstantType");
-}
-
-bool CheckTextureFormat(JNIEnv* pEnv, jint iFormat) {
-    switch (iFormat) {
-        case MVR_TEXTURE_FORMAT_UNKNOWN:
-        case MVR_TEXTURE_FORMAT_RGB8:
-        case MVR_TEXTURE_FORMAT_RGBA8:
-        case MVR_TEXTURE_FORMAT_ARGB32:
-        case MVR_TEXTURE_FORMAT_RG32F:
-        case MVR_TEXTURE_FORMAT_R32F:
-        case MVR_TEXTURE_FORMAT_R16F:
-        case MVR_TEXTURE_FORMAT_A8:
-        case MVR_TEXTURE_FORMAT_DXT1:
-        case MVR_TEXTURE_FORMAT_DXT5:
-        case MVR_TEXTURE_FORMAT_ETC1:
-        case MVR_TEXTURE_FORMAT_PVRTC4_RGB:
-        case MVR_TEXTURE_FORMAT_PVRTC4_RGBA:
-        case MVR_TEXTURE_FORMAT_PVRTC2_RGB:
-        case MVR_TEXTURE_FORMAT_PVRTC2_RGBA: return true;
-        default: return Refuse(pEnv, "texture format", iFormat, "eMVRTextureFormat");
-    }
-}
-
-bool CheckFontStyle(JNIEnv* pEnv, jint iStyle) {
-    if (iStyle == MVR_FONT_STYLE_REGULAR) return true;
-    return Refuse(pEnv, "font style", iStyle, "eMVRFontStyle");
-}
-
 long long TextureDataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format) {
     if (iWidth <= 0 || iHeight <= 0 || iMipCount < 0) return -1;
     // Level 0 alone must not overflow 32 bits in texels; 16 bytes a texel

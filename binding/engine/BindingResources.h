@@ -30,10 +30,6 @@ struct MVRRenderTargetBlendDescriptor;
 
 namespace mvrbind {
 
-// The enumeration checks the natives run on values from Java are declared
-// with the runtime (CheckShaderConstantType, CheckTextureFormat,
-// CheckFontStyle) and defined here.
-
 // Bytes a texture made from data reads: every level of the mip chain of
 // the format (the backend's level sizes); -1 for a size that is not
 // positive or whose bytes do not fit a 32-bit signed count.

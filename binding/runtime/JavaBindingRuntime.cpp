@@ -73,16 +73,6 @@ void RaiseNullObject(JNIEnv* pEnv, const char* pType) {
     RaiseJavaException(pEnv, JavaNullPointerException, strText.c_str());
 }
 
-bool CheckRenderPassType(JNIEnv* pEnv, jint iType) {
-    static const eMVRRenderPassType kTypes[] = {MVR_RENDER_PASS_DEPTH, MVR_RENDER_PASS_FORWARD_LIGHTING,
-                                                MVR_RENDER_PASS_SKYBOX, MVR_RENDER_PASS_GUI, MVR_RENDER_PASS_SELECTION};
-    for (eMVRRenderPassType eType : kTypes)
-        if (iType == static_cast<jint>(eType)) return true;
-    const std::string strMessage = "pass type " + std::to_string(iType) + " is not an eMVRRenderPassType";
-    RaiseJavaException(pEnv, JavaRuntimeException, strMessage.c_str());
-    return false;
-}
-
 void RaiseNullReference(JNIEnv* pEnv, const char* pText) {
     const std::string strText = std::string(pText) + " reference is null";
     RaiseJavaException(pEnv, JavaNullPointerException, strText.c_str());

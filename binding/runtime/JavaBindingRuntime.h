@@ -85,20 +85,6 @@ inline long long BlockCount(int iWidth, int iHeight) {
     return iWidth > 0 && iHeight > 0 ? static_cast<long long>(iWidth) * iHeight : 0;
 }
 
-// A render-pass type from Java: one of eMVRRenderPassType's values (2, 3, 5,
-// 8, 11), or false after raising code 3 "pass type N is not an
-// eMVRRenderPassType", before the native does anything else.
-bool CheckRenderPassType(JNIEnv* pEnv, jint iType);
-// The same for the shader-constant types (0 to 25; the values between the
-// named ones are "Unknown" types), the texture formats the engine names and
-// the font style (0): code 3 "shader constant type N is not an
-// eMVRShaderConstantType", "texture format N is not an eMVRTextureFormat",
-// "font style N is not an eMVRFontStyle". Defined with the natives of the
-// graphics resources (binding/engine/BindingResources.cpp).
-bool CheckShaderConstantType(JNIEnv* pEnv, jint iType);
-bool CheckTextureFormat(JNIEnv* pEnv, jint iFormat);
-bool CheckFontStyle(JNIEnv* pEnv, jint iStyle);
-
 // The elements of an a x b block of array data sized from Java (widths,
 // heights, slice and point counts), computed without overflow: 0 when either
 // is not positive (the operation then reads nothing and refuses the sizes

@@ -377,14 +377,10 @@ void PLXInstancesMesh::Render(MVRIndexedMesh* pTemplate, MVRShaderEffect* pEffec
     MVRGraphicsSubSystem* pDevice = MVRGraphicsSubSystem::ms_Singleton;
     MVRGlobalShaderConstants* pConstants = MVRGlobalShaderConstants::ms_Singleton;
     if (pTemplate == nullptr || pDevice == nullptr || pConstants == nullptr) return;
-    // The templates are wound as the engine's front faces: the toolkit's default culling (front faces in a
-    // left-handed world, back faces under the right-handed world's mirror) would keep each instance's far,
-    // inner faces, lit as if seen from behind. The opposite state keeps the outer ones.
-    MVRRasterizerState* pState =
-        PLXImmediateDraw::GetDefaultRasterizerState() == PLXImmediateDraw::m_pFrontFaceCullingRasterizerState
-            ? PLXImmediateDraw::m_pBackFaceCullingRasterizerState
-            : PLXImmediateDraw::m_pFrontFaceCullingRasterizerState;
-    if (pState) pDevice->SetRasterizerState(*pState);
+    // The templates are wound as the engine's front faces: back-face culling keeps each instance's outer
+    // faces (under the right-handed world's mirror the device turns the front winding over itself).
+    if (MVRRasterizerState* pState = PLXImmediateDraw::m_pBackFaceCullingRasterizerState)
+        pDevice->SetRasterizerState(*pState);
     if (pEffect) pEffect->Activate();
     if (!bPerInstance) {
         pTemplate->RenderInstances(*m_pInstances, *m_pCompoundDeclaration, static_cast<int>(m_uiInstanceCount));

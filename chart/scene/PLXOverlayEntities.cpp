@@ -75,13 +75,9 @@ void PLXFpsEntity::Render() {
     if (!pCallbacks || !pCallbacks->GetDrawFps() || !pDevice || !MVREngine::ms_Singleton) return;
     if (!m_pFont) m_pFont = MakeOverlayFont(m_strFontName, m_uiFontSize);
     PLXImmediateDraw::PushBlendState(pDevice->m_BlendStates[2]);
-    // Both windings: the 2D mode's y-down projection turns the glyph quads
-    // over, and the world's culling state would drop them.
-    PLXImmediateDraw::PushRasterizerState(pDevice->m_RasterizerStates[2]);
     m_pFont->Begin(false);
     m_pFont->RenderText(PLXOverlayColorWord(m_TextColor), 0.0f, 0.0f, "%d", MVREngine::ms_Singleton->CalculateFPS());
     m_pFont->End();
-    PLXImmediateDraw::PopRasterizerState();
     PLXImmediateDraw::PopBlendState();
 }
 

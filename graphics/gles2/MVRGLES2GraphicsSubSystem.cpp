@@ -210,10 +210,23 @@ void MVRGLES2GraphicsSubSystem::SetRasterizerState(MVRRasterizerState& state) {
     } else {
         MVRGLES2StateCache::SetCapability(GL_CULL_FACE, true);
         MVRGLES2StateCache::CullFace(d.CullMode == MVR_CULL_FRONT ? GL_FRONT : GL_BACK);
-        MVRGLES2StateCache::FrontFace(d.FrontIsCounterClockwise ? GL_CCW : GL_CW);
     }
+    m_bFrontCounterClockwise = d.FrontIsCounterClockwise;
+    ApplyFrontFace();
     MVRGLES2StateCache::SetCapability(GL_SCISSOR_TEST, d.ScissorEnable);
     MVRGLES2StateCache::LineWidth(d.LineWidth);
+}
+
+void MVRGLES2GraphicsSubSystem::SetMirroredWinding(bool bMirrored) {
+    if (bMirrored == m_bMirroredWinding) return;
+    m_bMirroredWinding = bMirrored;
+    ApplyFrontFace();
+}
+
+void MVRGLES2GraphicsSubSystem::ApplyFrontFace() {
+    // Under a mirror the faces wound as the state's front faces reach the
+    // screen wound the other way.
+    MVRGLES2StateCache::FrontFace(m_bFrontCounterClockwise != m_bMirroredWinding ? GL_CCW : GL_CW);
 }
 
 void MVRGLES2GraphicsSubSystem::SetDepthStencilState(MVRDepthStencilState& state) {

@@ -75,6 +75,7 @@ public:
     void ReleaseThreadOwnership() override;
     // GL_DITHER.
     bool SetDithering(bool bEnabled) override;
+    void SetMirroredWinding(bool bMirrored) override;
 
     // Test seam: the next constructions read these values instead of the
     // driver's (null restores the driver).
@@ -89,6 +90,11 @@ public:
 private:
     // The height the viewport and scissor rectangles are flipped with.
     int32_t FlipHeight() const;
+    // glFrontFace from the rasterizer state's front winding and the mirror.
+    void ApplyFrontFace();
+
+    bool m_bFrontCounterClockwise = false;   // of the rasterizer state in force
+    bool m_bMirroredWinding = false;         // of the world-view matrix in force
 };
 
 // The new OpenGL ES device (and its factory), probed on the current context.

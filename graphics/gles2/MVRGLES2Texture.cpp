@@ -197,8 +197,11 @@ MVRPlatformTexture* MVRGLES2GraphicsFactory::CreateInternalTexture(int iWidth, i
                 UploadARGBWords(GL_TEXTURE_2D, i, wi, hi, pLevel);
                 if (i == 0) pTexture->NoteLevel0(GL_RGBA, gw, gh);
             } else {
-                glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(glFormat), gw, gh, 0, glFormat,
-                             GL_UNSIGNED_BYTE, pLevel);
+                // A format without a GL format of its own (0, or a value the
+                // engine does not name) counts 4 bytes a pixel: RGBA bytes.
+                const GLenum upload = glFormat != 0 ? glFormat : static_cast<GLenum>(GL_RGBA);
+                glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(upload), gw, gh, 0, upload, GL_UNSIGNED_BYTE,
+                             pLevel);
             }
             if (pLevel) pLevel += uiBytes;
         }

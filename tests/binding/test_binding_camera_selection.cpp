@@ -319,8 +319,8 @@ TEST_F(BindingSelection, MaterialStatesAndStateSetsWithoutADevice) {
     V("MVRDepthStencilState_m_uiStencilRef_set", {depth, nullptr, jint(-2)});
     EXPECT_EQ(I("MVRDepthStencilState_m_uiStencilRef_get", {depth, nullptr}), -2);
     EXPECT_EQ(Native<MVRDepthStencilState>(depth)->m_pPointer, nullptr);
-    // Whatever needs the device is refused while no engine runs, before its
-    // arguments are looked at; the empty state stays as it was.
+    // Whatever needs the device is refused while no engine runs, once its
+    // arguments have passed their own checks; the empty state stays as it was.
     const std::string strNotRunning = "java.lang.RuntimeException: the engine is not running";
     const jlong descriptor = J("new_MVRDepthStencilDescriptor");
     V("MVRDepthStencilState_create", {depth, nullptr, descriptor, nullptr});
@@ -328,10 +328,22 @@ TEST_F(BindingSelection, MaterialStatesAndStateSetsWithoutADevice) {
     EXPECT_EQ(Native<MVRDepthStencilState>(depth)->m_pPointer, nullptr);
     V("delete_MVRDepthStencilDescriptor", {descriptor});
     V("delete_MVRDepthStencilState", {depth});
-    for (const char* pNew : {"new_MVRRasterizerState__SWIG_1", "new_MVRDepthStencilState__SWIG_1",
-                             "new_MVRBlendState__SWIG_1", "new_MVRSamplerState__SWIG_1"}) {
-        EXPECT_EQ(J(pNew, {jlong(0), nullptr}), 0) << pNew;
-        EXPECT_EQ(Raised(), strNotRunning) << pNew;
+    // A null descriptor is a null reference first, before the engine is looked at.
+    const struct {
+        const char* pNew;
+        const char* pDescriptor;
+    } kStates[] = {{"new_MVRRasterizerState__SWIG_1", "MVRRasterizerDescriptor"},
+                   {"new_MVRDepthStencilState__SWIG_1", "MVRDepthStencilDescriptor"},
+                   {"new_MVRBlendState__SWIG_1", "MVRBlendDescriptor"},
+                   {"new_MVRSamplerState__SWIG_1", "MVRSamplerDescriptor"}};
+    for (const auto& c : kStates) {
+        EXPECT_EQ(J(c.pNew, {jlong(0), nullptr}), 0) << c.pNew;
+        EXPECT_EQ(Raised(), std::string("java.lang.NullPointerException: ") + c.pDescriptor + " & reference is null")
+            << c.pNew;
+        const jlong d = J((std::string("new_") + c.pDescriptor).c_str());
+        EXPECT_EQ(J(c.pNew, {d, nullptr}), 0) << c.pNew;
+        EXPECT_EQ(Raised(), strNotRunning) << c.pNew;
+        V((std::string("delete_") + c.pDescriptor).c_str(), {d});
     }
     // The state sets: instances that hold nothing; their states are the device's.
     for (const char* pClass : {"PLXBlendStates", "PLXDepthStencilStates", "PLXRasterizerStates"}) {

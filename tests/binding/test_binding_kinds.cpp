@@ -88,12 +88,10 @@ TEST_F(BindingKinds, PrimitiveArgumentsAndResults) {
     EXPECT_FALSE(Z("kindsBool", {true}));
     EXPECT_EQ(I("kindsEnum", {jint(KINDS_MODE_B)}), 20);
     EXPECT_EQ(I("kindsEnum", {jint(77)}), 770);  // unchecked
-    // A checked enumeration: its values pass, any other is refused before the action.
-    for (jint iPass : {2, 3, 5, 8, 11}) EXPECT_EQ(I("kindsPassType", {iPass}), iPass);
-    for (jint iPass : {0, 1, 4, 12, -3}) {
-        EXPECT_EQ(I("kindsPassType", {iPass}), 0);
-        EXPECT_EQ(Raised(), "java.lang.RuntimeException: pass type " + std::to_string(iPass) +
-                                " is not an eMVRRenderPassType");
+    // Every enumeration crosses unchecked: named values and others reach the action.
+    for (jint iPass : {2, 3, 5, 8, 11, 0, 1, 4, 7, 12, -3, 77}) {
+        EXPECT_EQ(I("kindsPassType", {iPass}), iPass);
+        EXPECT_EQ(Raised(), "") << iPass;
     }
     const struct {
         jlong in, out;

@@ -3,7 +3,7 @@
 // a left-handed and a right-handed world: each instance shows its outer
 // faces, so that the faces the camera sees are lit by a light that travels
 // along the view and dark under one that travels toward the camera, as a
-// model series is; and under the right-handed world's mirror the markers
+// model series' are in both worlds; and under the right-handed world's mirror the markers
 // drawn one by one (no instancing) stand where the instanced ones do.
 #include <gtest/gtest.h>
 
@@ -87,11 +87,9 @@ TEST_P(LitTemplates, InstancesShowTheirOuterFacesLitAsTheModelSeriesIs) {
         // The column's near face hides the red cube inside it.
         EXPECT_GT(column.g, 200);
         EXPECT_GT(column.b, 200);
-        // (A model series in a mirrored world keeps the engine's back-face
-        // culling; only the left-handed world's is checked.)
-        if (bLeftHanded) {
-            EXPECT_GT(model.g, 200);
-        }
+        // The model series' near faces, under the mirror too.
+        EXPECT_GT(model.r, 200);
+        EXPECT_GT(model.g, 200);
         // Toward the camera: only the ambient light on the faces in view.
         Light(-1.0f);
         ASSERT_EQ(Step(), "");
@@ -99,9 +97,7 @@ TEST_P(LitTemplates, InstancesShowTheirOuterFacesLitAsTheModelSeriesIs) {
         EXPECT_LT(darkMarker.r, 60);
         EXPECT_LT(darkColumn.g, 60);
         EXPECT_LT(darkColumn.r, 60);
-        if (bLeftHanded) {
-            EXPECT_LT(darkModel.g, 60);
-        }
+        EXPECT_LT(darkModel.g, 60);
         Clear();
     }
 }

@@ -97,14 +97,20 @@ TEST(Camera, MatricesOfTheDefaultsAndTheOrthographicModes) {
     ExpectMatrix(c.GetProjectionMatrix(),
                  {m00, 0, 0, 0, 0, 1.7320508f, 0, 0, 0, 0, 4000.0f / 3999.0f, 1, 0, 0, -4000.0f / 3999.0f, 0}, 1e-5f);
 
-    // Any mode but 0 is orthographic: 600 x 600 centred, depth 1..4000 to 0..1.
-    for (int iMode : {1, 2, -1}) {
+    // Only the orthographic mode (1) projects orthographically; any other
+    // value (stored as it comes) projects in perspective as mode 0 does.
+    for (int iMode : {2, 7, -1, 1 << 20}) {
         SCOPED_TRACE(iMode);
         c.SetProjectionMode(static_cast<eMVRCameraProjectionMode>(iMode));
         c.ComputeMatrices();
         ExpectMatrix(c.GetProjectionMatrix(),
-                     {2.0f / 600, 0, 0, 0, 0, 2.0f / 600, 0, 0, 0, 0, 1.0f / 3999, 0, 0, 0, -1.0f / 3999, 1});
+                     {m00, 0, 0, 0, 0, 1.7320508f, 0, 0, 0, 0, 4000.0f / 3999.0f, 1, 0, 0, -4000.0f / 3999.0f, 0}, 1e-5f);
     }
+    // The orthographic mode: 600 x 600 centred, depth 1..4000 to 0..1.
+    c.SetProjectionMode(CAMERA_PROJECTIONMODE_ORTHOGONAL);
+    c.ComputeMatrices();
+    ExpectMatrix(c.GetProjectionMatrix(),
+                 {2.0f / 600, 0, 0, 0, 0, 2.0f / 600, 0, 0, 0, 0, 1.0f / 3999, 0, 0, 0, -1.0f / 3999, 1});
 
     MVRMatrix4 viewProj;
     c.ComputeViewProjMatrix(viewProj);

@@ -74,15 +74,15 @@ RESULTS = {
     "wstr": ("jstring", "String", "std::wstring", "jresult = mvrbind::WStringOut(jenv, result);"),
 }
 
-# Enumerations whose values from Java are checked before the native does
-# anything: the runtime function refuses a value outside the enumeration.
-CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType",
-                 "eMVRShaderConstantType": "mvrbind::CheckShaderConstantType",
-                 "eMVRTextureFormat": "mvrbind::CheckTextureFormat",
-                 "eMVRFontStyle": "mvrbind::CheckFontStyle"}
-
-# The check a native makes before anything else (the "context" rows).
+# The check of the "context" rows: the thread (and for engine natives a running
+# engine). A generic native makes it once its arguments are converted, so
+# that a null reference, value, string or array raises its own exception
+# before anything else of the call happens, and before anything is pinned.
 CONTEXTS = {"value": None, "object": "Object", "engine": "Engine"}
+
+# References: a null one raises its text followed by this suffix.
+REFERENCE_KINDS = {"cref", "ref", "out", "ocref", "oref", "oout"}
+NULL_REFERENCE_SUFFIX = " reference is null"
 
 
 def mangle(name):
@@ -136,6 +136,11 @@ class Param:
             raise TableError("unknown parameter kind %r" % self.kind)
         if self.row.type is not None and self.type is None:
             raise TableError("parameter %r needs a type" % text)
+        if self.kind in REFERENCE_KINDS and self.text and self.text.endswith(NULL_REFERENCE_SUFFIX):
+            # The native adds the suffix to the text: written in the row too,
+            # the message would carry it twice.
+            raise TableError("the null text of %s ends in %r, which the native adds itself"
+                             % (self.name, NULL_REFERENCE_SUFFIX))
         # The C++ type behind TYPE: a proxy's from the table, else as written.
         self.cxx = table.cxx_type(self.type) if self.row.type == TYPE_PROXY else self.type
 
@@ -451,12 +456,9 @@ def field_class(ctx, m):
 
 
 def field_enum(ctx, m):
-    # An enumeration as its int value; a checked one (CHECKED_ENUMS) refuses
-    # a value outside it before anything is written.
+    # An enumeration as its int value, stored unchecked.
     et = m.group(1)
-    check = ("    if (!%s(jenv, j_value)) return;\n" % CHECKED_ENUMS[et]) if et in CHECKED_ENUMS else ""
-    ctx.setter(["jint j_value"], ["int value"], "    if (p) %s = static_cast<%s>(j_value);\n" % (ctx.field, et),
-               before=check)
+    ctx.setter(["jint j_value"], ["int value"], "    if (p) %s = static_cast<%s>(j_value);\n" % (ctx.field, et))
     ctx.getter("jint", "int", "    return static_cast<jint>(%s);\n" % ctx.field)
 
 
@@ -698,10 +700,7 @@ def param_prim(ctx, p):
 
 
 def param_enum(ctx, p):
-    # An enumeration from its int value; a checked one (CHECKED_ENUMS) refuses
-    # a value outside it before anything is done.
-    if p.type in CHECKED_ENUMS:
-        ctx.emit("    if (!%s(jenv, j_%s)) %s" % (CHECKED_ENUMS[p.type], p.name, ctx.fail))
+    # An enumeration from its int value, passed on unchecked.
     ctx.emit("    %s %s = static_cast<%s>(j_%s);" % (p.type, p.name, p.type, p.name))
 
 
@@ -939,21 +938,27 @@ def emit_defaults(ctx):
 
 
 def emit_pins(ctx):
-    """Pins the farr/iarr arrays together; gives what the action's guard
-    releases on an exception ("nullptr" when nothing is pinned)."""
-    if not ctx.pins:
-        return "nullptr"
+    """Checks the farr/iarr arrays, makes the native's context check (after
+    the argument checks, before anything is pinned: no JNI call may run while
+    an array is pinned) and pins the arrays together; gives what the action's
+    guard releases on an exception ("nullptr" when nothing is pinned)."""
     # An array the action reads (a non-zero count) may not be null when
-    # its row names a null text: raised before anything is pinned.
+    # its row names a null text: raised with the other argument checks.
     for p, ct in ctx.pins:
         if p.text:
             ctx.emit("    if (!j_%s && static_cast<long long>(%s) > 0) {\n"
                      "        RaiseJavaException(jenv, JavaNullPointerException, \"%s\");\n"
                      "        return%s;\n    }" % (p.name, p.type.strip() or "0", p.text, ctx.R))
-    ctx.emit("    mvrbind::PinSet pins(jenv);")
+    if ctx.pins:
+        ctx.emit("    mvrbind::PinSet pins(jenv);")
     for p, ct in ctx.pins:
         need = p.type.strip() or "0"
         ctx.emit("    if (!pins.Add(j_%s, static_cast<long long>(%s))) return%s;" % (p.name, need, ctx.R))
+    context = CONTEXTS[ctx.native.context]
+    if context:
+        ctx.emit("    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) return%s;" % (context, ctx.R))
+    if not ctx.pins:
+        return "nullptr"
     ctx.emit("    if (!pins.Pin()) return%s;" % ctx.R)
     for slot, (p, ct) in enumerate(ctx.pins):
         ctx.emit("    %s = static_cast<%s*>(pins.Get(%d));" % (p.name, ct, slot))
@@ -1003,10 +1008,11 @@ def generic_body(native, table):
 
 
 def context_check(native, ret0):
-    # The check a native makes before anything else (its section's "context"
-    # row); value natives make none.
+    # The check a family's native (fields, containers, destructors) makes
+    # before anything else (its section's "context" row); value natives make
+    # none, and a generic native makes it after its argument checks.
     context = CONTEXTS[native.context]
-    if not context:
+    if not context or native.body is None:
         return ""
     return "    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) %s\n" % (context, ret0)
 

@@ -263,9 +263,15 @@ void PLXAxisPlaneLineRenderer::Render() {
     const float tP = P->m_fBorderThickness;
     const float tQ = Q->m_fBorderThickness;
     PLXImmediateDraw::PushDepthStencilState(pDevice->m_DepthStencilStates[4]);
-    MVRRasterizerState* pRaster = &pDevice->m_RasterizerStates[0];
-    if (m_fSignA * m_fSignB <= 0.0f && (tP > 0.0f || tQ > 0.0f) && PLXImmediateDraw::GetDefaultRasterizerState())
-        pRaster = PLXImmediateDraw::GetDefaultRasterizerState();
+    // The border strips of the walls whose signs differ are wound the other
+    // way round. The device itself turns the front winding over under a
+    // mirrored world-view matrix (the wall's own mirror and the right-handed
+    // world's), so the choice depends on the wall alone: front faces are
+    // culled where exactly one of the two turns the strips over.
+    MVRMatrix3 linear;
+    m_WallMatrix.Get3x3SubMatrix(linear, 3, 3);
+    const bool bCullFront = m_fSignA * m_fSignB <= 0.0f && (tP > 0.0f || tQ > 0.0f);
+    MVRRasterizerState* pRaster = &pDevice->m_RasterizerStates[bCullFront != (linear.Determinant() < 0.0f) ? 1 : 0];
     PLXImmediateDraw::PushRasterizerState(*pRaster);
 
     MVRShaderEffect* pLit = ShaderFor(bWhite, PLXImmediateDraw::GetModelsTexturedLitColorShader(),

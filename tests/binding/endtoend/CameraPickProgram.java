@@ -273,14 +273,11 @@ public final class CameraPickProgram {
     check(MVRRenderPass_m_bEnabled_get(base, null), "own pass not enabled");
     int yTop = height - 1 - py[0];
     check(MVRSelectionPass_readPixel(pass, null, px[0], yTop) == 0, "own pass reads an id before any selection frame");
-    // A pass type outside the enumeration is refused and not stored.
-    try {
-      MVRRenderPass_m_Type_set(base, null, 99);
-      check(false, "m_Type_set took 99");
-    } catch (RuntimeException e) {
-      check("pass type 99 is not an eMVRRenderPassType".equals(e.getMessage()), "m_Type_set refused with " + e);
-    }
-    check(MVRRenderPass_m_Type_get(base, null) == PASS_SELECTION, "a refused pass type was stored");
+    // Any int is stored as the pass type, unchecked; the selection type goes back.
+    MVRRenderPass_m_Type_set(base, null, 99);
+    check(MVRRenderPass_m_Type_get(base, null) == 99, "m_Type_set(99) stored " + MVRRenderPass_m_Type_get(base, null));
+    MVRRenderPass_m_Type_set(base, null, PASS_SELECTION);
+    check(MVRRenderPass_m_Type_get(base, null) == PASS_SELECTION, "the selection type did not go back");
 
     MVRSelectionPass_update(pass, null, 0.033f);
     MVRSelectionPass_submitRendering(pass, null, PLXSceneWorld_getPLXEntities(world, null));

@@ -81,7 +81,8 @@ public class RestartChart {
     check(when + ": the line answers no mesh of a device that is gone",
         Plexaro3DNativeJNI.PLXLine3DSceneEntity_getMesh(line, null) == 0);
     raises(when + ": scatter updateMeshes", NOT_RUNNING, () -> fill(10));
-    raises(when + ": scatter updateMeshesVec", NOT_RUNNING,
+    // A null vector is refused for what it is before the engine is looked at.
+    raises(when + ": scatter updateMeshesVec", "java.lang.NullPointerException: vector< double > & reference is null",
         () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_updateMeshesVec(series, null, 0, 0, 0, 0, 0, 0));
     raises(when + ": scatter render", NOT_RUNNING, () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_render(series, null));
     raises(when + ": scatter renderRaw", NOT_RUNNING,
@@ -93,10 +94,8 @@ public class RestartChart {
         () -> Plexaro3DNativeJNI.PLXSceneWorld_drawEntities(world, null, 3, 0, null));
     raises(when + ": world renderObjects", NOT_RUNNING,
         () -> Plexaro3DNativeJNI.PLXSceneWorld_renderObjects(world, null, 0, null));
-    raises(when + ": getPointsShader", NOT_RUNNING, () -> Plexaro3DNativeJNI.getPointsShader(false));
-    raises(when + ": getSelectionID", NOT_RUNNING, () -> Plexaro3DNativeJNI.getSelectionID(1, 1));
-    raises(when + ": setIsEnabledSelectionPass", NOT_RUNNING,
-        () -> Plexaro3DNativeJNI.setIsEnabledSelectionPass(true));
+    // The toolkit's getters and picking answer without an engine.
+    ToolkitAnswers.withoutEngine(when, failures);
     // The objects' own records and the frame's update work without a device.
     quiet(when + ": scatter setPointSize", () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_setPointSize(series, null, 8));
     check(when + ": scatter getPointSize", Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8);

@@ -235,18 +235,31 @@ public final class GraphicsResourcesTest {
     check(MVRShaderConstant_getConstantTypeName(2).equals("Unknown"), "type name 2");
     checkEq(MVRShaderConstant_getConstantByteSize(14), 64, "byte size 14");
     checkEq(MVRShaderConstant_getConstantByteSize(2), 0, "byte size 2");
-    for (int bad : new int[] {-1, 26, 1 << 30}) {
-      String s = raised(() -> MVRShaderConstant_getConstantTypeName(bad));
-      check(s.equals("java.lang.RuntimeException: shader constant type " + bad + " is not an eMVRShaderConstantType"),
-            "type name of " + bad + ": " + s);
+    // A type without a name is "Unknown", of size 0.
+    for (int other : new int[] {-1, 26, 99, 1 << 30}) {
+      String s = raised(() -> check(MVRShaderConstant_getConstantTypeName(other).equals("Unknown"), "type name of " + other));
+      check(s.equals(""), "type name of " + other + " raised " + s);
+      s = raised(() -> checkEq(MVRShaderConstant_getConstantByteSize(other), 0, "byte size of " + other));
+      check(s.equals(""), "byte size of " + other + " raised " + s);
     }
   }
 
   // A font is made while the engine runs (it reads its face through the
-  // engine's files); before, it is refused as every engine native is.
+  // engine's files); before, it is refused as every engine native is. The
+  // style is passed on and not used: any style makes the same font.
   private static void fontStyleOutOfRange() {
-    String s = raised(() -> new_MVRFont__SWIG_1("arial", 16, 3));
-    check(s.equals("java.lang.RuntimeException: font style 3 is not an eMVRFontStyle"), "font style: " + s);
+    long regular = new_MVRFont__SWIG_1("arial", 16, 0);
+    float width = MVRFont_getTextWidth__SWIG_0(regular, null, "Style");
+    check(width > 0, "a regular font measures its text: " + width);
+    for (int style : new int[] {1, 3, -2, 1 << 20}) {
+      final long[] font = {0};
+      String s = raised(() -> font[0] = new_MVRFont__SWIG_1("arial", 16, style));
+      check(s.equals("") && font[0] != 0, "font style " + style + ": " + s);
+      if (font[0] == 0) continue;
+      checkEq(MVRFont_getTextWidth__SWIG_0(font[0], null, "Style"), width, "font style " + style + " measures");
+      delete_MVRFont(font[0]);
+    }
+    delete_MVRFont(regular);
   }
 
   // --- the chart ----------------------------------------------------------
@@ -312,7 +325,7 @@ public final class GraphicsResourcesTest {
         {"mips", "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads"},
         {"huge", "java.lang.IndexOutOfBoundsException: buffer size out of range"},
         {"negative", "java.lang.IndexOutOfBoundsException: buffer size out of range"},
-        {"format", "java.lang.RuntimeException: texture format 99 is not an eMVRTextureFormat"},
+        {"format", "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads"},
     };
     for (String[] c : refusals) {
       String s = raised(() -> {
@@ -323,12 +336,21 @@ public final class GraphicsResourcesTest {
           case "mips": MVRTexture_create__SWIG_1(tex, null, 16, 16, 5, 2, pixels, false); break;
           case "huge": MVRTexture_create__SWIG_1(tex, null, 65536, 65536, 1, 2, pixels, false); break;
           case "negative": MVRTexture_create__SWIG_1(tex, null, -16, 16, 1, 2, pixels, false); break;
-          default: MVRTexture_create__SWIG_1(tex, null, 16, 16, 1, 99, pixels, false); break;
+          // A format the engine does not name counts 4 bytes a pixel.
+          default: MVRTexture_create__SWIG_1(tex, null, 16, 16, 1, 99, ByteBuffer.allocateDirect(1023), false); break;
         }
       });
       check(s.equals(c[1]), "create from a " + c[0] + " buffer: " + s);
     }
     check(!MVRTexture_isLoaded(tex, null) && MVRTexture_getWidth(tex, null) == 0, "refused: no texture made");
+    // The same 4 bytes a pixel under a format without a name: made, and its
+    // format kept as given.
+    long other = new_MVRTexture__SWIG_0();
+    String made = raised(() -> MVRTexture_create__SWIG_1(other, null, 16, 16, 1, 99, pixels, false));
+    check(made.equals("") && MVRTexture_isLoaded(other, null), "format 99 from 1024 bytes: " + made);
+    checkEq(MVRTexture_getFormat(other, null), 99, "format 99 kept");
+    checkEq(MVRTexture_getWidth(other, null), 16, "format 99 width");
+    delete_MVRTexture(other);
     MVRTexture_create__SWIG_1(tex, null, 16, 16, 1, 2, pixels, false);
     check(MVRTexture_isLoaded(tex, null), "created: loaded");
     checkEq(MVRTexture_getWidth(tex, null), 16, "width");
