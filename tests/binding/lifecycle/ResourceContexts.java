@@ -78,7 +78,8 @@ public class ResourceContexts extends LifecycleProgram {
     quiet(when + ": axis descriptor", () -> {
       check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(axis, null) == 300, when + ": range size");
       Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_set(ownAxisX(), null, 400);
-      check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 400, when + ": the cube's own range size");
+      check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 400,
+          when + ": the cube's own range size");
       Plexaro3DNativeJNI.PLXAxisCubeEntity_setWallVisible(cube, null, 2, false);
       Plexaro3DNativeJNI.PLXAxisCubeEntity_isWallVisible(cube, null, 2);
       check(Plexaro3DNativeJNI.PLXAxisCubeEntity_getKind(cube, null) == 0, when + ": the cube's kind");
@@ -87,9 +88,13 @@ public class ResourceContexts extends LifecycleProgram {
       Plexaro3DNativeJNI.PLXAxisPlaneCalculator_setSize(calculator, null, 300, 200, 100);
       check(Plexaro3DNativeJNI.PLXAxisPlaneCalculator_getWidthZY(calculator, null) == 100, when + ": calculator width");
     });
-    quiet(when + ": constant types", () -> check("Matrix3x3".equals(Plexaro3DNativeJNI.MVRShaderConstant_getConstantTypeName(13)), when + ": type name"));
-    quiet(when + ": no texture manager", () -> check(Plexaro3DNativeJNI.MVRTextureManager_getInstance() == 0, when + ": getInstance is null"));
-    quiet(when + ": the manager's registration", () -> check(Plexaro3DNativeJNI.textureManager() != 0, when + ": textureManager"));
+    quiet(when + ": constant types",
+        () -> check("Matrix3x3".equals(Plexaro3DNativeJNI.MVRShaderConstant_getConstantTypeName(13)),
+                    when + ": type name"));
+    quiet(when + ": no texture manager", () -> check(Plexaro3DNativeJNI.MVRTextureManager_getInstance() == 0,
+        when + ": getInstance is null"));
+    quiet(when + ": the manager's registration", () -> check(Plexaro3DNativeJNI.textureManager() != 0,
+        when + ": textureManager"));
   }
 
   // Before the first init: the records are made and filled.
@@ -109,7 +114,8 @@ public class ResourceContexts extends LifecycleProgram {
     emptyTexture = Plexaro3DNativeJNI.new_MVRTexture__SWIG_0();
     emptyEffect = Plexaro3DNativeJNI.new_MVRShaderEffect__SWIG_4();
     unbound = Plexaro3DNativeJNI.new_MVRShaderConstant__SWIG_0();
-    check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 300, "the cube took the descriptor");
+    check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 300,
+        "the cube took the descriptor");
     probeWithoutEngine("before init", 0);
     // The cube's own range back to what Java's descriptor holds.
     Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_set(ownAxisX(), null, 300);
@@ -171,7 +177,9 @@ public class ResourceContexts extends LifecycleProgram {
         check(Plexaro3DNativeJNI.PLXAxisPlaneCalculator_getWidthXY(own, null) == 300, "other thread: calculator width");
         Plexaro3DNativeJNI.delete_PLXAxisPlaneCalculator(own);
       });
-      quiet("other thread: constant types", () -> check(Plexaro3DNativeJNI.MVRShaderConstant_getConstantByteSize(14) == 64, "other thread: byte size of Matrix4x4"));
+      quiet("other thread: constant types",
+          () -> check(Plexaro3DNativeJNI.MVRShaderConstant_getConstantByteSize(14) == 64,
+                      "other thread: byte size of Matrix4x4"));
     });
     other.start();
     other.join();
@@ -224,7 +232,8 @@ public class ResourceContexts extends LifecycleProgram {
     quiet("init again", () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
     raises("a constant of the gone registry", STALE_CONSTANT,
         () -> Plexaro3DNativeJNI.MVRShaderConstant_set__SWIG_0(constant, null, 6));
-    check(Plexaro3DNativeJNI.MVRShaderConstant_getRawData(constant, null) == 0, "a constant of the gone registry answers no data");
+    check(Plexaro3DNativeJNI.MVRShaderConstant_getRawData(constant, null) == 0,
+        "a constant of the gone registry answers no data");
     quiet("bound again", () -> {
       Plexaro3DNativeJNI.MVRShaderConstant_bindToName__SWIG_1(constant, null, CONSTANT);
       Plexaro3DNativeJNI.MVRShaderConstant_set__SWIG_0(constant, null, 6);

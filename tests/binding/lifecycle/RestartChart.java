@@ -33,7 +33,8 @@ public class RestartChart extends LifecycleProgram {
   private void probeWithoutEngine(String when) {
     final long meshBefore = Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null);
     check(meshBefore == 0, when + ": the scatter answers no mesh of a device that is gone");
-    check(Plexaro3DNativeJNI.PLXLine3DSceneEntity_getMesh(line, null) == 0, when + ": the line answers no mesh of a device that is gone");
+    check(Plexaro3DNativeJNI.PLXLine3DSceneEntity_getMesh(line, null) == 0,
+        when + ": the line answers no mesh of a device that is gone");
     raises(when + ": scatter updateMeshes", NOT_RUNNING, () -> fill(10));
     raises(when + ": scatter updateMeshesVec", NOT_RUNNING,
         () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_updateMeshesVec(series, null, 0, 0, 0, 0, 0, 0));
@@ -57,7 +58,8 @@ public class RestartChart extends LifecycleProgram {
     quiet(when + ": scatter update", () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_update(series, null, 0.5f));
     quiet(when + ": world update", () -> Plexaro3DNativeJNI.PLXSceneWorld_update(world, null, 0.5f));
     quiet(when + ": step", () -> MalvornJNILIB.step());
-    check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) == meshBefore, when + ": the scatter's mesh is unchanged");
+    check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) == meshBefore,
+        when + ": the scatter's mesh is unchanged");
     check(Plexaro3DNativeJNI.encodeSelectionId(7, 2) == ((7L << 32) | 2), when + ": pure id computations work");
   }
 
