@@ -24,6 +24,9 @@ typedef int32_t Lanes __attribute__((vector_size(16)));
 void TrackColumns(const uint8_t* pRow, int iWidth, int32_t y, int32_t* pLastIn, int32_t* pLastOut) {
     const Lanes vy = {y, y, y, y};
     int x = 0;
+#if !defined(MVR_ADDRESS_SANITIZER)
+    // Under the address sanitizer every lane copy is a checked call: the
+    // plain loop below does the same work there at a fraction of the cost.
     for (; x + 4 <= iWidth; x += 4) {
         const Lanes inside = {-int32_t(pRow[x]), -int32_t(pRow[x + 1]), -int32_t(pRow[x + 2]), -int32_t(pRow[x + 3])};
         Lanes in, out;
@@ -34,6 +37,9 @@ void TrackColumns(const uint8_t* pRow, int iWidth, int32_t y, int32_t* pLastIn, 
         std::memcpy(pLastIn + x, &in, sizeof in);
         std::memcpy(pLastOut + x, &out, sizeof out);
     }
+#else
+    (void)vy;
+#endif
     for (; x < iWidth; ++x) {
         if (pRow[x])
             pLastIn[x] = y;

@@ -16,6 +16,9 @@ bool MVREngine::s_bIsAlive = true;
 
 namespace {
 
+// The clock of CalculateFPS; null for the steady clock.
+MVREngine::FrameRateClock g_pfnFrameRateClock = nullptr;
+
 const std::string& Separator() {
     static const std::string s_strLine(62, '=');
     return s_strLine;
@@ -94,9 +97,19 @@ MVREngine::~MVREngine() {
 
 int MVREngine::CalculateFPS() {
     static MVRIntervalCounter s_Counter(1.0f);
-    s_Counter.Tick();
+    static FrameRateClock s_pfnTicking = &MVRTimer::Now;   // the clock the counter's timer started on
+    const FrameRateClock pfnClock = g_pfnFrameRateClock ? g_pfnFrameRateClock : &MVRTimer::Now;
+    const int64_t iNow = pfnClock();
+    if (pfnClock != s_pfnTicking) {
+        // Another clock since the last tick: measure from its reading.
+        if (!s_Counter.m_bFirstTick) s_Counter.m_Timer.BeginAt(iNow);
+        s_pfnTicking = pfnClock;
+    }
+    s_Counter.TickAt(iNow);
     return s_Counter.m_iLastCount;
 }
+
+void MVREngine::SetFrameRateClock(FrameRateClock pfnClock) { g_pfnFrameRateClock = pfnClock; }
 
 bool MVREngine::LoadSettings() {
     if (!MVRFileSystem::FileExists("settings.xml")) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/MVRSingleton.h"
@@ -49,6 +50,14 @@ public:
     // Calls per second: one counter for the whole process, kept across
     // engine sessions, ticked once per call; 0 during the first second.
     int CalculateFPS();
+
+    // The clock CalculateFPS measures on: nanoseconds of a monotonic clock.
+    // The steady clock (MVRTimer::Now) unless a caller gives its own, such
+    // as a test that drives the time; null gives the steady clock back. The
+    // first tick on a new clock measures nothing (no interval spans two
+    // clocks); the count goes on.
+    using FrameRateClock = int64_t (*)();
+    static void SetFrameRateClock(FrameRateClock pfnClock);
 
     // The screen mode from "settings.xml": false when there is no such file
     // or it holds no screen mode.

@@ -2,8 +2,11 @@
 
 // The thread that runs the engine. The engine is made, stepped and shut down
 // on one thread (the Java application's GL thread): the one that made it.
-// Nothing in the library takes a lock, so the engine and chart objects are
-// used on that thread only while the engine runs. A Java call that the
+// The library's two locks guard no engine or chart object: the logging lock
+// serialises the hand-over of a line to the Android log, and the texture
+// section (g_TextureSection) serialises the texture loads queued to a job.
+// So the engine and chart objects are used on that thread only while the
+// engine runs. A Java call that the
 // library makes (an upcall, on whatever thread the library makes it) runs
 // inside the engine's own work: natives called back from inside one belong
 // to that work too.

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -154,12 +155,13 @@ bool MVRFreeTypeFont::LoadChar(unsigned char c, unsigned short usPageKey, unsign
     const int64_t start =
         (c % 16) * cell + metrics.m_iBearingX + ((c / 16 + 1) * cell - q - metrics.m_iBearingY) * T;
     const int64_t size = T * T;
+    // Each row's pixels that land inside the page, copied at once.
     for (int64_t r = 0; r < rows; ++r) {
         const unsigned char* pRow = bitmap.buffer + r * bitmap.pitch;
-        for (int64_t j = 0; j < width; ++j) {
-            const int64_t index = start + r * T + j;
-            if (index >= 0 && index < size) pPixels[index] = pRow[j];
-        }
+        const int64_t base = start + r * T;
+        const int64_t first = std::max<int64_t>(0, -base), end = std::min<int64_t>(width, size - base);
+        if (first < end)
+            std::memcpy(pPixels + base + first, pRow + first, static_cast<size_t>(end - first));
     }
     return true;
 }

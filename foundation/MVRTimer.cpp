@@ -4,34 +4,40 @@
 
 namespace {
 
-int64_t SteadyNow() {
+double Seconds(int64_t iNanoseconds) { return static_cast<double>(iNanoseconds) / 1000000000.0; }
+
+}  // namespace
+
+int64_t MVRTimer::Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-double SecondsSince(int64_t iStart) { return static_cast<double>(SteadyNow() - iStart) / 1000000000.0; }
+void MVRTimer::Begin() { BeginAt(Now()); }
 
-}  // namespace
+void MVRTimer::End() { EndAt(Now()); }
 
-void MVRTimer::Begin() {
+void MVRTimer::BeginAt(int64_t iNow) {
     m_bRunning = true;
-    m_iStart = SteadyNow();
+    m_iStart = iNow;
 }
 
-void MVRTimer::End() {
-    m_dElapsed = SecondsSince(m_iStart);
+void MVRTimer::EndAt(int64_t iNow) {
+    m_dElapsed = Seconds(iNow - m_iStart);
     m_bRunning = false;
 }
 
-double MVRTimer::GetElapsedTime() const { return m_bRunning ? SecondsSince(m_iStart) : m_dElapsed; }
+double MVRTimer::GetElapsedTime() const { return m_bRunning ? Seconds(Now() - m_iStart) : m_dElapsed; }
 
-void MVRIntervalCounter::Tick() {
+void MVRIntervalCounter::Tick() { TickAt(MVRTimer::Now()); }
+
+void MVRIntervalCounter::TickAt(int64_t iNow) {
     if (m_bFirstTick) {
-        m_Timer.Begin();
+        m_Timer.BeginAt(iNow);
         m_bFirstTick = false;
     }
-    m_Timer.End();
+    m_Timer.EndAt(iNow);
     m_fAccumulatedTime += static_cast<float>(m_Timer.GetElapsedTime());
     ++m_iCount;
     if (m_fAccumulatedTime > m_fInterval) {
@@ -40,7 +46,7 @@ void MVRIntervalCounter::Tick() {
         m_iCount = 0;
         m_fAccumulatedTime = 0.0f;
     }
-    m_Timer.Begin();
+    m_Timer.BeginAt(iNow);
 }
 
 void MVRProfilingTimer::Begin() { m_Timer.Begin(); }

@@ -16,6 +16,13 @@ public:
     void End();
     // While running the time since Begin, stopped the stored elapsed time.
     double GetElapsedTime() const;
+    // Begin and End at a time the caller read (nanoseconds of its clock):
+    // for a caller that measures on a clock of its own.
+    void BeginAt(int64_t iNow);
+    void EndAt(int64_t iNow);
+
+    // Nanoseconds of the steady clock (the time Begin and End read).
+    static int64_t Now();
 
     int64_t m_iStart;   // nanoseconds of the steady clock
     double m_dElapsed;  // seconds
@@ -31,6 +38,8 @@ public:
     virtual ~MVRIntervalCounter() {}
 
     void Tick();
+    // The same tick at a time the caller read (nanoseconds of its clock).
+    void TickAt(int64_t iNow);
 
     MVRTimer m_Timer;
     bool m_bFirstTick;

@@ -42,9 +42,9 @@ const uint32_t g_GLES2AddressMode[] = {
     GL_MIRRORED_REPEAT,   // MVR_ADDRESS_MIRROR
     GL_CLAMP_TO_EDGE,     // MVR_ADDRESS_CLAMP
     GL_CLAMP_TO_EDGE,     // MVR_ADDRESS_BORDER (no border colour on OpenGL ES)
-    GL_CLAMP_TO_EDGE,     // 4
-    GL_CLAMP_TO_EDGE,     // 5
-    GL_CLAMP_TO_EDGE,     // 6
+    GL_CLAMP_TO_EDGE,     // 4 (unnamed)
+    GL_CLAMP_TO_EDGE,     // 5 (unnamed)
+    GL_CLAMP_TO_EDGE,     // 6 (unnamed)
 };
 static_assert(std::size(g_GLES2AddressMode) == MVR_GLES2_ADDRESS_MODE_COUNT, "one entry a value");
 
@@ -100,7 +100,7 @@ void MVRGLES2Util::CheckGLESError(const char* pLabel) {
 }
 
 void MVRGLES2Util::CreateGLES2DeclUsageMapAndRenderModes() {
-    // Attribute location of each usage (14 and above stay 0).
+    // Attribute location of each usage.
     static const uint32_t s_aUsageLocations[] = {
         0,                        // MVR_DATA_USAGE_POSITION
         14,                       // MVR_DATA_USAGE_BLENDWEIGHTS
@@ -117,17 +117,21 @@ void MVRGLES2Util::CreateGLES2DeclUsageMapAndRenderModes() {
         MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_DEPTH
         MVR_GLES2_NO_ATTRIBUTE,   // MVR_DATA_USAGE_SAMPLE
     };
-    static_assert(sizeof s_aUsageLocations / sizeof s_aUsageLocations[0] == MVR_DATA_USAGE_SAMPLE + 1,
-                  "one attribute location per data usage");
-    for (size_t i = 0; i < sizeof s_aUsageLocations / sizeof s_aUsageLocations[0]; ++i)
-        g_GLES2VertexAttribUsageMap[i] = s_aUsageLocations[i];
+    static_assert(std::size(s_aUsageLocations) == MVR_GLES2_DATA_USAGE_COUNT, "one attribute location per data usage");
+    for (size_t i = 0; i < std::size(s_aUsageLocations); ++i) g_GLES2VertexAttribUsageMap[i] = s_aUsageLocations[i];
 
-    g_GLES2RenderMode[MVR_RENDER_MODE_TRIANGLE_LIST] = GL_TRIANGLES;
-    g_GLES2RenderMode[MVR_RENDER_MODE_TRIANGLE_FAN] = GL_TRIANGLE_FAN;
-    g_GLES2RenderMode[MVR_RENDER_MODE_TRIANGLE_STRIP] = GL_TRIANGLE_STRIP;
-    g_GLES2RenderMode[MVR_RENDER_MODE_LINE_STRIP] = GL_LINE_STRIP;
-    g_GLES2RenderMode[MVR_RENDER_MODE_LINE_LIST] = GL_LINES;
-    g_GLES2RenderMode[MVR_RENDER_MODE_POINT_LIST] = GL_POINTS;
+    // The primitive of each render mode.
+    static const uint32_t s_aPrimitives[] = {
+        0,                   // 0: no render mode
+        GL_TRIANGLES,        // MVR_RENDER_MODE_TRIANGLE_LIST
+        GL_TRIANGLE_FAN,     // MVR_RENDER_MODE_TRIANGLE_FAN
+        GL_TRIANGLE_STRIP,   // MVR_RENDER_MODE_TRIANGLE_STRIP
+        GL_LINE_STRIP,       // MVR_RENDER_MODE_LINE_STRIP
+        GL_LINES,            // MVR_RENDER_MODE_LINE_LIST
+        GL_POINTS,           // MVR_RENDER_MODE_POINT_LIST
+    };
+    static_assert(std::size(s_aPrimitives) == MVR_GLES2_RENDER_MODE_COUNT, "one primitive per render mode");
+    for (size_t i = 0; i < std::size(s_aPrimitives); ++i) g_GLES2RenderMode[i] = s_aPrimitives[i];
 
     g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_ZERO] = GL_ZERO;
     g_MalvornToGLES2BlendFactorsMap[MVR_BLEND_ONE] = GL_ONE;

@@ -15,35 +15,34 @@
 // an engine value outside the table (descriptors are filled field by field,
 // also from Java, so a value may be anything).
 //
-// Each table is sized by a count named here: a count of the values of its
-// set (the last enumerator + 1), or a fixed number of entries the backend
-// answers for (address modes 4-6 have no names and clamp; usage and
-// render-mode values up to 14 and 10 are looked up as 0). The definitions
-// list their entries without a size, one commented row per value, and
-// assert that they hold exactly the count, so that a table can neither lose
-// a row to zero-filling nor let a new value of its set fall outside it.
+// Each table is sized by a count named here: the count of the values of its
+// set (the last enumerator + 1); the address modes add the three values
+// after the named ones (4-6), which have no names and clamp. The
+// definitions list their entries without a size, one commented row per
+// value, and assert that they hold exactly the count, so that a table can
+// neither lose a row to zero-filling nor let a new value of its set fall
+// outside it; the tables the factory fills are filled from such lists or by
+// enumerator. A usage or render mode past its set is looked up as 0.
 constexpr size_t MVR_GLES2_COMPARISON_COUNT = static_cast<size_t>(MVR_COMPARISON_ALWAYS) + 1;
 constexpr size_t MVR_GLES2_BLEND_FACTOR_COUNT = static_cast<size_t>(MVR_BLEND_INV_BLEND_ALPHA) + 1;
 constexpr size_t MVR_GLES2_BLEND_OP_COUNT = static_cast<size_t>(MVR_BLEND_OP_MAX) + 1;
 constexpr size_t MVR_GLES2_FILTER_COUNT = static_cast<size_t>(MVR_FILTER_ANISOTROPIC) + 1;
-constexpr size_t MVR_GLES2_ADDRESS_MODE_COUNT = 7;
-constexpr size_t MVR_GLES2_DATA_USAGE_COUNT = 15;
-constexpr size_t MVR_GLES2_RENDER_MODE_COUNT = 11;
+constexpr size_t MVR_GLES2_UNNAMED_ADDRESS_MODES = 3;   // 4-6
+constexpr size_t MVR_GLES2_ADDRESS_MODE_COUNT =
+    static_cast<size_t>(MVR_ADDRESS_BORDER) + 1 + MVR_GLES2_UNNAMED_ADDRESS_MODES;
+constexpr size_t MVR_GLES2_DATA_USAGE_COUNT = static_cast<size_t>(MVR_DATA_USAGE_SAMPLE) + 1;
+constexpr size_t MVR_GLES2_RENDER_MODE_COUNT = static_cast<size_t>(MVR_RENDER_MODE_POINT_LIST) + 1;
 constexpr size_t MVR_GLES2_DATA_TYPE_COUNT = static_cast<size_t>(MVR_DATA_TYPE_COUNT);
 constexpr size_t MVR_GLES2_TEXTURE_FORMAT_COUNT = static_cast<size_t>(MVR_TEXTURE_FORMAT_PVRTC2_RGBA) + 1;
 extern const uint32_t g_GLCompareFunc[MVR_GLES2_COMPARISON_COUNT];                   // by comparison
 extern uint32_t g_MalvornToGLES2BlendFactorsMap[MVR_GLES2_BLEND_FACTOR_COUNT];       // by blend factor; filled by the factory
 extern const uint32_t g_GLES2BlendEquation[MVR_GLES2_BLEND_OP_COUNT];                // by blend operation
 extern const uint32_t g_GLES2MinMagFilter[MVR_GLES2_FILTER_COUNT];                   // by filter
-extern const uint32_t g_GLES2AddressMode[MVR_GLES2_ADDRESS_MODE_COUNT];              // by address mode 0-6
+extern const uint32_t g_GLES2AddressMode[MVR_GLES2_ADDRESS_MODE_COUNT];              // by address mode
 extern uint32_t g_GLES2VertexAttribUsageMap[MVR_GLES2_DATA_USAGE_COUNT];             // by eMVRDataUsage; filled by the factory
 extern uint32_t g_GLES2RenderMode[MVR_GLES2_RENDER_MODE_COUNT];                      // by eMVRRenderMode; filled by the factory
 extern const uint32_t g_MalvornToGLES2DataType[MVR_GLES2_DATA_TYPE_COUNT];           // by eMVRDataType
 extern const uint32_t g_OpenGLES2TextureFormatMap[MVR_GLES2_TEXTURE_FORMAT_COUNT];   // by eMVRTextureFormat
-// The fixed counts hold every named value of their sets.
-static_assert(static_cast<size_t>(MVR_ADDRESS_BORDER) < MVR_GLES2_ADDRESS_MODE_COUNT, "g_GLES2AddressMode holds every address mode");
-static_assert(static_cast<size_t>(MVR_DATA_USAGE_SAMPLE) < MVR_GLES2_DATA_USAGE_COUNT, "g_GLES2VertexAttribUsageMap holds every data usage");
-static_assert(static_cast<size_t>(MVR_RENDER_MODE_POINT_LIST) < MVR_GLES2_RENDER_MODE_COUNT, "g_GLES2RenderMode holds every render mode");
 
 // Attribute location that marks an element without an OpenGL ES attribute.
 enum : uint32_t { MVR_GLES2_NO_ATTRIBUTE = 255 };

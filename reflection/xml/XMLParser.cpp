@@ -21,15 +21,22 @@ thread_local int t_iDepth = 0;
 bool IsBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 // Searches of the parser. The C library's are the fastest; under the address
-// sanitizer (whose string checks measure the whole rest of the text on every
-// call) plain loops keep the parse linear.
+// sanitizer (whose strict string checks measure the whole rest of the text
+// on every call) plain loops keep the parse linear. The build defines
+// MVR_ADDRESS_SANITIZER with its sanitizer option; a build that adds the
+// flags by hand is recognised by the compiler's own signs.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MVR_XML_PLAIN_SEARCH 1
+#endif
+#endif
 inline bool StartsWith(const char* p, const char* pPrefix) {
     for (; *pPrefix; ++p, ++pPrefix)
         if (*p != *pPrefix) return false;
     return true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MVR_ADDRESS_SANITIZER) || defined(__SANITIZE_ADDRESS__) || defined(MVR_XML_PLAIN_SEARCH)
 char* FindChar(char* p, char c) {
     for (; *p; ++p)
         if (*p == c) return p;

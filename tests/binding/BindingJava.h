@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -278,21 +280,33 @@ inline std::string Utf8(jstring s) {
     return r;
 }
 
-// Each test runs with the JVM's standard output captured: a JNI warning
-// printed by -Xcheck:jni fails it. Exceptions left pending fail it too.
-class JavaTest : public ::testing::Test {
+// The one fixture of a Java test: the JVM's standard output is captured
+// from before Base's SetUp to after its TearDown, and a JNI warning printed
+// by -Xcheck:jni ("WARNING" or "Warning") fails the test; the test's local
+// references live in a local frame popped at its end; an exception left
+// pending fails it. Base is the fixture the Java test runs on: a plain test
+// (JavaTest), or one that starts an engine on a pbuffer
+// (JavaTestOn<charttest::ChartEngineTest>); its constructors are this one's.
+template <class Base>
+class JavaTestOn : public Base {
 protected:
+    using Base::Base;
+
     void SetUp() override {
         Env();
         NativeClass();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(256);
+        m_pCapture = std::make_unique<mvrtest::StdoutCapture>();
+        Base::SetUp();
+        ASSERT_EQ(Env()->PushLocalFrame(kLocalReferences), JNI_OK);
+        m_bFramePushed = true;
     }
     void TearDown() override {
         const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
+        if (m_bFramePushed) Env()->PopLocalFrame(nullptr);
+        m_bFramePushed = false;
+        Base::TearDown();
+        const std::string strOut = m_pCapture ? m_pCapture->Stop() : std::string();
+        m_pCapture.reset();
         if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
         EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
         EXPECT_EQ(strOut.find("Warning"), std::string::npos) << strOut;
@@ -302,7 +316,12 @@ protected:
     static std::string Raised() { return TakeException(); }
 
 private:
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
+    static constexpr jint kLocalReferences = 256;
+    std::unique_ptr<mvrtest::StdoutCapture> m_pCapture;
+    bool m_bFramePushed = false;
 };
+
+// A Java test without an engine of its own.
+class JavaTest : public JavaTestOn<::testing::Test> {};
 
 }  // namespace bindtest

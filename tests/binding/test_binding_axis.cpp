@@ -493,24 +493,9 @@ TEST_F(AxisNatives, DeletionOfBorrowedRecordsIsRefused) {
 // engine. A world may update its entities while none runs (before the first
 // init): the cube takes its size then, and makes its fonts only once the
 // engine's files are there to give them their face.
-class AxisCubeUnderTheEngine : public charttest::ChartEngineTest {
+class AxisCubeUnderTheEngine : public JavaTestOn<charttest::ChartEngineTest> {
 protected:
-    AxisCubeUnderTheEngine() : ChartEngineTest(64, 64) {}
-    void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(64);
-    }
-    void TearDown() override {
-        const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
-        ChartEngineTest::TearDown();
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "");
-    }
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
+    AxisCubeUnderTheEngine() : JavaTestOn(64, 64) {}
 };
 
 TEST_F(AxisCubeUnderTheEngine, UpdatesRunUnderTheEngineAndFontsGetTheirFace) {

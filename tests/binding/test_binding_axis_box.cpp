@@ -35,29 +35,20 @@ const float kYMajors[] = {40, 80, 120, 160};
 bool IsMagenta(const Rgba& c) { return c.r > 150 && c.b > 150 && c.g < 90; }
 bool IsYellow(const Rgba& c) { return c.r > 120 && c.g > 120 && c.b < 70; }
 
-class JavaAxisBox : public charttest::ChartEngineTest,
+class JavaAxisBox : public JavaTestOn<charttest::ChartEngineTest>,
                     public ::testing::WithParamInterface<const MVRGLES2ProbeOverride*> {
 protected:
-    JavaAxisBox() : ChartEngineTest(kW, kH) {}
+    JavaAxisBox() : JavaTestOn(kW, kH) {}
     void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(64);
+        JavaTestOn::SetUp();
         jclass pLocal = Env()->FindClass(kProgram);
         ASSERT_NE(pLocal, nullptr) << TakeException();
         m_pProgram = static_cast<jclass>(Env()->NewGlobalRef(pLocal));
         Env()->DeleteLocalRef(pLocal);
     }
     void TearDown() override {
-        const std::string strLeft = TakeException();
         if (m_pProgram) Env()->DeleteGlobalRef(m_pProgram);
-        Env()->PopLocalFrame(nullptr);
-        ChartEngineTest::TearDown();
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
-        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "");
+        JavaTestOn::TearDown();
     }
 
     // A static method of the program returning its failures ("" for none).
@@ -183,7 +174,6 @@ protected:
         RunVoid("destroy");
     }
 
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
     jclass m_pProgram = nullptr;
 };
 

@@ -76,24 +76,9 @@ void Throw(jobject p, const char* pOp, bool bNullMessage = false) {
     pEnv->DeleteLocalRef(pC);
 }
 
-class JavaChart : public charttest::ChartEngineTest {
+class JavaChart : public JavaTestOn<charttest::ChartEngineTest> {
 protected:
-    JavaChart() : ChartEngineTest(kW, kH) {}
-    void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(256);
-    }
-    void TearDown() override {
-        const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
-        ChartEngineTest::TearDown();
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
-        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "");
-    }
+    JavaChart() : JavaTestOn(kW, kH) {}
     // The pixel a data point lands on (x from the left, y from the bottom).
     void Project(PLXSceneWorld* pWorld, float x, float y, float z, int& iX, int& iY) const {
         const MVRVector3 scale = pWorld->GetGlobalScale();
@@ -101,8 +86,6 @@ protected:
         pWorld->GetMainCamera()->TransformIntoScreenCoords(
             MVRVector3((x - 150.0f) * scale.x, y * scale.y, (z - 150.0f) * scale.z), iX, iY, fDepth);
     }
-    static std::string Raised() { return TakeException(); }
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
 };
 
 TEST_F(JavaChart, ScatterAndJavaEntityDrawnPickedAndTheirExceptionsReported) {

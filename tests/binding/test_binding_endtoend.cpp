@@ -95,25 +95,16 @@ bool RegisterHost() {
     return s_bRegistered;
 }
 
-class JavaEndToEnd : public charttest::ChartEngineTest {
+class JavaEndToEnd : public JavaTestOn<charttest::ChartEngineTest> {
 protected:
-    JavaEndToEnd() : ChartEngineTest(kW, kH) {}
+    JavaEndToEnd() : JavaTestOn(kW, kH) {}
     void SetUp() override {
-        ChartEngineTest::SetUp();
+        JavaTestOn::SetUp();
         ASSERT_TRUE(RegisterHost());
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(64);
     }
     void TearDown() override {
-        const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
         MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
-        ChartEngineTest::TearDown();
-        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "") << "an exception was left pending";
+        JavaTestOn::TearDown();
     }
     // The program's failures ("" when all held), or the exception it threw.
     std::string RunProgram(const MVRGLES2ProbeOverride* pOverride) {
@@ -136,7 +127,6 @@ protected:
         pEnv->DeleteLocalRef(pProgram);
         return strResult;
     }
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
 };
 
 TEST_F(JavaEndToEnd, CameraPicksStatesAndMaterialFromJavaOnTheEs3Path) {

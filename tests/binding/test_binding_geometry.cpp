@@ -59,9 +59,9 @@ void RegisterHelpers(JNIEnv* pEnv) {
     pEnv->DeleteLocalRef(pClass);
 }
 
-class JavaGeometry : public charttest::ChartEngineTest, public ::testing::WithParamInterface<mvrtest::Caps> {
+class JavaGeometry : public JavaTestOn<charttest::ChartEngineTest>, public ::testing::WithParamInterface<mvrtest::Caps> {
 protected:
-    JavaGeometry() : ChartEngineTest(160, 120) {}
+    JavaGeometry() : JavaTestOn(160, 120) {}
 };
 
 TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
@@ -72,7 +72,6 @@ TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
     jmethodID pRun = pEnv->GetStaticMethodID(pClass, "run", "(ZZ)Ljava/lang/String;");
     ASSERT_NE(pRun, nullptr) << TakeException();
 
-    mvrtest::StdoutCapture* pOut = new mvrtest::StdoutCapture();
     std::string strFailures, strRaised, strLog;
     {
         mvrtest::LogCapture log;
@@ -89,10 +88,7 @@ TEST_P(JavaGeometry, DrawnPickedAndRefusedFromJava) {
         }
         strLog = log.Raw();
     }
-    const std::string strOut = pOut->Stop();
-    delete pOut;
     if (std::getenv("MVR_SHOW_LOG")) std::fputs(strLog.c_str(), stdout);
-    EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
     EXPECT_EQ(strRaised, "");
     EXPECT_EQ(strFailures, "");
     // Each misused bracket left its line.

@@ -121,10 +121,10 @@ void RegisterHelpers(JNIEnv* pEnv) {
     pEnv->DeleteLocalRef(pClass);
 }
 
-class JavaGraphicsResources : public charttest::ChartEngineTest,
+class JavaGraphicsResources : public JavaTestOn<charttest::ChartEngineTest>,
                               public ::testing::WithParamInterface<mvrtest::Caps> {
 protected:
-    JavaGraphicsResources() : ChartEngineTest(320, 240) {}
+    JavaGraphicsResources() : JavaTestOn(320, 240) {}
 };
 
 TEST_P(JavaGraphicsResources, MadeUsedAndReleasedFromJava) {
@@ -136,7 +136,6 @@ TEST_P(JavaGraphicsResources, MadeUsedAndReleasedFromJava) {
     ASSERT_NE(pRun, nullptr) << TakeException();
     jstring pShader = pEnv->NewStringUTF(MVR_BINDING_TEST_SHADER);
 
-    mvrtest::StdoutCapture* pOut = new mvrtest::StdoutCapture();
     std::string strFailures, strRaised, strLog;
     {
         mvrtest::LogCapture log;
@@ -150,10 +149,7 @@ TEST_P(JavaGraphicsResources, MadeUsedAndReleasedFromJava) {
         }
         strLog = log.Raw();
     }
-    const std::string strOut = pOut->Stop();
-    delete pOut;
     if (std::getenv("MVR_SHOW_LOG")) std::fputs(strLog.c_str(), stdout);
-    EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
     EXPECT_EQ(strRaised, "");
     EXPECT_EQ(strFailures, "");
     // The deletions the binding refused, each with its line.

@@ -238,6 +238,11 @@ TEST_F(BindingKinds, PinnedArraysCountsAndBuffers) {
         I("kindsDirectBytes", {c.n, c.buffer});
         EXPECT_EQ(Raised(), c.pRaised) << c.n;
     }
+    // The count is the row's expression: n words of 4 bytes.
+    EXPECT_EQ(I("kindsDirectWords", {jint(4), direct}), 42);
+    EXPECT_EQ(Raised(), "");
+    I("kindsDirectWords", {jint(5), direct});
+    EXPECT_EQ(Raised(), "java.lang.IndexOutOfBoundsException: buffer holds fewer bytes than the call reads");
 }
 
 TEST_F(BindingKinds, DefaultArgumentFormsAndTheExceptionEdge) {
@@ -351,9 +356,11 @@ TEST_F(BindingKinds, FieldsOfEachKind) {
     // A viewed field: the two floats lent as one MVRVector2, and copied in.
     EXPECT_EQ(J("KindsRecord_m_fFirst_get", {r, nullptr}), jlong(reinterpret_cast<uintptr_t>(&p->m_fFirst)));
     MVRVector2 pair(3.0f, 0.5f);
+    p->m_iContext = 77;   // the member after the view: not written
     V("KindsRecord_m_fFirst_set", {r, nullptr, jlong(reinterpret_cast<uintptr_t>(&pair)), nullptr});
     EXPECT_EQ(p->m_fFirst, 3.0f);
     EXPECT_EQ(p->m_fSecond, 0.5f);
+    EXPECT_EQ(p->m_iContext, 77);
     V("KindsRecord_m_fFirst_set", {r, nullptr, jlong(0), nullptr});
     EXPECT_EQ(Raised(), "java.lang.NullPointerException: Attempt to dereference null KindsPair");
     // A fixed C string read back never runs past its member.

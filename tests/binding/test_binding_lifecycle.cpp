@@ -41,28 +41,16 @@ struct PathCase {
 const MVRGLES2ProbeOverride* NoOverride() { return nullptr; }
 const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &charttest::Es2Override}};
 
-class JavaLifecycle : public charttest::ChartEngineTest, public ::testing::WithParamInterface<PathCase> {
+class JavaLifecycle : public JavaTestOn<charttest::ChartEngineTest>, public ::testing::WithParamInterface<PathCase> {
 protected:
-    JavaLifecycle() : ChartEngineTest(kW, kH) {}
+    JavaLifecycle() : JavaTestOn(kW, kH) {}
     void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(256);
+        JavaTestOn::SetUp();
         JNIEnv* pEnv = Env();
         m_pClass = pEnv->FindClass(kRestart);
         ASSERT_NE(m_pClass, nullptr);
         m_pChart = pEnv->NewObject(m_pClass, pEnv->GetMethodID(m_pClass, "<init>", "(II)V"), kW, kH);
         ASSERT_NE(m_pChart, nullptr);
-    }
-    void TearDown() override {
-        const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
-        ChartEngineTest::TearDown();
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
-        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "");
     }
     // Runs a phase of the Java program ("()Ljava/lang/String;" or with a
     // boolean / float argument); its report, or the exception it let out.
@@ -143,7 +131,6 @@ protected:
 
     jclass m_pClass = nullptr;
     jobject m_pChart = nullptr;
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
 };
 
 TEST_P(JavaLifecycle, ChartKeptAcrossAShutDownDrawsAndPicksAgainAfterTheNextInit) {
@@ -212,28 +199,17 @@ INSTANTIATE_TEST_SUITE_P(Paths, JavaLifecycle, ::testing::ValuesIn(kPaths),
 // runs; a second Java thread refused; after the shut-down the engine's
 // natives refused and the records working; a new init; deletion of
 // everything Java owns after the last shut-down.
-class JavaResourceContexts : public charttest::ChartEngineTest, public ::testing::WithParamInterface<PathCase> {
+class JavaResourceContexts : public JavaTestOn<charttest::ChartEngineTest>,
+                             public ::testing::WithParamInterface<PathCase> {
 protected:
-    JavaResourceContexts() : ChartEngineTest(kW, kH) {}
+    JavaResourceContexts() : JavaTestOn(kW, kH) {}
     void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(64);
+        JavaTestOn::SetUp();
         JNIEnv* pEnv = Env();
         m_pClass = pEnv->FindClass("com/plexaro/quantoplot/test/ResourceContexts");
         ASSERT_NE(m_pClass, nullptr);
         m_pProgram = pEnv->NewObject(m_pClass, pEnv->GetMethodID(m_pClass, "<init>", "(II)V"), kW, kH);
         ASSERT_NE(m_pProgram, nullptr);
-    }
-    void TearDown() override {
-        const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
-        ChartEngineTest::TearDown();
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
-        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "");
     }
     // A phase of the Java program: its report, or the exception it let out.
     // The phases that start the engine do it with the path's override.
@@ -253,7 +229,6 @@ protected:
 
     jclass m_pClass = nullptr;
     jobject m_pProgram = nullptr;
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
 };
 
 TEST_P(JavaResourceContexts, EngineNativesNeedTheEngineOnItsThreadRecordsWorkWithoutIt) {
@@ -275,16 +250,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, JavaResourceContexts, ::testing::ValuesIn(kPaths
 // inside the engine's work: the override's call back into the library (its
 // super.update, a native) passes there, while the same native called by
 // that thread outside an upcall is refused.
-class UpcallThread : public charttest::ChartEngineTest {
+class UpcallThread : public JavaTestOn<charttest::ChartEngineTest> {
 protected:
-    UpcallThread() : ChartEngineTest(kW, kH) {}
+    UpcallThread() : JavaTestOn(kW, kH) {}
 };
 
 TEST_F(UpcallThread, NativesCalledBackFromAnUpcallOnANativeThreadPass) {
-    mvrtest::StdoutCapture capture;
     ASSERT_NE(Start(), nullptr);
     JNIEnv* pEnv = Env();
-    ASSERT_EQ(pEnv->PushLocalFrame(64), JNI_OK);
     jclass pNesting = pEnv->FindClass(kNesting);
     ASSERT_NE(pNesting, nullptr);
     const auto make = [&] { return pEnv->NewObject(pNesting, pEnv->GetMethodID(pNesting, "<init>", "()V")); };
@@ -349,22 +322,18 @@ TEST_F(UpcallThread, NativesCalledBackFromAnUpcallOnANativeThreadPass) {
     V("PLXSceneEntity_removeChildEntityInternal", {address(pParent), pParent, address(pChild), pChild});
     V("delete_PLXSceneEntity", {address(pChild)});
     V("delete_PLXSceneEntity", {address(pParent)});
-    pEnv->PopLocalFrame(nullptr);
     Stop();
-    const std::string strOut = capture.Stop();
-    EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
 }
 
 // An effect Java loaded keeps its handle across a lost context; deleting it
 // in the next context must leave that context's program of the same name
 // alone (the names of a new context start again).
-class EffectAcrossContexts : public charttest::ChartEngineTest {
+class EffectAcrossContexts : public JavaTestOn<charttest::ChartEngineTest> {
 protected:
-    EffectAcrossContexts() : ChartEngineTest(kW, kH) {}
+    EffectAcrossContexts() : JavaTestOn(kW, kH) {}
 };
 
 TEST_F(EffectAcrossContexts, DeletingAnEffectOfTheGoneContextDeletesNothingOfTheNewOne) {
-    mvrtest::StdoutCapture capture;
     ASSERT_NE(Start(), nullptr);
     const jlong effect = J("new_MVRShaderEffect__SWIG_3", {Env()->NewStringUTF("supershader.fx")});
     ASSERT_NE(effect, 0);
@@ -385,8 +354,6 @@ TEST_F(EffectAcrossContexts, DeletingAnEffectOfTheGoneContextDeletesNothingOfThe
     EXPECT_TRUE(glIsProgram(uiProgram)) << "the new context's program is kept";
     for (GLuint u : made) glDeleteProgram(u);
     Stop();
-    const std::string strOut = capture.Stop();
-    EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
 }
 
 }  // namespace

@@ -128,19 +128,17 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return std::string(info.param.pChart) + "_" + info.param.device.pName;
 }
 
-class JavaSeries : public ::testing::TestWithParam<Case> {
+// The pbuffer and the packages the programs start their engine on, and the
+// host's natives; a program that leaves its engine running fails.
+class SeriesTarget : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         charttest::RegisterPackagesOnce();
         ASSERT_TRUE(m_Context.Create(kW, kH));
         mvrtest::PinDriverLibraries();
         RegisterHost();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(64);
     }
     void TearDown() override {
-        const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
         if (MVREngine::ms_Singleton) {
             ADD_FAILURE() << "the Java program left the engine running";
             enginetest::JavaEngine java;
@@ -148,44 +146,47 @@ protected:
             java.Shutdown();
         }
         m_Context.Destroy();
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
-        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "");
     }
 
-    // Charts.run(chart, device); "" when the program's checks all held, else
-    // the Java exception it ended with.
+    mvrtest::EGLTestContext m_Context;
+};
+
+class JavaSeries : public JavaTestOn<SeriesTarget> {
+protected:
+
+    // Charts.run(chart, device): its report ("" when the program's checks
+    // all held), or the Java exception it ended with.
     std::string Run(const Case& c) {
         JNIEnv* pEnv = Env();
         jclass pCharts = pEnv->FindClass(kCharts);
         if (!pCharts) return "no Charts class: " + TakeException();
-        jmethodID pRun = pEnv->GetStaticMethodID(pCharts, "run", "(Ljava/lang/String;Ljava/lang/String;)V");
+        jmethodID pRun = pEnv->GetStaticMethodID(pCharts, "run", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
         if (!pRun) return "no Charts.run: " + TakeException();
         jstring pChart = pEnv->NewStringUTF(c.pChart), pDevice = pEnv->NewStringUTF(c.device.pName);
+        jstring pReport = nullptr;
         {
             mvrtest::LogCapture quiet;
             // Both starts of the program's order see the same device.
             MVRGLES2GraphicsSubSystem::SetProbeOverride(mvrtest::OverrideFor(c.device.caps));
-            pEnv->CallStaticVoidMethod(pCharts, pRun, pChart, pDevice);
+            pReport = static_cast<jstring>(pEnv->CallStaticObjectMethod(pCharts, pRun, pChart, pDevice));
             MVRGLES2GraphicsSubSystem::SetProbeOverride(nullptr);
         }
         const std::string strRaised = TakeException();
+        const std::string strReport = strRaised.empty() ? Utf8(pReport) : "the program threw " + strRaised;
+        if (pReport) pEnv->DeleteLocalRef(pReport);
         pEnv->DeleteLocalRef(pChart);
         pEnv->DeleteLocalRef(pDevice);
         pEnv->DeleteLocalRef(pCharts);
-        return strRaised;
+        return strReport;
     }
-
-    mvrtest::EGLTestContext m_Context;
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
 };
 
 TEST_P(JavaSeries, DrawnPickedRestartedAndSaved) {
-    EXPECT_EQ(Run(GetParam()), "");
+    // The frame an earlier run wrote is gone first: the file is this run's.
     const std::string strPng = std::string(MVR_BINDING_SERIES_FRAMES) + "/" + GetParam().pChart + "_" +
                                GetParam().device.pName + ".png";
+    std::remove(strPng.c_str());
+    EXPECT_EQ(Run(GetParam()), "");
     FILE* pFile = std::fopen(strPng.c_str(), "rb");
     EXPECT_NE(pFile, nullptr) << strPng;
     if (pFile) std::fclose(pFile);

@@ -1,5 +1,10 @@
 // Two-, three- and four-component vector natives and Vector3_d through the
-// Java class: the Parts' edge cases, outputs aliasing inputs, constants.
+// Java class: planar geometry of two vectors, barycentric coordinates
+// through float references, the four-vector functions that use only x, y
+// and z, axis scans and component functions, quaternions through pinned
+// arrays and their slerp, three-vector axes, equality and angles, plane and
+// texture spaces with outputs that alias inputs, the three-vector operators
+// and double vectors, and constant vectors that refuse writes.
 
 #include "BindingJava.h"
 

@@ -179,7 +179,7 @@ TEST_P(ToolkitInit, EveryEffectMemberLoadsItsCacheFile) {
     EXPECT_EQ(D::GetPixelPointsShader(true), D::m_pPixelPointsClippedShader);
 }
 
-TEST_P(ToolkitInit, LayoutsQuadsTemplatesConstantsAndStates) {
+TEST_P(ToolkitInit, VertexLayoutsHaveTheirStridesAndPlatformDeclarations) {
     PLXImmediateDraw::Init(256);
     using D = PLXImmediateDraw;
     const bool bInstancing = m_pDevice->m_bInstancingSupported;
@@ -196,9 +196,13 @@ TEST_P(ToolkitInit, LayoutsQuadsTemplatesConstantsAndStates) {
     // Per-instance elements are marked only on an instancing device.
     const MVRVertexElement& first = D::GetCompoundLinesVertexDeclaration()->m_Elements[0];
     EXPECT_EQ((first.m_iUsageIndex & MVR_VERTEX_ELEMENT_PER_INSTANCE) != 0, bInstancing);
+}
 
-    // The corner strips.
+TEST_P(ToolkitInit, CornerStripsOfTheLinesAndPointsQuads) {
+    PLXImmediateDraw::Init(256);
+    using D = PLXImmediateDraw;
     ASSERT_NE(D::GetLinesQuadMesh(), nullptr);
+    ASSERT_NE(D::GetPointsQuadMesh(), nullptr);
     EXPECT_EQ(D::GetLinesQuadMesh()->m_RenderMode, MVR_RENDER_MODE_TRIANGLE_STRIP);
     EXPECT_EQ(D::GetLinesQuadMesh()->GetIndexCount(), 4u);
     struct V4 {
@@ -209,17 +213,26 @@ TEST_P(ToolkitInit, LayoutsQuadsTemplatesConstantsAndStates) {
     EXPECT_EQ(c1.f[2], -1.0f);
     EXPECT_EQ(p0.f[0], 3.0f);
     EXPECT_EQ(p0.f[3], 3.0f);
+}
 
-    // The full-screen quad spans the primary target in pixels.
+TEST_P(ToolkitInit, FullScreenQuadSpansThePrimaryTargetInPixels) {
+    PLXImmediateDraw::Init(256);
+    using D = PLXImmediateDraw;
+    ASSERT_NE(D::g_ImmediateDrawFullScreenQuadMesh, nullptr);
     const sIMVertex q0 = MeshVertexOf<sIMVertex>(*D::g_ImmediateDrawFullScreenQuadMesh, 0);
     const sIMVertex q2 = MeshVertexOf<sIMVertex>(*D::g_ImmediateDrawFullScreenQuadMesh, 2);
     EXPECT_EQ(q0.m_Position[0], static_cast<float>(kWidth));
     EXPECT_EQ(q2.m_Position[1], static_cast<float>(kHeight));
     EXPECT_EQ(q0.m_uiColor, 0xFFFFFFFFu);
     EXPECT_EQ(D::g_ImmediateDrawFullScreenQuadMesh->m_RenderMode, MVR_RENDER_MODE_TRIANGLE_STRIP);
+}
 
-    // Templates: white for slot 0 and any index out of range; the sprites
-    // come from the package; every mesh slot holds a mesh.
+// White for slot 0 and any index out of range; the sprites come from the
+// package; every mesh slot holds a mesh; the current instance starts white
+// at size 1.
+TEST_P(ToolkitInit, TemplateTexturesMeshesAndTheFirstInstance) {
+    PLXImmediateDraw::Init(256);
+    using D = PLXImmediateDraw;
     MVRTexture* pWhite = MVRTextureManager::ms_Singleton->GetWhite();
     EXPECT_EQ(D::GetTemplateTexture(PLX_TEXTURE_WHITE), pWhite);
     EXPECT_EQ(D::GetTemplateTexture(static_cast<ePLXTexture>(7)), pWhite);
@@ -236,9 +249,13 @@ TEST_P(ToolkitInit, LayoutsQuadsTemplatesConstantsAndStates) {
     EXPECT_EQ(D::m_PLX3DShaderMacroResolver.ResolveFlag("INSTANCED"), 0x10000000u);
     EXPECT_EQ(D::m_currInstance.m_fSize, 1.0f);
     EXPECT_EQ(D::m_currInstance.m_uiColor, 0xFFFFFFFFu);
+}
 
-    // Constants: the split ones exist on these devices (no constant blocks),
-    // the blocks as well, bound by name in the registry.
+// The split constants exist on these devices (no constant blocks), the
+// blocks as well, bound by name in the registry.
+TEST_P(ToolkitInit, ConstantsAreBoundByNameInTheRegistry) {
+    PLXImmediateDraw::Init(256);
+    using D = PLXImmediateDraw;
     ASSERT_FALSE(m_pDevice->m_bConstantBuffersSupported);
     MVRShaderConstantsManager& registry = *MVRShaderConstantsManager::ms_Singleton;
     const std::map<const char*, MVRShaderConstant*> named = {
@@ -253,8 +270,13 @@ TEST_P(ToolkitInit, LayoutsQuadsTemplatesConstantsAndStates) {
         ASSERT_NE(n.second, nullptr) << n.first;
         EXPECT_EQ(n.second->m_iEntryIndex, registry.FindEntryIndex(n.first, MVR_SHADER_CONSTANT_UNKNOWN)) << n.first;
     }
+}
 
-    // One starting entry on each stack, built-in state 0.
+// One starting entry on each stack, built-in state 0; the default
+// material; the samplers.
+TEST_P(ToolkitInit, StartingStatesMaterialAndSamplers) {
+    PLXImmediateDraw::Init(256);
+    using D = PLXImmediateDraw;
     EXPECT_EQ(D::m_pBlendStates.size(), 1u);
     EXPECT_EQ(D::GetBlendState(), &m_pDevice->m_BlendStates[0]);
     EXPECT_EQ(D::GetRasterizerState(), &m_pDevice->m_RasterizerStates[0]);

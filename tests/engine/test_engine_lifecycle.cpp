@@ -3,10 +3,8 @@
 // object made by type name, the frame loop, touch input, the exception rule
 // of the entries and the session's start and end.
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <thread>
 
 #include "EngineTestSupport.h"
 #include "engine/MVRAndroidJNI.h"
@@ -15,6 +13,7 @@
 #include "engine/MVRText.h"
 #include "engine/MVRTextureFont.h"
 #include "foundation/MVRLog.h"
+#include "foundation/MVRTimer.h"
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/gles2/MVRGLES2Texture.h"
@@ -465,25 +464,47 @@ TEST_F(EngineLifecycle, MissingSettingsAndThePlatformDefaults) {
     EXPECT_TRUE(MVREngineInit(MVREngineConfig()));
 }
 
+// The frame-rate clock the test drives (nanoseconds), and its frames.
+int64_t g_iFrameClock = 0;
+int64_t FrameClock() { return g_iFrameClock; }
+
+// CalculateFPS once a frame for the given time at one frame every
+// iFrameMilliseconds of the test's clock: the figure after each frame.
+std::vector<int> FramesOf(MVREngine& engine, int iFrameMilliseconds, int iMilliseconds) {
+    std::vector<int> figures;
+    for (int t = iFrameMilliseconds; t <= iMilliseconds; t += iFrameMilliseconds) {
+        g_iFrameClock += static_cast<int64_t>(iFrameMilliseconds) * 1000000;
+        figures.push_back(engine.CalculateFPS());
+    }
+    return figures;
+}
+
 TEST_F(EngineLifecycle, CalculateFPSCountsTheCallsOfTheLastSecond) {
     ASSERT_EQ(Started(), "");
     MVREngine& engine = *MVREngine::ms_Singleton;
-    // The counter belongs to the process: it may have started already.
-    const auto start = std::chrono::steady_clock::now();
-    const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    int iFirstSecondMax = 0, iLater = 0;
+    // The counter belongs to the process: it may have started already. The
+    // first call on the test's clock measures nothing.
+    g_iFrameClock = MVRTimer::Now();
+    MVREngine::SetFrameRateClock(&FrameClock);
     const bool bFresh = engine.CalculateFPS() == 0;
-    while (seconds() < 1.6) {
-        const int iFps = engine.CalculateFPS();
-        if (seconds() < 0.9) iFirstSecondMax = std::max(iFirstSecondMax, iFps);
-        if (seconds() > 1.3) iLater = iFps;
-        std::this_thread::sleep_for(std::chrono::milliseconds(33));
-    }
+    // 30 frames of 33 ms make 0.99 s, the 31st passes the second.
+    const std::vector<int> first = FramesOf(engine, 33, 33 * 31);
     if (bFresh) {
-        EXPECT_EQ(iFirstSecondMax, 0);
+        // 0 during the first second; then the 31 frames and the first call.
+        EXPECT_EQ(*std::max_element(first.begin(), first.end() - 1), 0);
+        EXPECT_EQ(first.back(), 32);
     }
-    EXPECT_GE(iLater, 15);
-    EXPECT_LE(iLater, 40);
+    // A whole period (whatever the counter held before): 31 frames of 33 ms.
+    const std::vector<int> later = FramesOf(engine, 33, 33 * 62);
+    EXPECT_GE(later.back(), 15);
+    EXPECT_LE(later.back(), 40);
+    EXPECT_EQ(later.back(), 31);
+    // Slower frames: 23 of 45 ms pass a second (22 make 0.99 s).
+    const std::vector<int> slower = FramesOf(engine, 45, 45 * 46);
+    EXPECT_EQ(slower.back(), 23);
+    MVREngine::SetFrameRateClock(nullptr);
+    // Back on the steady clock, the first call measures nothing: the figure stays.
+    EXPECT_EQ(engine.CalculateFPS(), 23);
 }
 
 }  // namespace

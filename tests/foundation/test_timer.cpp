@@ -38,26 +38,41 @@ TEST(Timer, MeasuresInSecondsAndKeepsTheValueOnceStopped) {
     EXPECT_EQ(t.GetElapsedTime(), elapsed);
 }
 
+// Driven by the times the test gives (nanoseconds), so that the counts
+// do not depend on the machine's speed.
 TEST(IntervalCounter, LastCountIsTheTicksOfThePeriodThatPassedTheInterval) {
+    const int64_t kMs = 1000000;
+    int64_t t = 5000 * kMs;
     MVRIntervalCounter c(0.5f);
-    c.Tick();  // the first tick measures almost nothing
+    c.TickAt(t);  // the first tick measures nothing
     EXPECT_EQ(c.m_iCount, 1);
+    EXPECT_EQ(c.m_fAccumulatedTime, 0.0f);
     EXPECT_LT(c.m_fAccumulatedTime, 0.5f);
-    c.Tick();
-    c.Tick();
+    c.TickAt(t += 100 * kMs);
+    c.TickAt(t += 100 * kMs);
     EXPECT_EQ(c.m_iLastCount, 0);
-    SleepSeconds(0.6);
-    c.Tick();  // the accumulated time now passes 0.5
+    EXPECT_FLOAT_EQ(c.m_fAccumulatedTime, 0.2f);
+    c.TickAt(t += 400 * kMs);  // the accumulated time now passes 0.5
     EXPECT_EQ(c.m_iLastCount, 4);
     EXPECT_EQ(c.m_iCount, 0);
     EXPECT_EQ(c.m_fAccumulatedTime, 0.0f);  // the overshoot is dropped
-    c.Tick();  // measures from the previous tick, not from the start
+    c.TickAt(t += 100 * kMs);  // measures from the previous tick, not from the start
     EXPECT_EQ(c.m_iCount, 1);
     EXPECT_LT(c.m_fAccumulatedTime, 0.5f);
+    EXPECT_FLOAT_EQ(c.m_fAccumulatedTime, 0.1f);
     EXPECT_EQ(c.m_iLastCount, 4);
+    c.TickAt(t += 600 * kMs);
+    EXPECT_EQ(c.m_iLastCount, 2);
+}
+
+// Tick reads the steady clock (a sleep lasts at least its time).
+TEST(IntervalCounter, TickMeasuresOnTheSteadyClock) {
+    MVRIntervalCounter c(0.5f);
+    c.Tick();
     SleepSeconds(0.6);
     c.Tick();
     EXPECT_EQ(c.m_iLastCount, 2);
+    EXPECT_EQ(c.m_iCount, 0);
 }
 
 TEST(ProfilingTimer, ResetMovesTheFiguresToTheLastOnes) {

@@ -17,7 +17,7 @@ TEST_F(GLES2DeviceTest, FactoryFillsTheLookupTables) {
         {"mode", 0, 0}, {"mode", 1, GL_TRIANGLES}, {"mode", 2, GL_TRIANGLE_FAN}, {"mode", 3, GL_TRIANGLE_STRIP},
         {"mode", 4, GL_LINE_STRIP}, {"mode", 5, GL_LINES}, {"mode", 6, GL_POINTS}, {"mode", 7, 0}, {"mode", 99, 0},
         {"usage", 0, 0}, {"usage", 1, 14}, {"usage", 2, 15}, {"usage", 3, 1}, {"usage", 4, 255},
-        {"usage", 5, 3}, {"usage", 6, 2}, {"usage", 10, 11}, {"usage", 13, 255},
+        {"usage", 5, 3}, {"usage", 6, 2}, {"usage", 10, 11}, {"usage", 13, 255}, {"usage", 14, 0},
         {"compare", 1, GL_NEVER}, {"compare", 4, GL_LEQUAL}, {"compare", 8, GL_ALWAYS}, {"compare", 9, 0},
         {"equation", 3, GL_FUNC_REVERSE_SUBTRACT}, {"equation", 5, GL_FUNC_ADD},
         {"filter", 1, GL_NEAREST}, {"filter", 3, GL_LINEAR},

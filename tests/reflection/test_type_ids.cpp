@@ -1,13 +1,14 @@
 // The type ids that the library's load order gives.
 //
 // Ids follow the order in which names are first mentioned, so the id of a
-// name depends on which registrations exist before it: while the engine and
-// chart classes are not all built, the ids of the registered names are not
-// yet those of the final table. The test therefore models the load order
-// (every registration with the names its definition mentions, in order) and
-// derives the ids the registry must hold from the registrations present in
-// the library. With every registration present the model gives the final id
-// table, which the first test checks.
+// name depends on which registrations exist before it. The test models the
+// load order (every registration with the names its definition mentions, in
+// order): with every registration present the model gives the final id
+// table (the first test); the registry holds the ids the model gives for the
+// registrations the library holds, and the slot of each registered name its
+// descriptor (the second), so that a registration dropped or moved shows by
+// name; descriptors have their kind, size and parent; and resolution warns
+// about every name mentioned but not registered.
 //
 // This program registers no type of its own: the registry holds exactly what
 // the library registered.

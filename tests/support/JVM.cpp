@@ -3,10 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
+#include "Packages.h"
 #include "foundation/MVRFileSystem.h"
 
 namespace mvrtest {
@@ -106,9 +105,8 @@ void JavaOfferAsset(const std::string& strName, const void* pData, size_t uiSize
 }
 
 bool JavaOfferFile(const std::string& strName, const std::string& strPath) {
-    std::ifstream in(strPath, std::ios::binary);
-    if (!in) return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadFileBytes(strPath, bytes)) return false;
     JavaOfferAsset(strName, bytes.data(), bytes.size());
     return true;
 }

@@ -13,6 +13,11 @@ extern const char* const kPackageDir;
 // kPackageDir + "/" + name.
 std::string BuiltPackagePath(const std::string& strName);
 
+// The bytes of a file, read at once (no stream iterator: the tests read
+// megabytes of packages, and the sanitizer tree's unoptimised iterator loop
+// spent most of a chart test on that). False when it cannot be read.
+bool ReadFileBytes(const std::string& strPath, std::string& strBytes);
+
 // Reads the file into memory kept for the life of the process (as the
 // library keeps what Java registers) and registers it under strName with
 // MVRFileSystem::RegisterBufferFileStream. False when it cannot be read.

@@ -1,7 +1,10 @@
 """The binding generator's own checks over small crafted tables: a section
 must yield the number of natives its row states, numbers written into a name
 must agree with the order of the overloads, no two rows may end on one
-name, and `table` rows read further files in place."""
+name, and `table` rows read further files in place. What the natives of a
+row kind do when they are called (defaults, checked buffers, viewed fields)
+is tested on natives the generator made and the compiler built: the kinds
+library of tests/binding/kinds, run by tests/binding/test_binding_kinds."""
 
 import os
 import subprocess
@@ -15,10 +18,9 @@ GENERATOR = os.environ.get("MVR_BINDGEN", os.path.join(
 HEAD = "section s | {count}\nproxy Obj\n"
 
 
-def run(files, generated=None):
+def run(files):
     """Writes the files (name -> text) into a fresh folder, runs the generator
-    on main.table and returns (exit code, stderr, exported names); with a
-    list `generated`, the text of section s's natives is appended to it."""
+    on main.table and returns (exit code, stderr, exported names)."""
     with tempfile.TemporaryDirectory() as d:
         for name, text in files.items():
             with open(os.path.join(d, name), "w", encoding="utf-8") as f:
@@ -32,9 +34,6 @@ def run(files, generated=None):
             with open(exports, encoding="utf-8") as f:
                 # JNI mangling writes each "_" of a name as "_1".
                 names = [line.rsplit("Plexaro3DNativeJNI_", 1)[1].replace("_1", "_") for line in f.read().split()]
-            if generated is not None:
-                with open(os.path.join(d, "out", "natives_s.cpp"), encoding="utf-8") as f:
-                    generated.append(f.read())
         return p.returncode, p.stderr, names
 
 
@@ -104,36 +103,31 @@ class Numbering(unittest.TestCase):
 
 
 class DefaultsAndChecks(unittest.TestCase):
+    # What the default forms pass (a pointer left out is a null pointer, an
+    # enumeration is cast from its number): kindsPointerDefault and
+    # kindsEnumDefault of the kinds library.
     def test_pointer_and_enum_defaults(self):
-        # A pointer left out is a pointer set to its default, never a
-        # reference bound to null; an enumeration is cast from its number.
-        text = []
         code, err, names = run({"main.table": HEAD.format(count=3)
-                                + fn("f", "int a, optr(XMLElement) e = nullptr, enum(eMode) m = 2")}, text)
+                                + fn("f", "int a, optr(XMLElement) e = nullptr, enum(eMode) m = 2")})
         self.assertEqual(code, 0, err)
         self.assertEqual(names, ["f__SWIG_0", "f__SWIG_1", "f__SWIG_2"])
-        self.assertIn("XMLElement* e = nullptr;", text[0])
-        self.assertNotIn("XMLElement*& e", text[0])
-        self.assertIn("eMode m = static_cast<eMode>(2);", text[0])
 
+    # The bytes the buffer must hold are the row's expression:
+    # kindsDirectBytes and kindsDirectWords of the kinds library.
     def test_checked_direct_buffer(self):
-        text = []
-        code, err, _ = run({"main.table": HEAD.format(count=1) + fn("f", "int a, dbuffer(a * 4) b")}, text)
+        code, err, names = run({"main.table": HEAD.format(count=1) + fn("f", "int a, dbuffer(a * 4) b")})
         self.assertEqual(code, 0, err)
-        self.assertIn("mvrbind::DirectBufferIn(jenv, j_b, static_cast<long long>(a * 4), b)", text[0])
+        self.assertEqual(names, ["f"])
 
 
 class FieldKinds(unittest.TestCase):
+    # A view lends the field's address and copies in exactly the viewed
+    # type's bytes: KindsRecord.m_fFirst of the kinds library.
     def test_view_lies_inside_the_record(self):
-        text = []
         code, err, names = run({"main.table": HEAD.format(count=2) + "proxy Pair=MVRVector2\n"
-                                "fields Obj | view(Pair) | m_fRadius\n"}, text)
+                                "fields Obj | view(Pair) | m_fRadius\n"})
         self.assertEqual(code, 0, err)
         self.assertEqual(names, ["Obj_m_fRadius_set", "Obj_m_fRadius_get"])
-        self.assertIn("static_assert(offsetof(Obj, m_fRadius) + sizeof(MVRVector2) <= sizeof(Obj)", text[0])
-        self.assertIn("reinterpret_cast<MVRVector2*>(&p->m_fRadius)", text[0])
-        self.assertIn("sizeof(MVRVector2)", text[0])
-
 
     def test_unknown_kind_is_refused(self):
         code, err, _ = run({"main.table": HEAD.format(count=2) + "fields Obj | widget | x\n"})

@@ -1,6 +1,7 @@
 package com.plexaro.quantoplot.test;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 // A Java program that describes and draws an axis box through the binding's
 // natives alone, the way an application does: a world made active in the
@@ -20,19 +21,8 @@ public final class AxisBoxProgram {
     static final String[] TITLES = {"Month", TEMPERATURE, "Year"};
 
     public static long world, cube;
-    private static StringBuilder failures = new StringBuilder();
 
     private AxisBoxProgram() {}
-
-    private static void check(boolean ok, String what) {
-        if (!ok) failures.append(what).append('\n');
-    }
-
-    private static String done() {
-        String s = failures.toString();
-        failures = new StringBuilder();
-        return s;
-    }
 
     private static long axis(long cubeDescriptor, int i) {
         switch (i) {
@@ -82,6 +72,7 @@ public final class AxisBoxProgram {
 
     // The world, made active, and the axis box in it.
     public static String build() {
+        startReport();
         long callbacks = PLXCallbacks_getCallBacks();
         check(callbacks != 0, "no chart callbacks");
         world = new_PLXSceneWorld();
@@ -100,7 +91,7 @@ public final class AxisBoxProgram {
         // The cube copied it: Java's descriptor may go now.
         delete_PLXAxisCubeDescriptor(descriptor);
         PLXSceneWorld_addEntity(world, null, PLXAxisCubeEntity_SWIGUpcast(cube), null);
-        return done();
+        return report();
     }
 
     // After the engine stepped: the box's size, the wide title, the walls.
@@ -131,7 +122,7 @@ public final class AxisBoxProgram {
             check("vector index out of range".equals(e.getMessage()), e.getMessage());
         }
         check(Vectorwstr_size(labels, null) == LABELS[0].length, "nothing was added");
-        return done();
+        return report();
     }
 
     // The world's camera in perspective at (x, y, z), looking at the middle

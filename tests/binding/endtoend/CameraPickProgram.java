@@ -1,6 +1,7 @@
 package com.plexaro.quantoplot.test;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 import com.android.malvorn.MalvornJNILIB;
 
@@ -24,7 +25,6 @@ public final class CameraPickProgram {
   static final int PASS_SELECTION = 11;
 
   private final int width, height;
-  private final StringBuilder failures = new StringBuilder();
   private long callbacks, world, series, seriesEntity;
   private final int[] px = new int[3], py = new int[3];
   private float depthOf0;
@@ -35,13 +35,9 @@ public final class CameraPickProgram {
   }
 
   public static String run(int width, int height) {
-    CameraPickProgram p = new CameraPickProgram(width, height);
-    p.runAll();
-    return p.failures.toString();
-  }
-
-  private void check(boolean ok, String what) {
-    if (!ok) failures.append(what).append('\n');
+    startReport();
+    new CameraPickProgram(width, height).runAll();
+    return report();
   }
 
   private static long vector(float x, float y, float z) {
@@ -67,7 +63,7 @@ public final class CameraPickProgram {
     MVRCamera_setFovAngle(own, null, FOV);
 
     startEngine();
-    if (failures.length() == 0) {
+    if (!failed()) {
       buildChart();
       placeCamera(own);
       checkCameraAfterStep();
@@ -84,7 +80,7 @@ public final class CameraPickProgram {
     MalvornJNILIB.shutdown();
     checkBetweenSessions(own);
     startEngine();
-    if (failures.length() == 0 && world != 0) {
+    if (!failed() && world != 0) {
       PLXCallbacks_setActiveWorld(callbacks, null, world, null);
       placeCamera(own);
       step();

@@ -1,6 +1,7 @@
 package com.plexaro.quantoplot.test;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 import com.android.malvorn.MalvornJNILIB;
 
@@ -27,27 +28,6 @@ public final class GeometryTest {
   // The pipeline's clear colour.
   static native void clearColour(float r, float g, float b);
 
-  private static StringBuilder s_Failures;
-  private static String s_Round;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) s_Failures.append(s_Round).append(what).append('\n');
-  }
-
-  private static void checkEq(long actual, long expected, String what) {
-    check(actual == expected, what + ": " + actual + " instead of " + expected);
-  }
-
-  // The class and message of the Java exception the call raised ("" for none).
-  private static String raised(Runnable call) {
-    try {
-      call.run();
-      return "";
-    } catch (RuntimeException e) {
-      return e.getClass().getName() + ": " + e.getMessage();
-    }
-  }
-
   private static String hex(int v) {
     return String.format("%08x", v);
   }
@@ -67,11 +47,11 @@ public final class GeometryTest {
   // read textures (without, the toolkit's grid effects are the base effect).
   public static String run(boolean es2, boolean vertexTextures) {
     s_bVertexTextures = vertexTextures;
-    s_Failures = new StringBuilder();
-    s_Round = "records: ";
+    startReport();
+    prefix("records: ");
     records();
     for (int round = 0; round < 2; ++round) {
-      s_Round = "round " + round + ": ";
+      prefix("round " + round + ": ");
       MalvornJNILIB.init(W, H, "PLXCallbacks");
       chart(es2);
       MalvornJNILIB.shutdown();
@@ -85,7 +65,7 @@ public final class GeometryTest {
       check(v != 0, "a vertex record without an engine");
       delete_sIMVertex(v);
     }
-    return s_Failures.toString();
+    return report();
   }
 
   // --- records that need no engine ---------------------------------------

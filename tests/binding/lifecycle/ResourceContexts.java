@@ -1,5 +1,7 @@
 package com.plexaro.quantoplot.test;
 
+import static com.plexaro.quantoplot.test.Checks.*;
+
 import com.android.malvorn.MalvornJNILIB;
 import com.plexaro.quantoplot.interop.Plexaro3DNativeJNI;
 
@@ -7,19 +9,12 @@ import com.plexaro.quantoplot.interop.Plexaro3DNativeJNI;
 // an Android application meets it: records, a font, textures, a shader
 // constant, the texture manager, an axis cube and a plane calculator made
 // and used across the engine's starts and shut-downs and from a second Java
-// thread. Each phase returns what went otherwise than expected, one line
-// each ("" when all went as expected).
-public class ResourceContexts {
-  static final String NOT_RUNNING = RestartChart.NOT_RUNNING;
-  static final String WRONG_THREAD = RestartChart.WRONG_THREAD;
+// thread.
+public class ResourceContexts extends LifecycleProgram {
   static final String SPRITE = "textures//CircleSprite.dds";
   static final String CONSTANT = "javaContextProbe";
   static final String STALE_CONSTANT =
       "java.lang.RuntimeException: the shader constant was bound in an earlier engine session: bind it again";
-
-  private final int width;
-  private final int height;
-  private final StringBuilder failures = new StringBuilder();
 
   // Records and objects made before the engine ever ran.
   long raster, light, stop, axis, cubeDescriptor, cube, calculator, emptyTexture, emptyEffect, unbound;
@@ -27,44 +22,8 @@ public class ResourceContexts {
   long font, texture, constant, manager;
   long textureWidth;
 
-  interface Call {
-    void run();
-  }
-
   public ResourceContexts(int width, int height) {
-    this.width = width;
-    this.height = height;
-  }
-
-  private static String describe(Throwable t) {
-    return t.getClass().getName() + ": " + t.getMessage();
-  }
-
-  private void raises(String what, String expected, Call call) {
-    try {
-      call.run();
-      failures.append(what).append(": nothing raised, expected ").append(expected).append('\n');
-    } catch (Throwable t) {
-      if (!describe(t).equals(expected)) failures.append(what).append(": ").append(describe(t)).append('\n');
-    }
-  }
-
-  private void quiet(String what, Call call) {
-    try {
-      call.run();
-    } catch (Throwable t) {
-      failures.append(what).append(": ").append(describe(t)).append('\n');
-    }
-  }
-
-  private void check(String what, boolean ok) {
-    if (!ok) failures.append(what).append('\n');
-  }
-
-  private String report() {
-    String s = failures.toString();
-    failures.setLength(0);
-    return s;
+    super(width, height);
   }
 
   private float constantValue() {
@@ -85,7 +44,7 @@ public class ResourceContexts {
         () -> Plexaro3DNativeJNI.new_MVRTexture__SWIG_1(SPRITE));
     raises(when + ": MVRTexture_create from a file", NOT_RUNNING,
         () -> Plexaro3DNativeJNI.MVRTexture_create__SWIG_0(emptyTexture, null, SPRITE));
-    check(when + ": the empty texture stays unloaded", !Plexaro3DNativeJNI.MVRTexture_isLoaded(emptyTexture, null));
+    check(!Plexaro3DNativeJNI.MVRTexture_isLoaded(emptyTexture, null), when + ": the empty texture stays unloaded");
     raises(when + ": new_MVRShaderConstant with a name", NOT_RUNNING,
         () -> Plexaro3DNativeJNI.new_MVRShaderConstant__SWIG_1(CONSTANT));
     raises(when + ": bindToName", NOT_RUNNING,
@@ -101,39 +60,41 @@ public class ResourceContexts {
     final long plane = Plexaro3DNativeJNI.PLXAxisCubeEntity_getPlaneXYEntity(cube, null);
     raises(when + ": axis plane updateVisibility", NOT_RUNNING,
         () -> Plexaro3DNativeJNI.PLXAxisPlaneEntity_updateVisibility(plane, null, 0, null, 0));
-    check(when + ": the axis cube keeps its size", Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == sizeX);
+    check(Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == sizeX, when + ": the axis cube keeps its size");
 
     // The records, the cube's descriptor and flags and the calculator work.
     quiet(when + ": rasterizer descriptor", () -> {
       Plexaro3DNativeJNI.MVRRasterizerDescriptor_LineWidth_set(raster, null, 3);
-      check(when + ": LineWidth", Plexaro3DNativeJNI.MVRRasterizerDescriptor_LineWidth_get(raster, null) == 3);
+      check(Plexaro3DNativeJNI.MVRRasterizerDescriptor_LineWidth_get(raster, null) == 3, when + ": LineWidth");
       Plexaro3DNativeJNI.MVRRasterizerDescriptor_LineWidth_set(raster, null, 2);
     });
     quiet(when + ": point light", () -> {
       long radius = Plexaro3DNativeJNI.MVRPointLight_m_Radius_get(light, null);
-      check(when + ": the light's radius is lent", radius != 0);
+      check(radius != 0, when + ": the light's radius is lent");
     });
     quiet(when + ": gradient stop", () -> {
-      check(when + ": the stop's offset", Plexaro3DNativeJNI.MVRGradientStop_m_fOffset_get(stop, null) == 0.5f);
+      check(Plexaro3DNativeJNI.MVRGradientStop_m_fOffset_get(stop, null) == 0.5f, when + ": the stop's offset");
     });
     quiet(when + ": axis descriptor", () -> {
-      check(when + ": range size", Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(axis, null) == 300);
+      check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(axis, null) == 300, when + ": range size");
       Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_set(ownAxisX(), null, 400);
-      check(when + ": the cube's own range size", Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 400);
+      check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 400,
+          when + ": the cube's own range size");
       Plexaro3DNativeJNI.PLXAxisCubeEntity_setWallVisible(cube, null, 2, false);
       Plexaro3DNativeJNI.PLXAxisCubeEntity_isWallVisible(cube, null, 2);
-      check(when + ": the cube's kind", Plexaro3DNativeJNI.PLXAxisCubeEntity_getKind(cube, null) == 0);
+      check(Plexaro3DNativeJNI.PLXAxisCubeEntity_getKind(cube, null) == 0, when + ": the cube's kind");
     });
     quiet(when + ": plane calculator", () -> {
       Plexaro3DNativeJNI.PLXAxisPlaneCalculator_setSize(calculator, null, 300, 200, 100);
-      check(when + ": calculator width", Plexaro3DNativeJNI.PLXAxisPlaneCalculator_getWidthZY(calculator, null) == 100);
+      check(Plexaro3DNativeJNI.PLXAxisPlaneCalculator_getWidthZY(calculator, null) == 100, when + ": calculator width");
     });
-    quiet(when + ": constant types", () -> check(when + ": type name",
-        "Matrix3x3".equals(Plexaro3DNativeJNI.MVRShaderConstant_getConstantTypeName(13))));
-    quiet(when + ": no texture manager", () -> check(when + ": getInstance is null",
-        Plexaro3DNativeJNI.MVRTextureManager_getInstance() == 0));
-    quiet(when + ": the manager's registration", () -> check(when + ": textureManager",
-        Plexaro3DNativeJNI.textureManager() != 0));
+    quiet(when + ": constant types",
+        () -> check("Matrix3x3".equals(Plexaro3DNativeJNI.MVRShaderConstant_getConstantTypeName(13)),
+                    when + ": type name"));
+    quiet(when + ": no texture manager", () -> check(Plexaro3DNativeJNI.MVRTextureManager_getInstance() == 0,
+        when + ": getInstance is null"));
+    quiet(when + ": the manager's registration", () -> check(Plexaro3DNativeJNI.textureManager() != 0,
+        when + ": textureManager"));
   }
 
   // Before the first init: the records are made and filled.
@@ -153,8 +114,8 @@ public class ResourceContexts {
     emptyTexture = Plexaro3DNativeJNI.new_MVRTexture__SWIG_0();
     emptyEffect = Plexaro3DNativeJNI.new_MVRShaderEffect__SWIG_4();
     unbound = Plexaro3DNativeJNI.new_MVRShaderConstant__SWIG_0();
-    check("the cube took the descriptor",
-        Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 300);
+    check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(ownAxisX(), null) == 300,
+        "the cube took the descriptor");
     probeWithoutEngine("before init", 0);
     // The cube's own range back to what Java's descriptor holds.
     Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_set(ownAxisX(), null, 300);
@@ -166,17 +127,17 @@ public class ResourceContexts {
     quiet("init", () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
     quiet("the engine's resources", () -> {
       manager = Plexaro3DNativeJNI.MVRTextureManager_getInstance();
-      check("the engine's texture manager", manager != 0);
+      check(manager != 0, "the engine's texture manager");
       font = Plexaro3DNativeJNI.new_MVRFont__SWIG_2("arial", 16);
-      check("the font measures", Plexaro3DNativeJNI.MVRFont_getTextWidth__SWIG_0(font, null, "abc") > 0);
+      check(Plexaro3DNativeJNI.MVRFont_getTextWidth__SWIG_0(font, null, "abc") > 0, "the font measures");
       texture = Plexaro3DNativeJNI.new_MVRTexture__SWIG_1(SPRITE);
       textureWidth = Plexaro3DNativeJNI.MVRTexture_getWidth(texture, null);
-      check("the texture has its width", textureWidth > 1);
+      check(textureWidth > 1, "the texture has its width");
       constant = Plexaro3DNativeJNI.new_MVRShaderConstant__SWIG_1(CONSTANT);
       Plexaro3DNativeJNI.MVRShaderConstant_set__SWIG_0(constant, null, 4.5f);
-      check("the constant holds 4.5", constantValue() == 4.5f);
+      check(constantValue() == 4.5f, "the constant holds 4.5");
       Plexaro3DNativeJNI.PLXAxisCubeEntity_update(cube, null, 0.5f);
-      check("the axis cube takes its size", Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == 300);
+      check(Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == 300, "the axis cube takes its size");
     });
     return report();
   }
@@ -213,22 +174,23 @@ public class ResourceContexts {
       quiet("other thread: plane calculator", () -> {
         long own = Plexaro3DNativeJNI.new_PLXAxisPlaneCalculator();
         Plexaro3DNativeJNI.PLXAxisPlaneCalculator_setSize(own, null, 300, 200, 100);
-        check("other thread: calculator width", Plexaro3DNativeJNI.PLXAxisPlaneCalculator_getWidthXY(own, null) == 300);
+        check(Plexaro3DNativeJNI.PLXAxisPlaneCalculator_getWidthXY(own, null) == 300, "other thread: calculator width");
         Plexaro3DNativeJNI.delete_PLXAxisPlaneCalculator(own);
       });
-      quiet("other thread: constant types", () -> check("other thread: byte size of Matrix4x4",
-          Plexaro3DNativeJNI.MVRShaderConstant_getConstantByteSize(14) == 64));
+      quiet("other thread: constant types",
+          () -> check(Plexaro3DNativeJNI.MVRShaderConstant_getConstantByteSize(14) == 64,
+                      "other thread: byte size of Matrix4x4"));
     });
     other.start();
     other.join();
     // Nothing changed.
-    check("LineWidth kept", Plexaro3DNativeJNI.MVRRasterizerDescriptor_LineWidth_get(raster, null) == 2);
-    check("offset kept", Plexaro3DNativeJNI.MVRGradientStop_m_fOffset_get(stop, null) == 0.5f);
-    check("range size kept", Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(axis, null) == 300);
-    check("the cube's size kept", Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == 300);
-    check("the texture is there", Plexaro3DNativeJNI.MVRTexture_getWidth(texture, null) == textureWidth);
-    check("the constant kept its value", constantValue() == 4.5f);
-    check("the engine's manager is still registered", Plexaro3DNativeJNI.MVRTextureManager_getInstance() == manager);
+    check(Plexaro3DNativeJNI.MVRRasterizerDescriptor_LineWidth_get(raster, null) == 2, "LineWidth kept");
+    check(Plexaro3DNativeJNI.MVRGradientStop_m_fOffset_get(stop, null) == 0.5f, "offset kept");
+    check(Plexaro3DNativeJNI.PLXAxisDescriptor_m_fRangeSize_get(axis, null) == 300, "range size kept");
+    check(Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == 300, "the cube's size kept");
+    check(Plexaro3DNativeJNI.MVRTexture_getWidth(texture, null) == textureWidth, "the texture is there");
+    check(constantValue() == 4.5f, "the constant kept its value");
+    check(Plexaro3DNativeJNI.MVRTextureManager_getInstance() == manager, "the engine's manager is still registered");
     return report();
   }
 
@@ -255,11 +217,11 @@ public class ResourceContexts {
     raises("after shutdown: the old manager's aquire", NOT_RUNNING,
         () -> Plexaro3DNativeJNI.MVRTextureManager_aquire__SWIG_2(manager, null, SPRITE));
     quiet("after shutdown: the font's own values", () -> {
-      check("after shutdown: font size", Plexaro3DNativeJNI.MVRFont_getSize(font, null) == 16);
-      check("after shutdown: face name", "arial".equals(Plexaro3DNativeJNI.MVRFont_getFaceName(font, null)));
+      check(Plexaro3DNativeJNI.MVRFont_getSize(font, null) == 16, "after shutdown: font size");
+      check("arial".equals(Plexaro3DNativeJNI.MVRFont_getFaceName(font, null)), "after shutdown: face name");
     });
     quiet("after shutdown: texture isLoaded",
-        () -> check("after shutdown: the texture is loaded", Plexaro3DNativeJNI.MVRTexture_isLoaded(texture, null)));
+        () -> check(Plexaro3DNativeJNI.MVRTexture_isLoaded(texture, null), "after shutdown: the texture is loaded"));
     return report();
   }
 
@@ -270,16 +232,16 @@ public class ResourceContexts {
     quiet("init again", () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
     raises("a constant of the gone registry", STALE_CONSTANT,
         () -> Plexaro3DNativeJNI.MVRShaderConstant_set__SWIG_0(constant, null, 6));
-    check("a constant of the gone registry answers no data",
-        Plexaro3DNativeJNI.MVRShaderConstant_getRawData(constant, null) == 0);
+    check(Plexaro3DNativeJNI.MVRShaderConstant_getRawData(constant, null) == 0,
+        "a constant of the gone registry answers no data");
     quiet("bound again", () -> {
       Plexaro3DNativeJNI.MVRShaderConstant_bindToName__SWIG_1(constant, null, CONSTANT);
       Plexaro3DNativeJNI.MVRShaderConstant_set__SWIG_0(constant, null, 6);
-      check("the constant holds 6", constantValue() == 6);
+      check(constantValue() == 6, "the constant holds 6");
     });
     quiet("axis cube update", () -> Plexaro3DNativeJNI.PLXAxisCubeEntity_update(cube, null, 0.5f));
-    check("the axis cube takes its new size", Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == 400);
-    check("a new manager", Plexaro3DNativeJNI.MVRTextureManager_getInstance() != 0);
+    check(Plexaro3DNativeJNI.PLXAxisCubeEntity_getSizeX(cube, null) == 400, "the axis cube takes its new size");
+    check(Plexaro3DNativeJNI.MVRTextureManager_getInstance() != 0, "a new manager");
     return report();
   }
 

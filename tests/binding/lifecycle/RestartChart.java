@@ -1,19 +1,13 @@
 package com.plexaro.quantoplot.test;
 
+import static com.plexaro.quantoplot.test.Checks.*;
+
 import com.android.malvorn.MalvornJNILIB;
 import com.plexaro.quantoplot.interop.Plexaro3DNativeJNI;
 
 // A chart the way an Android application keeps it across a lost GL context:
-// its Java objects stay while the engine shuts down and starts again. Each
-// phase returns what went otherwise than expected, one line each ("" when
-// all went as expected); the test program reads the frames' pixels between
-// the phases.
-public class RestartChart {
-  public static final String NOT_RUNNING = "java.lang.RuntimeException: the engine is not running";
-  public static final String WRONG_THREAD =
-      "java.lang.IllegalStateException: engine and chart objects are used only on the thread that runs the engine"
-      + " (the thread that called MalvornJNILIB.init), or inside a call the library makes into Java";
-
+// its Java objects stay while the engine shuts down and starts again.
+public class RestartChart extends LifecycleProgram {
   // Three points: red, green and blue; a yellow line through them.
   public static final float[] X = {150, 50, 250};
   public static final float[] Y = {100, 40, 170};
@@ -21,49 +15,10 @@ public class RestartChart {
   static final int[] COLOURS = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
   static final int YELLOW = 0xFFFFFF00;
 
-  private final int width;
-  private final int height;
-  private final StringBuilder failures = new StringBuilder();
   public long world, callbacks, series, line;
 
-  interface Call {
-    void run();
-  }
-
   public RestartChart(int width, int height) {
-    this.width = width;
-    this.height = height;
-  }
-
-  private static String describe(Throwable t) {
-    return t.getClass().getName() + ": " + t.getMessage();
-  }
-
-  private void raises(String what, String expected, Call call) {
-    try {
-      call.run();
-      failures.append(what).append(": nothing raised, expected ").append(expected).append('\n');
-    } catch (Throwable t) {
-      if (!describe(t).equals(expected)) failures.append(what).append(": ").append(describe(t)).append('\n');
-    }
-  }
-
-  private void quiet(String what, Call call) {
-    try {
-      call.run();
-    } catch (Throwable t) {
-      failures.append(what).append(": ").append(describe(t)).append('\n');
-    }
-  }
-
-  private void check(String what, boolean ok) {
-    if (!ok) failures.append(what).append('\n');
-  }
-
-  private String report() {
-    String s = failures.toString();
-    failures.setLength(0);
-    return s;
+    super(width, height);
   }
 
   private void fill(float dx) {
@@ -77,9 +32,9 @@ public class RestartChart {
   // raises and changes nothing, what works on the objects alone works.
   private void probeWithoutEngine(String when) {
     final long meshBefore = Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null);
-    check(when + ": the scatter answers no mesh of a device that is gone", meshBefore == 0);
-    check(when + ": the line answers no mesh of a device that is gone",
-        Plexaro3DNativeJNI.PLXLine3DSceneEntity_getMesh(line, null) == 0);
+    check(meshBefore == 0, when + ": the scatter answers no mesh of a device that is gone");
+    check(Plexaro3DNativeJNI.PLXLine3DSceneEntity_getMesh(line, null) == 0,
+        when + ": the line answers no mesh of a device that is gone");
     raises(when + ": scatter updateMeshes", NOT_RUNNING, () -> fill(10));
     // A null vector is refused for what it is before the engine is looked at.
     raises(when + ": scatter updateMeshesVec", "java.lang.NullPointerException: vector< double > & reference is null",
@@ -98,13 +53,13 @@ public class RestartChart {
     ToolkitAnswers.withoutEngine(when, failures);
     // The objects' own records and the frame's update work without a device.
     quiet(when + ": scatter setPointSize", () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_setPointSize(series, null, 8));
-    check(when + ": scatter getPointSize", Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8);
+    check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8, when + ": scatter getPointSize");
     quiet(when + ": scatter update", () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_update(series, null, 0.5f));
     quiet(when + ": world update", () -> Plexaro3DNativeJNI.PLXSceneWorld_update(world, null, 0.5f));
     quiet(when + ": step", () -> MalvornJNILIB.step());
-    check(when + ": the scatter's mesh is unchanged",
-        Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) == meshBefore);
-    check(when + ": pure id computations work", Plexaro3DNativeJNI.encodeSelectionId(7, 2) == ((7L << 32) | 2));
+    check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) == meshBefore,
+        when + ": the scatter's mesh is unchanged");
+    check(Plexaro3DNativeJNI.encodeSelectionId(7, 2) == ((7L << 32) | 2), when + ": pure id computations work");
   }
 
   // The chart's objects made before the engine ever ran.
@@ -129,10 +84,10 @@ public class RestartChart {
   public String start() {
     quiet("init", () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
     callbacks = Plexaro3DNativeJNI.PLXCallbacks_getCallBacks();
-    check("the engine has the chart's callbacks", callbacks != 0);
+    check(callbacks != 0, "the engine has the chart's callbacks");
     Plexaro3DNativeJNI.PLXCallbacks_setActiveWorld(callbacks, null, world, null);
     quiet("first data update", () -> fill(0));
-    check("the scatter has a mesh", Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) != 0);
+    check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getMesh(series, null) != 0, "the scatter has a mesh");
     return report();
   }
 
@@ -159,7 +114,7 @@ public class RestartChart {
   public String restart() {
     quiet("init again", () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
     callbacks = Plexaro3DNativeJNI.PLXCallbacks_getCallBacks();
-    check("the new engine has the chart's callbacks", callbacks != 0);
+    check(callbacks != 0, "the new engine has the chart's callbacks");
     Plexaro3DNativeJNI.PLXCallbacks_setActiveWorld(callbacks, null, world, null);
     return report();
   }
@@ -194,7 +149,7 @@ public class RestartChart {
       raises("other thread: shutdown", WRONG_THREAD, () -> MalvornJNILIB.shutdown());
       quiet("other thread: vectors", () -> {
         long v = Plexaro3DNativeJNI.new_MVRVector3__SWIG_1(1, 2, 3);
-        check("other thread: a vector's x", Plexaro3DNativeJNI.MVRVector3_x_get(v, null) == 1);
+        check(Plexaro3DNativeJNI.MVRVector3_x_get(v, null) == 1, "other thread: a vector's x");
         Plexaro3DNativeJNI.delete_MVRVector3(v);
       });
       quiet("other thread: containers", () -> {
@@ -202,13 +157,13 @@ public class RestartChart {
         Plexaro3DNativeJNI.Vectord_add(d, null, 2.5);
         Plexaro3DNativeJNI.delete_Vectord(d);
       });
-      check("other thread: ids", Plexaro3DNativeJNI.encodeSelectionId(1, 2) == ((1L << 32) | 2));
+      check(Plexaro3DNativeJNI.encodeSelectionId(1, 2) == ((1L << 32) | 2), "other thread: ids");
     });
     other.start();
     other.join();
     // Nothing changed: the scatter lives with its size, the engine runs.
-    check("the scatter kept its size", Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8);
-    check("the engine runs on", Plexaro3DNativeJNI.PLXCallbacks_getCallBacks() == callbacks);
+    check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8, "the scatter kept its size");
+    check(Plexaro3DNativeJNI.PLXCallbacks_getCallBacks() == callbacks, "the engine runs on");
     Plexaro3DNativeJNI.delete_PLXSceneEntity(entity);
     return report();
   }

@@ -1,6 +1,7 @@
 package com.plexaro.quantoplot.test;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 import com.android.malvorn.MalvornJNILIB;
 import com.plexaro.quantoplot.interop.Plexaro3DNativeJNI;
@@ -40,31 +41,7 @@ public final class GraphicsResourcesTest {
   static native String xmlText(long element);
   static native void deleteXmlElement(long element);
 
-  private static StringBuilder s_Failures;
   private static boolean s_bShaderRegistered;
-
-  private static void check(boolean ok, String what) {
-    if (!ok) s_Failures.append(what).append('\n');
-  }
-
-  private static void checkEq(long actual, long expected, String what) {
-    check(actual == expected, what + ": " + actual + " instead of " + expected);
-  }
-
-  private static void checkEq(float actual, float expected, String what) {
-    check(Math.abs(actual - expected) < 1e-6f * Math.max(1.0f, Math.abs(expected)),
-          what + ": " + actual + " instead of " + expected);
-  }
-
-  // The message of the Java exception the call raised ("" for none).
-  private static String raised(Runnable call) {
-    try {
-      call.run();
-      return "";
-    } catch (RuntimeException e) {
-      return e.getClass().getName() + ": " + e.getMessage();
-    }
-  }
 
   private static String hex(int rgba) {
     return String.format("%08x", rgba);
@@ -78,7 +55,7 @@ public final class GraphicsResourcesTest {
   }
 
   public static String run(String shaderCacheFile) throws Exception {
-    s_Failures = new StringBuilder();
+    startReport();
     // The test effect is handed over as the application hands over files
     // (registered once: registered files stay for the process).
     if (!s_bShaderRegistered) {
@@ -96,7 +73,7 @@ public final class GraphicsResourcesTest {
       chart(round);
       MalvornJNILIB.shutdown();
     }
-    return s_Failures.toString();
+    return report();
   }
 
   // --- records ------------------------------------------------------------

@@ -1,12 +1,13 @@
 package com.plexaro.quantoplot.test.series;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 import com.android.malvorn.MalvornJNILIB;
 
 // One session of a chart program: the engine started the way the
 // application starts it, the chart callbacks, a world made active, and
-// helpers for its pixels, picks and checks.
+// helpers for its pixels and picks (the checks are Checks').
 final class Chart {
     static final int W = 320, H = 256;
 
@@ -185,22 +186,6 @@ final class Chart {
     // The 64-bit selection id under a pixel (y from the top) of the frame
     // that the selection pass drew.
     static long pick(int[] xy) { return getSelectionID(xy[0], xy[1]); }
-
-    static void check(boolean ok, String what) {
-        if (!ok) throw new AssertionError(what);
-    }
-
-    // Runs the call and checks that it raised the exception class with the message.
-    static void raises(Class<? extends Throwable> type, String message, Runnable call) {
-        try {
-            call.run();
-        } catch (Throwable t) {
-            check(type.isInstance(t) && message.equals(t.getMessage()),
-                  "expected " + type.getName() + ": " + message + ", got " + t);
-            return;
-        }
-        throw new AssertionError("expected " + type.getName() + ": " + message + ", nothing raised");
-    }
 
     static float[] floats(int n, java.util.function.IntToDoubleFunction f) {
         float[] a = new float[n];

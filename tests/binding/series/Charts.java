@@ -1,8 +1,7 @@
 package com.plexaro.quantoplot.test.series;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
-import static com.plexaro.quantoplot.test.series.Chart.check;
-import static com.plexaro.quantoplot.test.series.Chart.raises;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 // Every chart type drawn from Java. Each program runs twice: the engine is
 // started, the chart built, drawn, checked and picked, its objects deleted
@@ -11,7 +10,9 @@ import static com.plexaro.quantoplot.test.series.Chart.raises;
 public final class Charts {
     private Charts() {}
 
-    public static void run(String chart, String device) {
+    // The report of the program's checks ("" when all held).
+    public static String run(String chart, String device) {
+        startReport();
         for (int session = 0; session < 2; ++session) {
             Chart c = new Chart(device);
             c.last = session == 1;
@@ -27,16 +28,18 @@ public final class Charts {
                     case "overlays": overlays(c); break;
                     default: throw new AssertionError("no chart " + chart);
                 }
+                // The frame a failed check looked at, for a person to see.
+                if (failed()) Host.savePng(chart + "_" + device + "_failed");
                 c.save(chart);
                 c.cleanUp();
             } catch (RuntimeException | Error e) {
-                // The frame the failed check looked at, for a person to see.
                 Host.savePng(chart + "_" + device + "_failed");
                 throw e;
             } finally {
                 c.stop();
             }
         }
+        return report();
     }
 
     // --- waterfall ------------------------------------------------------------
@@ -124,17 +127,6 @@ public final class Charts {
         check(Chart.changed(before, c.frame) == 0, "deselected, the frame is as before");
         PLXWaterfallSceneEntity_selectSlice(s, null, 2);
         c.draw();
-    }
-
-    static void raisesStarting(Class<? extends Throwable> type, String start, Runnable call) {
-        try {
-            call.run();
-        } catch (Throwable t) {
-            check(type.isInstance(t) && t.getMessage() != null && t.getMessage().startsWith(start),
-                  "expected " + type.getName() + ": " + start + "..., got " + t);
-            return;
-        }
-        throw new AssertionError("expected " + type.getName() + ": " + start + "..., nothing raised");
     }
 
     // --- pie --------------------------------------------------------------------

@@ -1,8 +1,7 @@
 package com.plexaro.quantoplot.test.series;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
-import static com.plexaro.quantoplot.test.series.Chart.check;
-import static com.plexaro.quantoplot.test.series.Chart.raises;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 // A point-line, an impulse and a column series side by side, seen from the
 // front: each one's pixels stand at its data's projected places, and each

@@ -1,8 +1,7 @@
 package com.plexaro.quantoplot.test.series;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
-import static com.plexaro.quantoplot.test.series.Chart.check;
-import static com.plexaro.quantoplot.test.series.Chart.raises;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 // The grid surface and the free surface over the same 64 x 64 samples of
 // sin(x) cos(z), coloured red (low) to blue (high), seen from above.

@@ -279,4 +279,25 @@ TEST(XMLParser, TransformsOnTheWayInAndOut) {
     EXPECT_NE(Unflipped.GetRootElement()->Compare(Plain.GetRootElement()), 0);
 }
 
+// The parser keeps its searches linear under the address sanitizer by the
+// macro the build's sanitizer option defines: the tree that runs under the
+// sanitizer must define it, whichever compiler builds it (clang defines no
+// __SANITIZE_ADDRESS__).
+TEST(XMLParser, TheSanitizerTreeDefinesTheSanitizerMacro) {
+    bool bSanitized = false;
+#if defined(__SANITIZE_ADDRESS__)
+    bSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    bSanitized = true;
+#endif
+#endif
+#if defined(MVR_ADDRESS_SANITIZER)
+    const bool bMacro = true;
+#else
+    const bool bMacro = false;
+#endif
+    EXPECT_EQ(bMacro, bSanitized);
+}
+
 }  // namespace
