@@ -1,6 +1,7 @@
 package com.plexaro.quantoplot.test;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 import com.android.malvorn.MalvornJNILIB;
 
@@ -21,23 +22,8 @@ public final class AnswersProgram {
   static native int pixel(int x, int y);
   static native void noDither();
 
-  private static final StringBuilder s_Failures = new StringBuilder();
-
-  private static void check(boolean ok, String what) {
-    if (!ok) s_Failures.append(what).append('\n');
-  }
-
-  private static String raised(Runnable r) {
-    try {
-      r.run();
-      return "";
-    } catch (Throwable t) {
-      return t.getClass().getName() + ": " + t.getMessage();
-    }
-  }
-
   public static String run() {
-    s_Failures.setLength(0);
+    startReport();
     withoutEngine();
     for (int round = 0; round < 2; ++round) {
       MalvornJNILIB.init(W, H, "PLXCallbacks");
@@ -45,7 +31,7 @@ public final class AnswersProgram {
       chart(round);
       MalvornJNILIB.shutdown();
     }
-    return s_Failures.toString();
+    return report();
   }
 
   // --- without an engine ----------------------------------------------------

@@ -50,7 +50,7 @@ public class RestartChart extends LifecycleProgram {
     raises(when + ": world renderObjects", NOT_RUNNING,
         () -> Plexaro3DNativeJNI.PLXSceneWorld_renderObjects(world, null, 0, null));
     // The toolkit's getters and picking answer without an engine.
-    ToolkitAnswers.withoutEngine(when, failures);
+    ToolkitAnswers.withoutEngine(when);
     // The objects' own records and the frame's update work without a device.
     quiet(when + ": scatter setPointSize", () -> Plexaro3DNativeJNI.PLXPoint3DSceneEntity_setPointSize(series, null, 8));
     check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8, when + ": scatter getPointSize");

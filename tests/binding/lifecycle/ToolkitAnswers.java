@@ -1,6 +1,7 @@
 package com.plexaro.quantoplot.test;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 import java.util.function.LongSupplier;
 
@@ -9,24 +10,11 @@ import java.util.function.LongSupplier;
 // declaration, template and quad getter null, the selection pass off, no id,
 // a record of zeros, nothing done; and the argument checks that come before
 // the engine's: a null reference or BigInteger raises its own exception.
-// Each check that fails appends one line to the report.
+// Each check that fails adds one line to the program's report.
 final class ToolkitAnswers {
   private ToolkitAnswers() {}
 
-  private static void check(StringBuilder out, String what, boolean ok) {
-    if (!ok) out.append(what).append('\n');
-  }
-
-  private static String raised(Runnable r) {
-    try {
-      r.run();
-      return "";
-    } catch (Throwable t) {
-      return t.getClass().getName() + ": " + t.getMessage();
-    }
-  }
-
-  static void withoutEngine(String when, StringBuilder out) {
+  static void withoutEngine(String when) {
     // Every getter of the effects, declarations, templates and quads.
     LongSupplier[] getters = {
       () -> getPointsShader(false), () -> getPointsShader(true), () -> getPointsSelectionShader(),
@@ -50,41 +38,39 @@ final class ToolkitAnswers {
       final int k = i;
       final long[] got = {-1};
       String s = raised(() -> got[0] = getters[k].getAsLong());
-      check(out, when + ": toolkit getter " + k + " answers " + got[0] + " " + s, s.isEmpty() && got[0] == 0);
+      check(s.isEmpty() && got[0] == 0, when + ": toolkit getter " + k + " answers " + got[0] + " " + s);
     }
 
     // The selection pass: off, and switching it on does nothing.
     String s = raised(() -> setIsEnabledSelectionPass(true));
-    check(out, when + ": setIsEnabledSelectionPass " + s, s.isEmpty());
+    check(s.isEmpty(), when + ": setIsEnabledSelectionPass " + s);
     final boolean[] enabled = {true};
     s = raised(() -> enabled[0] = getIsEnabledSelectionPass());
-    check(out, when + ": getIsEnabledSelectionPass " + enabled[0] + " " + s, s.isEmpty() && !enabled[0]);
+    check(s.isEmpty() && !enabled[0], when + ": getIsEnabledSelectionPass " + enabled[0] + " " + s);
     final long[] id = {-1};
     s = raised(() -> id[0] = getSelectionID(1, 1));
-    check(out, when + ": getSelectionID " + id[0] + " " + s, s.isEmpty() && id[0] == 0);
+    check(s.isEmpty() && id[0] == 0, when + ": getSelectionID " + id[0] + " " + s);
     final long[] info = {0};
     s = raised(() -> info[0] = getSelectionInfo(2, 3));
-    check(out, when + ": getSelectionInfo " + s, s.isEmpty() && info[0] != 0);
+    check(s.isEmpty() && info[0] != 0, when + ": getSelectionInfo " + s);
     if (info[0] != 0) {
-      check(out, when + ": a record of zeros",
-          PLXSelectionInfo_m_pEntity_get(info[0], null) == 0 && PLXSelectionInfo_m_uiSelectionIndex_get(info[0], null) == 0
+      check(PLXSelectionInfo_m_pEntity_get(info[0], null) == 0 && PLXSelectionInfo_m_uiSelectionIndex_get(info[0], null) == 0
           && PLXSelectionInfo_m_uiHeightMapIndexI_get(info[0], null) == 0
-          && PLXSelectionInfo_m_uiHeightMapIndexJ_get(info[0], null) == 0);
+          && PLXSelectionInfo_m_uiHeightMapIndexJ_get(info[0], null) == 0, when + ": a record of zeros");
       delete_PLXSelectionInfo(info[0]);
     }
     short[] i = {5}, j = {6};
     final boolean[] found = {true};
     s = raised(() -> found[0] = getHeightmapIndices(1, 1, i, j));
-    check(out, when + ": getHeightmapIndices " + found[0] + " " + i[0] + " " + j[0] + " " + s,
-        s.isEmpty() && !found[0] && i[0] == 0 && j[0] == 0);
+    check(s.isEmpty() && !found[0] && i[0] == 0 && j[0] == 0, when + ": getHeightmapIndices " + found[0] + " " + i[0] + " " + j[0] + " " + s);
 
     // Argument checks first.
-    check(out, when + ": gatherSelectionInfoRect(null) " + (s = raised(() -> gatherSelectionInfoRect(0, 0, 4, 4, 0))),
-        s.equals("java.lang.NullPointerException: std::vector< PLXSelectionInfo > & reference is null"));
-    check(out, when + ": litMeshSelectionColor(null) " + (s = raised(() -> litMeshSelectionColor(null))),
-        s.equals("java.lang.NullPointerException: BigInteger null"));
-    check(out, when + ": litMeshSelectionColor(1) " + (s = raised(() -> litMeshSelectionColor(java.math.BigInteger.ONE))),
-        s.equals(RestartChart.NOT_RUNNING));
+    s = raised(() -> gatherSelectionInfoRect(0, 0, 4, 4, 0));
+    check(s.equals("java.lang.NullPointerException: std::vector< PLXSelectionInfo > & reference is null"), when + ": gatherSelectionInfoRect(null) " + s);
+    s = raised(() -> litMeshSelectionColor(null));
+    check(s.equals("java.lang.NullPointerException: BigInteger null"), when + ": litMeshSelectionColor(null) " + s);
+    s = raised(() -> litMeshSelectionColor(java.math.BigInteger.ONE));
+    check(s.equals(RestartChart.NOT_RUNNING), when + ": litMeshSelectionColor(1) " + s);
     String[][] states = {
       {"MVRRasterizerDescriptor", raised(() -> new_MVRRasterizerState__SWIG_1(0, null))},
       {"MVRDepthStencilDescriptor", raised(() -> new_MVRDepthStencilState__SWIG_1(0, null))},
@@ -92,12 +78,11 @@ final class ToolkitAnswers {
       {"MVRSamplerDescriptor", raised(() -> new_MVRSamplerState__SWIG_1(0, null))},
     };
     for (String[] c : states)
-      check(out, when + ": a state from a null " + c[0] + ": " + c[1],
-          c[1].equals("java.lang.NullPointerException: " + c[0] + " & reference is null"));
+      check(c[1].equals("java.lang.NullPointerException: " + c[0] + " & reference is null"), when + ": a state from a null " + c[0] + ": " + c[1]);
     // With its descriptor the state still needs the device.
     long blend = new_MVRBlendDescriptor();
-    check(out, when + ": a blend state from a descriptor " + (s = raised(() -> new_MVRBlendState__SWIG_1(blend, null))),
-        s.equals(RestartChart.NOT_RUNNING));
+    s = raised(() -> new_MVRBlendState__SWIG_1(blend, null));
+    check(s.equals(RestartChart.NOT_RUNNING), when + ": a blend state from a descriptor " + s);
     delete_MVRBlendDescriptor(blend);
   }
 }
