@@ -75,6 +75,11 @@ CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType",
                  "eMVRTextureFormat": "mvrbind::CheckTextureFormat",
                  "eMVRFontStyle": "mvrbind::CheckFontStyle"}
 
+# Objects handed to the library that are checked before the action: the
+# function throws (code 3 through a guard) for one the library must not
+# take, and is declared in the header named here.
+CHECKED_OBJECTS = {"MVRTexture": ("mvrbind::CheckUsableTexture", "binding/engine/BindingResources.h")}
+
 # The check a native makes before anything else (the "context" rows).
 CONTEXTS = {"value": None, "object": "Object", "engine": "Engine"}
 
@@ -153,6 +158,7 @@ class Native:
         self.section = section
         self.bound = {}  # parameters dropped in a default-argument form: name -> default
         self.body = None  # a hand-made body (families), replacing the generic one
+        self.headers = set()  # headers its checks need (CHECKED_OBJECTS)
         self.jni_params = None
         self.java_params = None
         self.jni_result = None
@@ -759,6 +765,14 @@ def generic_body(native, table):
             out.append("    %s %s = %s;" % (PRIMS[p.kind][2], p.name, p.default))
         else:
             raise TableError("%s: no default for a %s parameter" % (native.name, p.kind))
+    # Objects the library takes are checked before anything is pinned.
+    for p in native.params:
+        if p.kind in ("ptr", "ref", "cref") and p.proxy in CHECKED_OBJECTS:
+            check, header = CHECKED_OBJECTS[p.proxy]
+            native.headers.add(header)
+            address = p.name if p.kind == "ptr" else "&" + p.name
+            out.append("    if (!mvrbind::Guarded(jenv, mvrbind::GuardKind::Plain, nullptr, [&] { %s(%s); })) return%s;"
+                       % (check, address, R))
     pins_ref = "nullptr"
     if pins:
         # An array the action reads (a non-zero count) may not be null when
@@ -864,6 +878,10 @@ def main():
                      "#include \"binding/runtime/JavaBindingRuntime.h\"\n",
                      "#include \"binding/runtime/NativeContext.h\"\n"]
             parts += ["#include %s\n" % (inc if inc.startswith("<") else '"%s"' % inc) for inc in section["includes"]]
+            # The bodies first: they name the headers their checks need.
+            bodies = [emit_native(nat, table) + "\n" for nat in section["natives"]]
+            checks = set().union(*[nat.headers for nat in section["natives"]]) - set(section["includes"])
+            parts += ['#include "%s"\n' % inc for inc in sorted(checks)]
             parts.append("\n")
             parts += section["asserts"]
             if section["asserts"]:
@@ -874,9 +892,7 @@ def main():
                 for expr, cxx in section["constants"]:
                     parts.append("    mvrbind::RegisterReadOnlyConstant(&%s, sizeof(%s), \"%s\");\n" % (expr, cxx, expr))
                 parts.append("    return true;\n}();\n}  // namespace\n\n")
-            for nat in section["natives"]:
-                parts.append(emit_native(nat, table))
-                parts.append("\n")
+            parts += bodies
             files[os.path.join(args.cpp_dir, "natives_%s.cpp" % section["name"])] = "".join(parts)
         for path, text in files.items():
             write_file(path, text)
