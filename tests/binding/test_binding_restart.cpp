@@ -1,8 +1,8 @@
 // Engine objects a Java application keeps across a shut-down and the next
 // start (restart/RestartObjects.java, in the test JVM under -Xcheck:jni, on
 // the ES 3 path and on the ES 2 override): an engine mesh over the chart
-// toolkit's default declaration and a mesh the toolkit made of a batch,
-// drawn by a Java entity; a texture and a sprite made from Java's bytes.
+// toolkit's default declaration, a mesh the toolkit made of a batch and a
+// points mesh, drawn by a Java entity; a texture and a sprite made from Java's bytes.
 // On the same GL context the next start draws all of them as before, the
 // texture texel for texel. On a new context (the old one destroyed, as an
 // Android view loses it) the meshes draw again, while the textures made on
@@ -47,7 +47,7 @@ const MVRGLES2ProbeOverride* NoOverride() { return nullptr; }
 const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &charttest::Es2Override}};
 
 const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255}, kGreen{0, 255, 0, 255};
-const Rgba kWhite{255, 255, 255, 255};
+const Rgba kWhite{255, 255, 255, 255}, kMagenta{255, 0, 255, 255};
 
 class JavaRestartObjects : public charttest::ChartEngineTest, public ::testing::WithParamInterface<PathCase> {
 protected:
@@ -127,6 +127,7 @@ protected:
         ASSERT_EQ(Phase("frame", kMeshes), "");
         EXPECT_EQ(At(-150.0f, 100.0f, 0.0f), kRed) << "the engine mesh over the default declaration";
         EXPECT_EQ(At(150.0f, 100.0f, 0.0f), kBlue) << "the mesh the toolkit made";
+        EXPECT_EQ(At(0.0f, 30.0f, 0.0f), kMagenta) << "the points mesh";
         textured = AtPoint(150.0f - 40.0f);
         plain = AtPoint(150.0f + 40.0f);
         EXPECT_EQ(plain, kYellow) << "the point without a sprite";

@@ -6,14 +6,15 @@ import com.plexaro.quantoplot.interop.PLXSceneEntity;
 
 // A chart entity of Java's own that draws, each time the library renders it,
 // what the program (RestartObjects) chose: its two engine meshes with the
-// toolkit's plain effect, or its texture over the whole frame.
+// toolkit's plain effect and its points mesh, or its texture over the whole
+// frame.
 public class RestartEntity extends PLXSceneEntity {
   public static final int NOTHING = 0;
   public static final int MESHES = 1;
   public static final int BACKGROUND = 2;
 
   public int scene = NOTHING;
-  public long mesh, built, texture;
+  public long mesh, built, points, texture;
 
   @Override
   public void render() {
@@ -30,6 +31,7 @@ public class RestartEntity extends PLXSceneEntity {
       MVRMesh_render(mesh, null);
       MVRMesh_render(built, null);
       popRasterizerState();
+      PLXPointsNonInstancedMesh_draw__SWIG_0(points, null);
     } else if (scene == BACKGROUND) {
       renderBackgroundTexture(texture, null);
     }

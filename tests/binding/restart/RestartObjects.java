@@ -7,8 +7,8 @@ import java.nio.ByteBuffer;
 
 // Engine objects an Android application keeps across a shut-down and the
 // next start, made once: an engine mesh over the toolkit's default
-// declaration and one the toolkit made from a batch (drawn by a Java
-// entity), a texture and a sprite made from Java's bytes, and two scatter
+// declaration, one the toolkit made from a batch and a points mesh (drawn by
+// a Java entity), a texture and a sprite made from Java's bytes, and two scatter
 // series, one drawing the sprite as its marker. Between the phases the test
 // program reads the frames, and may replace the GL context (destroy it and
 // make a new one), as the application's view does when it loses it. Each
@@ -95,7 +95,8 @@ public class RestartObjects {
   }
 
   // Six vertices of a quad (two triangles) at z 0 in one packed colour
-  // (red in the low byte), as a vertex array.
+  // (red in the low byte), as a vertex array; its first vertex serves as a
+  // point.
   private static long quad(float x0, float y0, float x1, float y1, int packed) {
     float[][] xy = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
     long a = new_sIMVertex_array(6);
@@ -105,6 +106,10 @@ public class RestartObjects {
       sIMVertex_m_Position_set(v, null, pos, null);
       delete_MVRVector4(pos);
       sIMVertex_m_uiColor_set(v, null, packed);
+      // Read by a points mesh as the point's size.
+      long uv = new_MVRVector2__SWIG_1(0, 16);
+      sIMVertex_m_TexCoord_set(v, null, uv, null);
+      delete_MVRVector2(uv);
       sIMVertex_array_setitem(a, null, i, v, null);
     }
     delete_sIMVertex(v);
@@ -151,6 +156,12 @@ public class RestartObjects {
         vertex3f(p[0], p[1], 0);
       entity.built = createMesh();
       check("the toolkit made a mesh", entity.built != 0);
+      // Magenta: a points mesh of one point (it binds a shader constant of
+      // its own).
+      long point = quad(0, 30, 0, 30, 0xFFFF00FF);
+      entity.points = new_PLXPointsNonInstancedMesh(16, 0, null);
+      PLXPointsNonInstancedMesh_setVertices(entity.points, null, sIMVertex_array_cast(point, null), null, 1, false);
+      delete_sIMVertex_array(point);
 
       texture = new_MVRTexture__SWIG_0();
       createTexture();
@@ -230,6 +241,7 @@ public class RestartObjects {
       delete_PLXPoint3DSceneEntity(plain);
       delete_MVRMesh(entity.mesh);
       delete_MVRMesh(entity.built);
+      delete_PLXPointsNonInstancedMesh(entity.points);
       delete_MVRTexture(texture);
       delete_MVRTexture(sprite);
       delete_PLXSceneWorld(world);
