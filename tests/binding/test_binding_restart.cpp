@@ -4,12 +4,13 @@
 // toolkit's default declaration, a mesh the toolkit made of a batch and a
 // points mesh, drawn by a Java entity; a texture and a sprite made from Java's bytes.
 // On the same GL context the next start draws all of them as before, the
-// texture texel for texel. On a new context (the old one destroyed, as an
+// frame of the texture byte for byte. On a new context (the old one destroyed, as an
 // Android view loses it) the meshes draw again, while the textures made on
 // the gone context are never drawn as if valid: the scatter draws its sprite
 // as without a texture, the first use logs a line naming it, the natives that
 // would hand either to the library raise a RuntimeException with that text,
-// and a texture made again from the bytes draws again.
+// and a texture made again from the bytes draws its frame again byte for
+// byte.
 
 #include <cstdio>
 #include <set>
@@ -183,7 +184,7 @@ TEST_P(JavaRestartObjects, OnTheSameContextMeshesAndTexturesDrawAsBefore) {
     EXPECT_EQ(Phase("keptTextures"), "");
     MeshesFrame("second session", textured, plain);
     EXPECT_EQ(textured, kGreen);
-    EXPECT_EQ(BackgroundFrame("second session"), before) << "the texture texel for texel";
+    EXPECT_EQ(BackgroundFrame("second session"), before) << "the texture's frame, byte for byte";
     EXPECT_EQ(m_strLog.find("no longer exists"), std::string::npos) << m_strLog;
     EXPECT_EQ(Phase("finish"), "");
 }
@@ -215,7 +216,7 @@ TEST_P(JavaRestartObjects, OnANewContextMeshesDrawAgainAndTexturesOfTheGoneOneAr
     EXPECT_EQ(Count(LostLine("texture")), 1u) << m_strLog;
     // Made again from the bytes, on the new context.
     EXPECT_EQ(Phase("createAgain"), "");
-    EXPECT_EQ(BackgroundFrame("made again"), before) << "the texture made again, texel for texel";
+    EXPECT_EQ(BackgroundFrame("made again"), before) << "the texture made again: its frame, byte for byte";
     EXPECT_EQ(Phase("finish"), "");
 }
 
