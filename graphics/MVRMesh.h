@@ -117,16 +117,14 @@ protected:
     // Bytes per record of the buffer: the instance stride for a declaration of
     // per-instance records, else the vertex stride.
     unsigned BufferStride() const;
+    // Grows the buffer's capacity to at least uiCount vertices.
+    void GrowTo(unsigned uiCount);
 
 private:
     void Borrow(const MVRVertexDeclaration* pDeclaration);
     void HoldCopyOf(const MVRVertexDeclaration& declaration);
 
     const MVRVertexDeclaration* m_pBorrowed = nullptr;   // registered with HoldCopiesOf while set
-
-protected:
-    // Grows the buffer's capacity to at least uiCount vertices.
-    void GrowTo(unsigned uiCount);
 };
 
 class MVRIndexedMesh : public MVRMesh {
