@@ -189,8 +189,7 @@ PLXPointsNonInstancedMesh::PLXPointsNonInstancedMesh(float fPointSize, MVRTextur
       m_pTexture(pTexture),
       m_pMesh(nullptr),
       m_bTransparent(false),
-      m_pClipPlanes(new MVRShaderConstant("ClipPlanes", 96)),
-      m_uiClipPlanesRegistry(MVRShaderConstantsManager::CurrentGeneration()) {
+      m_pClipPlanes(new MVRShaderConstant("ClipPlanes", 96)) {
     PLXImmediateDraw::BeginPoints(fPointSize);
 }
 
@@ -434,10 +433,6 @@ void PLXPointsNonInstancedMesh::DrawWith(MVRShaderEffect* pEffect, bool bSelecti
         afPlanes[i * 4 + 1] = m_ClipPlanes[i].n.y;
         afPlanes[i * 4 + 2] = m_ClipPlanes[i].n.z;
         afPlanes[i * 4 + 3] = m_ClipPlanes[i].d;
-    }
-    if (m_uiClipPlanesRegistry != MVRShaderConstantsManager::CurrentGeneration()) {
-        m_pClipPlanes.reset(new MVRShaderConstant("ClipPlanes", 96));
-        m_uiClipPlanesRegistry = MVRShaderConstantsManager::CurrentGeneration();
     }
     m_pClipPlanes->SetRaw(afPlanes, sizeof afPlanes);
     if (pEffect) pEffect->Activate();

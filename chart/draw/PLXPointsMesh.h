@@ -172,9 +172,6 @@ public:
     std::unique_ptr<MVRShaderConstant> m_pClipPlanes;   // bound to "ClipPlanes"
 
 private:
-    // The registry m_pClipPlanes is bound in (its generation): a shut-down
-    // frees the registry, so a mesh kept for the next start binds again.
-    unsigned m_uiClipPlanesRegistry;
     // The frozen test and the byte limit; the count of points to read.
     int CheckedPointCount(const sIMVertex* pVertices, int iCount) const;
     // The GPU mesh a restart took from the frozen member, in which the next
