@@ -20,8 +20,12 @@ void MVRTexture::DropPlatformTexture() {
     m_pPointer = nullptr;
 }
 
+bool MVRTexture::IsOfLostContext() const {
+    return m_pPointer && MVRGraphicsSubSystem::ms_Singleton && !m_pPointer->IsOnCurrentContext();
+}
+
 bool MVRTexture::IsUsableOnCurrentContext() const {
-    if (!m_pPointer || !MVRGraphicsSubSystem::ms_Singleton || m_pPointer->IsOnCurrentContext()) return true;
+    if (!IsOfLostContext()) return true;
     if (!m_pPointer->m_bLostContextLogged) {
         m_pPointer->m_bLostContextLogged = true;
         MVRPrintln("%s", LostContextText().c_str());

@@ -33,6 +33,9 @@ public:
     // any texture while no device runs, count as usable: there is nothing
     // of a gone context to judge.
     bool IsUsableOnCurrentContext() const;
+    // The question alone, with no line logged: true when a device runs and
+    // the platform texture was made on a GL context other than its one.
+    bool IsOfLostContext() const;
     // "the texture 0x... was made on a GL context that no longer exists:
     // create it again" (the handle's address, as Java holds it).
     std::string LostContextText() const;

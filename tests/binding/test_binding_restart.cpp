@@ -2,15 +2,16 @@
 // start (restart/RestartObjects.java, in the test JVM under -Xcheck:jni, on
 // the ES 3 path and on the ES 2 override): an engine mesh over the chart
 // toolkit's default declaration, a mesh the toolkit made of a batch and a
-// points mesh, drawn by a Java entity; a texture and a sprite made from Java's bytes.
-// On the same GL context the next start draws all of them as before, the
-// frame of the texture byte for byte. On a new context (the old one destroyed, as an
-// Android view loses it) the meshes draw again, while the textures made on
-// the gone context are never drawn as if valid: the scatter draws its sprite
-// as without a texture, the first use logs a line naming it, the natives that
-// would hand either to the library raise a RuntimeException with that text,
-// and a texture made again from the bytes draws its frame again byte for
-// byte.
+// points mesh, drawn by a Java entity; a font; a texture and a sprite made
+// from Java's bytes. On the same GL context the next start draws all of them
+// as before (the frames of the texture and of the text byte for byte). On a
+// new context (the old one destroyed, as an Android view loses it) the
+// meshes draw again and the font rasterises its glyph pages again, while the
+// textures made on the gone context are never drawn as if valid: the scatter
+// draws its sprite as without a texture, the first use logs a line naming
+// it, the natives that would hand either to the library raise a
+// RuntimeException with that text, and a texture made again from the bytes
+// draws its frame again byte for byte.
 
 #include <cstdio>
 #include <set>
@@ -39,6 +40,7 @@ constexpr int kH = 120;
 const char* const kProgram = "com/plexaro/quantoplot/test/RestartObjects";
 constexpr int kMeshes = 1;
 constexpr int kBackground = 2;
+constexpr int kText = 3;
 
 struct PathCase {
     const char* pName;
@@ -139,6 +141,18 @@ protected:
         EXPECT_EQ(Phase("frame", kBackground), "");
         return Frame();
     }
+    // The frame of the line of text; it must show some of it.
+    std::vector<uint8_t> TextFrame(const char* pWhen) {
+        SCOPED_TRACE(pWhen);
+        EXPECT_EQ(Phase("frame", kText), "");
+        std::vector<uint8_t> frame = Frame();
+        size_t uiLit = 0;
+        for (size_t i = 0; i < frame.size(); i += 4)
+            if (frame[i] > 128 && frame[i + 1] > 128 && frame[i + 2] > 128) ++uiLit;
+        EXPECT_GT(uiLit, 20u) << "the text's pixels";
+        EXPECT_LT(uiLit, frame.size() / 8) << "glyphs, not boxes";
+        return frame;
+    }
     // Whether the frame shows the texture: the pattern's many colours
     // (neighbouring texels differ), none of them plain white.
     static bool ShowsTexture(const std::vector<uint8_t>& frame) {
@@ -178,6 +192,7 @@ TEST_P(JavaRestartObjects, OnTheSameContextMeshesAndTexturesDrawAsBefore) {
     EXPECT_EQ(textured, kGreen) << "yellow through the cyan sprite";
     const std::vector<uint8_t> before = BackgroundFrame("first session");
     EXPECT_TRUE(ShowsTexture(before));
+    const std::vector<uint8_t> text = TextFrame("first session");
 
     ASSERT_EQ(Phase("shutDown"), "");
     ASSERT_EQ(Starting("restart"), "");
@@ -185,6 +200,7 @@ TEST_P(JavaRestartObjects, OnTheSameContextMeshesAndTexturesDrawAsBefore) {
     MeshesFrame("second session", textured, plain);
     EXPECT_EQ(textured, kGreen);
     EXPECT_EQ(BackgroundFrame("second session"), before) << "the texture's frame, byte for byte";
+    EXPECT_EQ(TextFrame("second session"), text) << "the font's glyph pages";
     EXPECT_EQ(m_strLog.find("no longer exists"), std::string::npos) << m_strLog;
     EXPECT_EQ(Phase("finish"), "");
 }
@@ -196,6 +212,7 @@ TEST_P(JavaRestartObjects, OnANewContextMeshesDrawAgainAndTexturesOfTheGoneOneAr
     EXPECT_EQ(textured, kGreen);
     const std::vector<uint8_t> before = BackgroundFrame("first context");
     EXPECT_TRUE(ShowsTexture(before));
+    const std::vector<uint8_t> text = TextFrame("first context");
 
     ASSERT_EQ(Phase("shutDown"), "");
     m_Context.Destroy();
@@ -211,6 +228,8 @@ TEST_P(JavaRestartObjects, OnANewContextMeshesDrawAgainAndTexturesOfTheGoneOneAr
     MeshesFrame("new context, a second frame", textured, plain);
     EXPECT_EQ(textured, plain);
     EXPECT_EQ(Count(LostLine("sprite")), 1u) << "logged once, at the first use\n" << m_strLog;
+    // The font's glyph pages are the library's: rasterised again.
+    EXPECT_EQ(TextFrame("new context"), text) << "the font's glyph pages made again";
 
     EXPECT_EQ(Phase("lostTextures"), "");
     EXPECT_EQ(Count(LostLine("texture")), 1u) << m_strLog;

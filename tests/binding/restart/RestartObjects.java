@@ -8,8 +8,8 @@ import java.nio.ByteBuffer;
 // Engine objects an Android application keeps across a shut-down and the
 // next start, made once: an engine mesh over the toolkit's default
 // declaration, one the toolkit made from a batch and a points mesh (drawn by
-// a Java entity), a texture and a sprite made from Java's bytes, and two scatter
-// series, one drawing the sprite as its marker. Between the phases the test
+// a Java entity), a font, a texture and a sprite made from Java's bytes, and
+// two scatter series, one drawing the sprite as its marker. Between the phases the test
 // program reads the frames, and may replace the GL context (destroy it and
 // make a new one), as the application's view does when it loses it. Each
 // phase returns what went otherwise than expected, one line each.
@@ -163,6 +163,7 @@ public class RestartObjects {
       PLXPointsNonInstancedMesh_setVertices(entity.points, null, sIMVertex_array_cast(point, null), null, 1, false);
       delete_sIMVertex_array(point);
 
+      entity.font = new_MVRFont__SWIG_2("arial", 16);
       texture = new_MVRTexture__SWIG_0();
       createTexture();
       entity.texture = texture;
@@ -243,6 +244,7 @@ public class RestartObjects {
       delete_MVRMesh(entity.built);
       delete_PLXPointsNonInstancedMesh(entity.points);
       delete_MVRTexture(texture);
+      delete_MVRFont(entity.font);
       delete_MVRTexture(sprite);
       delete_PLXSceneWorld(world);
     });
