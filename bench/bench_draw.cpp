@@ -182,8 +182,7 @@ struct RawBoxes {
         pDevice->Clear(MVR_CLEAR_COLOR | MVR_CLEAR_DEPTH);
         glUseProgram(uiProgram);
         glBindBuffer(GL_ARRAY_BUFFER, pBuffer->m_uiBufferName);
-        for (const MVRGLES2VertexAttribute& a :
-             static_cast<const MVRGLES2VertexDeclaration*>(pBuffer->m_pDeclaration)->m_Attributes) {
+        for (const MVRGLES2VertexAttribute& a : pBuffer->m_Attributes) {
             glEnableVertexAttribArray(static_cast<GLuint>(a.m_iLocation));
             glVertexAttribPointer(static_cast<GLuint>(a.m_iLocation), a.m_iComponents, a.m_uiType,
                                   a.m_bNormalised ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(pBuffer->m_uiStride),

@@ -206,19 +206,31 @@ void MVRFreeTypeFont::MakeRoomForPage(uint64_t uiBytes) {
         auto oldest = m_PageLastUse.begin();
         for (auto it = m_PageLastUse.begin(); it != m_PageLastUse.end(); ++it)
             if (it->second < oldest->second) oldest = it;
-        auto page = m_Pages.find(oldest->first);
-        // Glyphs queued in the open bracket are drawn before their page goes.
-        if (m_bInBracket && page->second->m_CPUMesh.m_uiVertexCount != 0) page->second->End();
-        delete page->second;
-        m_Pages.erase(page);
-        m_PageLastUse.erase(oldest);
-        const uint64_t uiPage = static_cast<uint64_t>(GetTextureSize()) * GetTextureSize();
-        m_uiPageBytes = m_uiPageBytes > uiPage ? m_uiPageBytes - uiPage : 0;
+        DropPage(oldest->first);
     }
+}
+
+void MVRFreeTypeFont::DropPage(unsigned short usPageKey) {
+    m_PageLastUse.erase(usPageKey);
+    auto page = m_Pages.find(usPageKey);
+    if (page == m_Pages.end()) return;
+    // Glyphs queued in the open bracket are drawn before their page goes.
+    if (m_bInBracket && page->second->m_CPUMesh.m_uiVertexCount != 0) page->second->End();
+    delete page->second;
+    m_Pages.erase(page);
+    const uint64_t uiPage = static_cast<uint64_t>(GetTextureSize()) * GetTextureSize();
+    m_uiPageBytes = m_uiPageBytes > uiPage ? m_uiPageBytes - uiPage : 0;
 }
 
 void MVRFreeTypeFont::GetTextureFontLazy(unsigned short usPageKey, MVRTextureFont*& rpOut) {
     auto it = m_Pages.find(usPageKey);
+    // A page whose atlas was made on a GL context that is gone (the font
+    // outlived a shut-down and the context) is rasterised again.
+    const MVRTexture* pAtlas = it != m_Pages.end() ? it->second->GetTexture() : nullptr;
+    if (pAtlas && pAtlas->IsOfLostContext()) {
+        DropPage(usPageKey);
+        it = m_Pages.end();
+    }
     if (it == m_Pages.end()) {
         const uint64_t uiBytes = static_cast<uint64_t>(GetTextureSize()) * GetTextureSize();
         MakeRoomForPage(uiBytes);

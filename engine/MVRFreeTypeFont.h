@@ -114,6 +114,9 @@ private:
     MVRTextureFont* Page(unsigned short usPageKey);
     // Frees the least recently used pages until uiBytes more fit the budget.
     void MakeRoomForPage(uint64_t uiBytes);
+    // Deletes the page of that key (its glyphs queued in an open bracket
+    // drawn first).
+    void DropPage(unsigned short usPageKey);
     bool m_bInBracket;
     uint64_t m_uiPageBytes;
     uint64_t m_uiUseTick;

@@ -68,8 +68,10 @@ void MVRGraphicsSubSystem::ShutDown() {
 }
 
 void MVRGraphicsSubSystem::PreDestruct() {
-    MVRImmediateDraw::Shutdown();
+    // The debug meshes are drawn over the immediate drawing's declarations:
+    // they go first.
     MVRDebugDraw::Shutdown();
+    MVRImmediateDraw::Shutdown();
 
     // Models release their textures into a living texture manager.
     MVRDeleteAndClear(MVRModelManager::ms_Singleton);

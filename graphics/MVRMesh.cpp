@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "graphics/MVRCPUIndexedMesh.h"
 #include "graphics/MVRCPUMesh.h"
@@ -99,6 +101,7 @@ MVRMesh::MVRMesh(MVRVertexDeclaration& declaration)
       m_pVertexDeclaration(&declaration) {
     m_pVertexBuffer = MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(
         declaration.m_pPlatformDeclaration, static_cast<int>(declaration.m_uiVertexStride));
+    Borrow(&declaration);
 }
 
 MVRMesh::MVRMesh(MVRVertexDeclaration* pDeclaration)
@@ -108,9 +111,60 @@ MVRMesh::MVRMesh(MVRVertexDeclaration* pDeclaration)
       m_pVertexDeclaration(pDeclaration) {
     m_pVertexBuffer = MVRGraphicsFactory::ms_Singleton->CreateVertexBuffer(pDeclaration->m_pPlatformDeclaration,
                                                                            static_cast<int>(BufferStride()));
+    Borrow(pDeclaration);
+}
+
+namespace {
+
+// The meshes that borrow each declaration. Meshes are made and deleted on
+// the engine's thread only. Never destroyed: a declaration may be deleted
+// while the program ends.
+std::unordered_multimap<const MVRVertexDeclaration*, MVRMesh*>& Borrowers() {
+    static auto* s_pBorrowers = new std::unordered_multimap<const MVRVertexDeclaration*, MVRMesh*>();
+    return *s_pBorrowers;
+}
+
+}  // namespace
+
+void MVRMesh::Borrow(const MVRVertexDeclaration* pDeclaration) {
+    if (!pDeclaration) return;
+    m_pBorrowed = pDeclaration;
+    Borrowers().emplace(pDeclaration, this);
+}
+
+void MVRMesh::HoldCopiesOf(const MVRVertexDeclaration& declaration) {
+    auto& borrowers = Borrowers();
+    const auto range = borrowers.equal_range(&declaration);
+    for (auto it = range.first; it != range.second; ++it) it->second->HoldCopyOf(declaration);
+    borrowers.erase(range.first, range.second);
+}
+
+void MVRMesh::HoldCopyOf(const MVRVertexDeclaration& declaration) {
+    m_pBorrowed = nullptr;
+    // A mesh given another declaration since (through its field) keeps that.
+    if (m_bOwnsDeclaration || m_pVertexDeclaration != &declaration) return;
+    std::unique_ptr<MVRVertexDeclaration> pCopy(new MVRVertexDeclaration());
+    pCopy->m_Elements = declaration.m_Elements;
+    pCopy->m_uiVertexStride = declaration.m_uiVertexStride;
+    pCopy->m_uiInstanceStride = declaration.m_uiInstanceStride;
+    pCopy->m_uiShaderFlags = declaration.m_uiShaderFlags;
+    if (MVRGraphicsFactory* pFactory = MVRGraphicsFactory::ms_Singleton)
+        pCopy->m_pPlatformDeclaration = pFactory->CreateDeclaration(pCopy->m_Elements, nullptr);
+    m_pVertexDeclaration = pCopy.release();
+    m_bOwnsDeclaration = true;
 }
 
 MVRMesh::~MVRMesh() {
+    if (m_pBorrowed) {
+        auto& borrowers = Borrowers();
+        const auto range = borrowers.equal_range(m_pBorrowed);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == this) {
+                borrowers.erase(it);
+                break;
+            }
+        m_pBorrowed = nullptr;
+    }
     if (m_bOwnsDeclaration && m_pVertexDeclaration) {
         delete m_pVertexDeclaration->m_pPlatformDeclaration;
         m_pVertexDeclaration->m_pPlatformDeclaration = nullptr;

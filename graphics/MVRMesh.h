@@ -30,9 +30,11 @@ public:
     // Builds (and owns) the declaration of the legacy vertex-format bits,
     // compiled against the effect.
     MVRMesh(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect);
-    // Borrow the declaration, which must outlive the mesh. The reference form
-    // always uses the vertex stride; the pointer form uses the instance stride
-    // when the declaration has one (a mesh of per-instance records).
+    // Borrow the declaration. The reference form always uses the vertex
+    // stride; the pointer form uses the instance stride when the declaration
+    // has one (a mesh of per-instance records). When the declaration's owner
+    // deletes it while the mesh lives, the mesh takes a copy of it first
+    // (HoldCopiesOf) and owns that from then on.
     explicit MVRMesh(MVRVertexDeclaration& declaration);
     explicit MVRMesh(MVRVertexDeclaration* pDeclaration);
     virtual ~MVRMesh();
@@ -101,6 +103,11 @@ public:
     }
     MVRPlatformVertexBuffer* GetVertexBuffer() { return m_pVertexBuffer; }
 
+    // The declaration is about to be deleted: every mesh that borrowed it
+    // and still draws with it takes a copy of its layout (with a platform
+    // declaration of its own while a graphics factory exists) and owns it.
+    static void HoldCopiesOf(const MVRVertexDeclaration& declaration);
+
     bool m_bOwnsDeclaration;
     MVRPlatformVertexBuffer* m_pVertexBuffer;   // owned
     eMVRRenderMode m_RenderMode;                // triangle list after construction
@@ -112,6 +119,12 @@ protected:
     unsigned BufferStride() const;
     // Grows the buffer's capacity to at least uiCount vertices.
     void GrowTo(unsigned uiCount);
+
+private:
+    void Borrow(const MVRVertexDeclaration* pDeclaration);
+    void HoldCopyOf(const MVRVertexDeclaration& declaration);
+
+    const MVRVertexDeclaration* m_pBorrowed = nullptr;   // registered with HoldCopiesOf while set
 };
 
 class MVRIndexedMesh : public MVRMesh {

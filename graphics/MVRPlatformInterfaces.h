@@ -57,10 +57,14 @@ public:
     virtual void ReadPixels(int iX, int iY, int iWidth, int iHeight, eMVRTextureFormat format,
                             void* pDestination) = 0;
     virtual void CopyToTexture(MVRPlatformTexture* pTarget) = 0;
+    // Whether the texture belongs to the GL context the device that runs
+    // now draws on (false for one made on a context that is gone).
+    virtual bool IsOnCurrentContext() const { return true; }
     virtual ~MVRPlatformTexture() {}
 
     MVRTextureInfo m_Info;
     MVRPlatformSamplerState* m_pSamplerState;  // not owned; null when none
+    mutable bool m_bLostContextLogged = false; // the line of MVRTexture::IsUsableOnCurrentContext
 };
 
 class MVRPlatformVertexDeclaration {

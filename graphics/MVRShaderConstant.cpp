@@ -93,6 +93,20 @@ void MVRShaderConstant::BindToName(const char* pcName, unsigned uiBytes) {
     }
     m_iEntryIndex = iIndex;
     m_pEntry = pRegistry->GetEntry(iIndex);
+    m_strName = pcName;
+    m_uiBytes = uiBytes;
+    m_uiRegistry = MVRShaderConstantsManager::CurrentGeneration();
+}
+
+MVRShaderConstantEntry* MVRShaderConstant::LiveEntry() {
+    if (!m_pEntry) return nullptr;
+    const unsigned uiRegistry = MVRShaderConstantsManager::CurrentGeneration();
+    if (uiRegistry == m_uiRegistry) return m_pEntry;
+    // The entry was freed with its registry: never read.
+    if (uiRegistry == 0) return nullptr;
+    const std::string strName = m_strName;
+    BindToName(strName.c_str(), m_uiBytes);
+    return m_pEntry;
 }
 
 void MVRShaderConstant::RefreshValueInActiveShader() {
@@ -108,11 +122,13 @@ static void WriteValue(MVRShaderConstantEntry* pEntry, const void* pData, size_t
 }
 
 void MVRShaderConstant::Set(float fValue) {
+    if (!LiveEntry()) return;
     WriteValue(m_pEntry, &fValue, sizeof fValue);
     RefreshValueInActiveShader();
 }
 
 void MVRShaderConstant::Set(const MVRVector4& vValue) {
+    if (!LiveEntry()) return;
     WriteValue(m_pEntry, vValue.v, sizeof vValue.v);
     RefreshValueInActiveShader();
 }
@@ -120,21 +136,25 @@ void MVRShaderConstant::Set(const MVRVector4& vValue) {
 void MVRShaderConstant::Set(MVRTexture* pTexture) { SetTexture(pTexture); }
 
 void MVRShaderConstant::SetTexture(MVRTexture* pTexture) {
+    if (!LiveEntry()) return;
     m_pEntry->m_pTexture = pTexture;
     RefreshValueInActiveShader();
 }
 
 void MVRShaderConstant::SetSampler(MVRSamplerState* pSampler) {
+    if (!LiveEntry()) return;
     m_pEntry->m_pSampler = pSampler;
     RefreshValueInActiveShader();
 }
 
 void MVRShaderConstant::SetRaw(const void* pData, int iBytes) {
+    if (!LiveEntry()) return;
     if (iBytes > 0) WriteValue(m_pEntry, pData, static_cast<size_t>(iBytes));
     RefreshValueInActiveShader();
 }
 
 void MVRShaderConstant::SetZeros(int iBytes) {
+    if (!LiveEntry()) return;
     if (iBytes > 0) {
         const size_t uiCount = std::min<size_t>(static_cast<size_t>(iBytes), m_pEntry->m_uiAllocatedSize);
         if (uiCount) std::memset(m_pEntry->m_pValue, 0, uiCount);

@@ -87,7 +87,10 @@ public:
 };
 
 // A handle to one named shader constant. Setting a value writes the registry
-// entry and uploads that entry into the active effect.
+// entry and uploads that entry into the active effect. The registry goes
+// with the engine's shut-down while holders of constants (meshes Java keeps)
+// may live on: a handle bound in an earlier registry binds again to its name
+// in the running one before it writes, and writes nothing while none runs.
 class MVRShaderConstant {
 public:
     MVRShaderConstant() : m_pEntry(nullptr), m_iEntryIndex(-1) {}
@@ -109,11 +112,26 @@ public:
     void SetRaw(const void* pData, int iBytes);
     void SetZeros(int iBytes);
 
-    void* GetRawData() const { return m_pEntry->m_pValue; }
+    // Null while the handle's registry is not the running one.
+    void* GetRawData() const {
+        return m_pEntry && m_uiRegistry == MVRShaderConstantsManager::CurrentGeneration() ? m_pEntry->m_pValue
+                                                                                        : nullptr;
+    }
 
     static const char* GetConstantTypeName(eMVRShaderConstantType type);
     static unsigned GetConstantByteSize(eMVRShaderConstantType type);
 
     MVRShaderConstantEntry* m_pEntry;
     int32_t m_iEntryIndex;
+
+private:
+    // The entry of the running registry (bound again there when the handle
+    // was bound in an earlier one); null while unbound or while no registry
+    // exists.
+    MVRShaderConstantEntry* LiveEntry();
+
+    // What BindToName was given, for binding again in a later registry.
+    std::string m_strName;
+    unsigned m_uiBytes = 0;
+    unsigned m_uiRegistry = 0;   // the generation of the registry bound in
 };

@@ -1,6 +1,12 @@
 #include "graphics/MVRTexture.h"
 
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/MVRLog.h"
+
 #include "graphics/MVRGraphicsFactory.h"
+#include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRTextureManager.h"
 
@@ -12,6 +18,27 @@ MVRTexture::~MVRTexture() {
 void MVRTexture::DropPlatformTexture() {
     if (m_bLoaded) delete m_pPointer;
     m_pPointer = nullptr;
+}
+
+bool MVRTexture::IsOfLostContext() const {
+    return m_pPointer && MVRGraphicsSubSystem::ms_Singleton && !m_pPointer->IsOnCurrentContext();
+}
+
+bool MVRTexture::IsUsableOnCurrentContext() const {
+    if (!IsOfLostContext()) return true;
+    if (!m_pPointer->m_bLostContextLogged) {
+        m_pPointer->m_bLostContextLogged = true;
+        MVRPrintln("%s", LostContextText().c_str());
+    }
+    return false;
+}
+
+std::string MVRTexture::LostContextText() const {
+    char acText[128];
+    std::snprintf(acText, sizeof acText,
+                  "the texture 0x%llx was made on a GL context that no longer exists: create it again",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+    return acText;
 }
 
 void MVRTexture::SetSamplerState(MVRSamplerState& state) {

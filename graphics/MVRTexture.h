@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/MVRPointerWrapper.h"
 #include "graphics/MVRPlatformInterfaces.h"
 #include "graphics/MVRTextureInfo.h"
@@ -20,6 +22,23 @@ public:
     eMVRTextureFormat GetFormat() const { return m_pPointer->m_Info.m_Format; }
     MVRTextureInfo* GetInfo() const { return &m_pPointer->m_Info; }
     bool IsLoaded() const { return m_bLoaded; }
+
+    // Whether the texture may be used on the GL context the device draws on
+    // now. A texture made on a context that no longer exists (the
+    // application made a new one before the engine started again) may not:
+    // its GL names mean nothing there, or name another texture. Only Java
+    // can make such a texture again (from its bytes); it is never drawn as
+    // if valid, and the first time it is found so a line naming it is
+    // logged (LostContextText). A handle without a platform texture, and
+    // any texture while no device runs, count as usable: there is nothing
+    // of a gone context to judge.
+    bool IsUsableOnCurrentContext() const;
+    // The question alone, with no line logged: true when a device runs and
+    // the platform texture was made on a GL context other than its one.
+    bool IsOfLostContext() const;
+    // "the texture 0x... was made on a GL context that no longer exists:
+    // create it again" (the handle's address, as Java holds it).
+    std::string LostContextText() const;
 
     void FillPixelData(unsigned uiWidth, unsigned uiHeight, eMVRTextureFormat format, void* pData) {
         m_pPointer->FillPixelData(uiWidth, uiHeight, format, pData);

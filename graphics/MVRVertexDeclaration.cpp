@@ -2,6 +2,7 @@
 
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRMesh.h"
 
 // One entry per eMVRDataType.
 static_assert(MVR_DATA_TYPE_NONE + 1 == MVR_DATA_TYPE_COUNT, "MVR_DATA_TYPE_COUNT follows the last data type");
@@ -21,6 +22,8 @@ uint32_t g_MalvornDataTypeSize[MVR_DATA_TYPE_COUNT] = {
 
 MVRVertexDeclaration::MVRVertexDeclaration()
     : m_pPlatformDeclaration(nullptr), m_uiVertexStride(0), m_uiInstanceStride(0), m_uiShaderFlags(0) {}
+
+MVRVertexDeclaration::~MVRVertexDeclaration() { MVRMesh::HoldCopiesOf(*this); }
 
 MVRVertexDeclaration::MVRVertexDeclaration(unsigned uiLegacyVertexFormat)
     : m_pPlatformDeclaration(nullptr), m_uiVertexStride(0), m_uiInstanceStride(0), m_uiShaderFlags(0) {

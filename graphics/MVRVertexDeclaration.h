@@ -80,9 +80,17 @@ typedef std::vector<MVRVertexElement> MVRVertexElementList;
 // The layout of one vertex (and, for instanced drawing, of one instance
 // record). The declaration does not delete m_pPlatformDeclaration: its owner
 // deletes the platform declaration first and then the declaration.
+//
+// Meshes may draw with a declaration they do not own (MVRMesh's declaration
+// constructors). When the owner deletes it while such a mesh lives on (a
+// shut-down frees the chart toolkit's declarations, and Java keeps its
+// meshes for the next start), the mesh is first handed a copy of its own.
 class MVRVertexDeclaration {
 public:
     MVRVertexDeclaration();
+    ~MVRVertexDeclaration();
+    MVRVertexDeclaration(const MVRVertexDeclaration&) = default;
+    MVRVertexDeclaration& operator=(const MVRVertexDeclaration&) = default;
     explicit MVRVertexDeclaration(unsigned uiLegacyVertexFormat);
     // As above, then compiles a platform declaration through the graphics factory.
     MVRVertexDeclaration(unsigned uiLegacyVertexFormat, MVRShaderEffect* pEffect);

@@ -70,6 +70,10 @@ void CheckConstantIndex(int iIndex) {
         throw std::out_of_range("no shader constant entry " + std::to_string(iIndex));
 }
 
+void CheckUsableTexture(const MVRTexture* pTexture) {
+    if (pTexture && !pTexture->IsUsableOnCurrentContext()) throw std::runtime_error(pTexture->LostContextText());
+}
+
 void CheckFileName(const char* pName) {
     if (!pName) throw std::invalid_argument("the texture file name is null");
 }

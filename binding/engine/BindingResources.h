@@ -53,6 +53,12 @@ bool IsBound(const MVRShaderConstant& constant);
 void CheckConstantIndex(int iIndex);
 void CheckFileName(const char* pName);
 
+// A texture handle the library is about to take (as a parameter, or as the
+// texture a native acts on): one made on a GL context that no longer exists
+// is refused with std::runtime_error of its LostContextText (the first
+// refusal also logs it). Null passes.
+void CheckUsableTexture(const MVRTexture* pTexture);
+
 // Java-owned objects: the new_ natives adopt what they return, the delete_
 // natives release through these (refused, with a log line, for anything
 // Java does not own or that the library still draws with).

@@ -56,6 +56,8 @@ PLXFreeSurfaceMesh::PLXFreeSurfaceMesh(int iWidth, int iHeight, MVRSelectionHelp
       m_pSelectionHelper(pHelper),
       m_uiCellInfoWidth(0),
       m_uiCellInfoHeight(0) {
+    // Its constants and textures are made on the running engine's device.
+    if (MVRShaderConstantsManager::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     if (iWidth < 2 || iHeight < 2)
         throw std::invalid_argument("PLXFreeSurfaceMesh: a surface needs at least 2 x 2 vertices");
     if (static_cast<long long>(iWidth) * iHeight > INT_MAX)

@@ -121,6 +121,8 @@ PLXGridMesh::PLXGridMesh(int iCellsX, int iCellsZ, float fWidth, float fDepth, M
       m_iCellInfoHeight(0),
       m_bCellColorsShown(false),
       m_b32BitIndices(Device32BitIndices()) {
+    // Its constants and textures are made on the running engine's device.
+    if (MVRShaderConstantsManager::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     if (iCellsX < 0 || iCellsZ < 0)
         throw std::invalid_argument("PLXGridMesh: the cell counts must not be negative");
     if (static_cast<long long>(iCellsX) * iCellsZ > INT_MAX)

@@ -398,8 +398,10 @@ void PLXPointsNonInstancedMesh::CopyPointVertD3d9(const sIMVertex& source, sIMVe
 
 MVRTexture* PLXPointsNonInstancedMesh::SpriteTexture() const {
     // Sampling no texture reads black on OpenGL ES: an untextured sprite is
-    // drawn with the white template, so it shows its colour.
-    return m_pTexture != nullptr ? m_pTexture : PLXImmediateDraw::GetTemplateTexture(PLX_TEXTURE_WHITE);
+    // drawn with the white template, so it shows its colour. So is a sprite
+    // whose texture was made on a GL context that is gone.
+    const bool bUsable = m_pTexture != nullptr && m_pTexture->IsUsableOnCurrentContext();
+    return bUsable ? m_pTexture : PLXImmediateDraw::GetTemplateTexture(PLX_TEXTURE_WHITE);
 }
 
 void PLXPointsNonInstancedMesh::DrawFrozen() {

@@ -8,6 +8,7 @@
 #include "chart/draw/PLXRenderStates.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVRSelectionManager.h"
+#include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
 
@@ -67,6 +68,8 @@ MVRTexture* PLXFreeSurfaceSceneEntity::GetHeightMap() { return m_DisplacementCac
 
 void PLXFreeSurfaceSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, float* pDisplacement, int* pCellColors,
                                              int w, int h) {
+    // The mesh, its textures and constants are made on the device.
+    if (MVRGraphicsSubSystem::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     CheckSizes("PLXFreeSurfaceSceneEntity::UpdateMeshes", w, h);
     if (pX == nullptr || pY == nullptr || pZ == nullptr || pDisplacement == nullptr)
         throw std::invalid_argument("PLXFreeSurfaceSceneEntity::UpdateMeshes: a coordinate array is missing");
@@ -89,6 +92,7 @@ void PLXFreeSurfaceSceneEntity::UpdateMeshes(float* pX, float* pY, float* pZ, fl
 }
 
 void PLXFreeSurfaceSceneEntity::UpdateDisplacementCoordinates(float* pValues, int w, int h) {
+    if (MVRGraphicsSubSystem::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     CheckSizes("PLXFreeSurfaceSceneEntity::UpdateDisplacementCoordinates", w, h);
     if (pValues == nullptr)
         throw std::invalid_argument("PLXFreeSurfaceSceneEntity::UpdateDisplacementCoordinates: no values");

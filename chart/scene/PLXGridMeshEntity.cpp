@@ -9,6 +9,7 @@
 #include "chart/draw/PLXRenderStates.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "engine/MVRSelectionManager.h"
+#include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
 
@@ -97,6 +98,8 @@ void PLXGridMeshEntity::SetVisibleRange(const PLXAxisRange& x, const PLXAxisRang
 
 void PLXGridMeshEntity::UpdateMeshes(float* pHeights, float* pOffsets, int* pCellColors, int w, int h,
                                      ePLXGridMeshResolution resolution) {
+    // The mesh, its textures and constants are made on the device.
+    if (MVRGraphicsSubSystem::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     PLXCheckGridSizes("PLXGridMeshEntity::UpdateMeshes", w, h, resolution);
     if (pHeights == nullptr) throw std::invalid_argument("PLXGridMeshEntity::UpdateMeshes: no heights");
     if (m_pWorld == nullptr) throw std::invalid_argument("PLXGridMeshEntity::UpdateMeshes: the series is in no world");
@@ -155,6 +158,7 @@ void PLXGridMeshEntity::UpdateMeshesVec(const std::vector<float>& heights, const
 }
 
 void PLXGridMeshEntity::UpdateHeightCoordinates(float* pHeights, int w, int h) {
+    if (MVRGraphicsSubSystem::ms_Singleton == nullptr) throw std::logic_error("the engine is not running");
     PLXCheckGridSizes("PLXGridMeshEntity::UpdateHeightCoordinates", w, h, 1);
     if (pHeights == nullptr) throw std::invalid_argument("PLXGridMeshEntity::UpdateHeightCoordinates: no heights");
     m_HeightmapCache.updateInPlace(

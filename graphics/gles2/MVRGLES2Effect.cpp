@@ -239,8 +239,10 @@ void MVRGLES2Effect::RefreshConstantNoCheck(int iEntryIndex) {
             const int iUnit = itUnit != m_TextureUnits.end() ? itUnit->second : 0;
             if (UploadNeeded(iEntryIndex, &iUnit, sizeof iUnit)) glUniform1i(iLocation, iUnit);
             MVRGLES2StateCache::ActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + iUnit));
-            const MVRGLES2Texture* pTexture =
-                e->m_pTexture ? static_cast<const MVRGLES2Texture*>(e->m_pTexture->m_pPointer) : nullptr;
+            // A texture of a context that is gone is drawn as no texture.
+            const MVRGLES2Texture* pTexture = e->m_pTexture && e->m_pTexture->IsUsableOnCurrentContext()
+                                                  ? static_cast<const MVRGLES2Texture*>(e->m_pTexture->m_pPointer)
+                                                  : nullptr;
             if (!pTexture) {
                 glBindTexture(GL_TEXTURE_2D, 0);
                 return;

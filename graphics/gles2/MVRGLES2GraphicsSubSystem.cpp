@@ -7,6 +7,7 @@
 #include "graphics/MVRTGAImage.h"
 #include "graphics/MVRTexture.h"
 #include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2Context.h"
 #include "graphics/gles2/MVRGLES2GraphicsFactory.h"
 #include "graphics/gles2/MVRGLES2StateCache.h"
 #include "graphics/gles2/MVRGLES2Texture.h"
@@ -30,6 +31,7 @@ MVRGraphicsSubSystem* NewGraphicsSubSystemGLES2() { return new MVRGLES2GraphicsS
 
 MVRGLES2GraphicsSubSystem::MVRGLES2GraphicsSubSystem()
     : m_iPrimaryFramebuffer(-1), m_aiPrimaryViewport{0, 0, 0, 0}, m_bFirstScene(true) {
+    MVRGLES2EnterContext();
     new MVRGLES2GraphicsFactory();
     MVRPrintln("GLES2 SubSystem successfully Initialized");
     // A new device may stand on a new context: nothing is known of it.

@@ -114,8 +114,12 @@ MVRGLES2Texture::~MVRGLES2Texture() {
     m_uiTextureName = 0;
 }
 
+bool MVRGLES2Texture::IsOnCurrentContext() const { return m_uiContext == MVRGLES2CurrentContext(); }
+
 void MVRGLES2Texture::FillPixelData(unsigned uiWidth, unsigned uiHeight, eMVRTextureFormat format,
                                     void* pData) {
+    // The names of a context that is gone may be another texture's now.
+    if (!IsOnCurrentContext()) return;
     glBindTexture(GL_TEXTURE_2D, m_uiTextureName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLsizei w = static_cast<GLsizei>(uiWidth), h = static_cast<GLsizei>(uiHeight);

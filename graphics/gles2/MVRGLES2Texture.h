@@ -6,6 +6,7 @@
 #include "graphics/MVRPlatformInterfaces.h"
 #include "graphics/MVRTextureLoader.h"
 #include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2Context.h"
 
 // One GL texture object and its description.
 class MVRGLES2Texture : public MVRPlatformTexture {
@@ -26,6 +27,7 @@ public:
     void ReadPixels(int iX, int iY, int iWidth, int iHeight, eMVRTextureFormat format,
                     void* pDestination) override;
     void CopyToTexture(MVRPlatformTexture* pTarget) override;
+    bool IsOnCurrentContext() const override;
 
     GLuint m_uiTextureName;   // 0 when none
     GLenum m_Target;          // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP
@@ -34,6 +36,7 @@ public:
     GLint m_iLevel0Format;
     GLsizei m_iLevel0Width, m_iLevel0Height;
     unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the names belong to
+    unsigned m_uiContext = MVRGLES2CurrentContext(); // the generation of that context (MVRGLES2Context.h)
 
     void NoteLevel0(GLint internalFormat, GLsizei w, GLsizei h) {
         m_iLevel0Format = internalFormat;

@@ -60,6 +60,7 @@ const void* AttributePointer(uintptr_t uiStart, uint32_t uiStride, int iBaseVert
 // CPU copy for client-side indices, an offset when a GL buffer holds them.
 const void* BindIndices(MVRPlatformIndexBuffer* pIndices, int iStart) {
     MVRGLES2IndexBuffer* pBuffer = static_cast<MVRGLES2IndexBuffer*>(pIndices);
+    pBuffer->ReviveOnNewContext();
     MVRGLES2StateCache::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, pBuffer->m_uiBufferName);
     const uintptr_t uiStart = pBuffer->m_uiBufferName != 0
                                   ? 0
@@ -96,12 +97,13 @@ void MVRGLES2VertexDeclaration::Compile(const MVRVertexElementList& elements, MV
 
 MVRGLES2VertexBuffer::MVRGLES2VertexBuffer(MVRPlatformVertexDeclaration* pDeclaration, int iStride)
     : m_uiStride(static_cast<uint32_t>(std::max(iStride, 0))),
-      m_pDeclaration(pDeclaration),
       m_pShadowData(nullptr),
       m_uiBufferName(0),
       m_LockMode(MVR_LOCK_WRITE),
       m_iStoreBytes(0),
-      m_StoreUsage(0) {}
+      m_StoreUsage(0) {
+    if (pDeclaration) m_Attributes = static_cast<const MVRGLES2VertexDeclaration*>(pDeclaration)->m_Attributes;
+}
 
 unsigned MVRGLES2CurrentDevice() { return MVRGraphicsSubSystem::CurrentGeneration(); }
 
@@ -112,14 +114,34 @@ MVRGLES2VertexBuffer::~MVRGLES2VertexBuffer() {
     m_uiBufferName = 0;
 }
 
-void MVRGLES2VertexBuffer::SetupAttributes(int iBaseVertex) {
+bool MVRGLES2VertexBuffer::ForgetStaleBuffer() {
+    const unsigned uiContext = MVRGLES2CurrentContext();
+    if (uiContext == m_uiContext || uiContext == 0) return false;
+    const bool bHadBuffer = m_uiBufferName != 0;
+    m_uiBufferName = 0;
+    m_iStoreBytes = 0;
+    m_StoreUsage = 0;
+    m_uiContext = uiContext;
+    m_uiDevice = MVRGLES2CurrentDevice();
+    return bHadBuffer;
+}
+
+void MVRGLES2VertexBuffer::ReviveOnNewContext() {
+    if (!ForgetStaleBuffer() || !m_pShadowData) return;
+    glGenBuffers(1, &m_uiBufferName);
+    if (m_uiBufferName == 0) return;
     MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
-    if (!m_pDeclaration) return;
+    const uint32_t uiVertices = std::min(m_uiVertexCount, m_uiCapacity);
+    Upload(m_pShadowData, static_cast<GLsizeiptr>(uiVertices) * m_uiStride, GL_DYNAMIC_DRAW);
+}
+
+void MVRGLES2VertexBuffer::SetupAttributes(int iBaseVertex) {
+    ReviveOnNewContext();
+    MVRGLES2StateCache::BindBuffer(GL_ARRAY_BUFFER, m_uiBufferName);
     const bool bDivisors = DeviceHasInstancing();
     const uintptr_t uiStart = m_uiBufferName != 0 ? 0 : reinterpret_cast<uintptr_t>(m_pShadowData);
     const GLsizei stride = static_cast<GLsizei>(m_uiStride);
-    for (const MVRGLES2VertexAttribute& a :
-         static_cast<MVRGLES2VertexDeclaration*>(m_pDeclaration)->m_Attributes) {
+    for (const MVRGLES2VertexAttribute& a : m_Attributes) {
         const GLuint location = static_cast<GLuint>(a.m_iLocation);
         MVRGLES2StateCache::EnableVertexAttribArray(location);
         MVRGLES2StateCache::VertexAttribPointer(location, a.m_iComponents, a.m_uiType,
@@ -169,6 +191,8 @@ void MVRGLES2VertexBuffer::RenderInstances(MVRPlatformIndexBuffer* pIndices, eMV
                                            MVRPlatformVertexDeclaration* pInstanceDeclaration,
                                            int iInstanceCount) {
     MVRGLES2VertexBuffer* pInstanceBuffer = static_cast<MVRGLES2VertexBuffer*>(pInstances);
+    ReviveOnNewContext();
+    if (pInstanceBuffer) pInstanceBuffer->ReviveOnNewContext();
     // Both sets of attributes are offsets into GL buffers: without both
     // buffers there is nothing to draw from.
     if (!DeviceHasInstancing() || !pInstanceBuffer || !pInstanceDeclaration || m_uiBufferName == 0 ||
@@ -216,6 +240,7 @@ void MVRGLES2VertexBuffer::Upload(const void* pData, GLsizeiptr iBytes, GLenum u
 
 void MVRGLES2VertexBuffer::Unlock() {
     if (m_LockMode == MVR_LOCK_READ_ONLY) return;
+    ForgetStaleBuffer();
     if (m_uiBufferName == 0) {
         glGenBuffers(1, &m_uiBufferName);
         if (m_uiBufferName == 0) return;
@@ -245,6 +270,7 @@ void MVRGLES2VertexBuffer::CreateOnVRAM(void* pData, int iBytes) {
     // another would have the driver allocate, fault in and clear a fresh
     // store on every upload. Only the name differs from making a new one,
     // and nothing reads the name but the draws.
+    ForgetStaleBuffer();
     if (m_uiBufferName == 0) {
         glGenBuffers(1, &m_uiBufferName);
         m_iStoreBytes = 0;
@@ -286,6 +312,7 @@ void MVRGLES2VertexBuffer::Commit(uint32_t uiVertices) {
 
 void MVRGLES2VertexBuffer::CreateAsStreamOutput(int iBytes) {
     Reserve(m_uiStride != 0 ? iBytes / static_cast<int>(m_uiStride) : 0);
+    ForgetStaleBuffer();
     MVRGLES2StateCache::DeleteBuffer(m_uiBufferName);
     m_uiBufferName = 0;
     m_iStoreBytes = 0;
@@ -336,7 +363,18 @@ void MVRGLES2IndexBuffer::Reserve(int iMoreIndices) {
     m_uiCapacity = uiNewCapacity;
 }
 
+void MVRGLES2IndexBuffer::ReviveOnNewContext() {
+    const unsigned uiContext = MVRGLES2CurrentContext();
+    if (uiContext == m_uiContext || uiContext == 0) return;
+    // The indices are drawn from the CPU copy from now on (CreateOnVRAM
+    // keeps none of the bytes it uploads).
+    m_uiBufferName = 0;
+    m_uiContext = uiContext;
+    m_uiDevice = MVRGLES2CurrentDevice();
+}
+
 void MVRGLES2IndexBuffer::CreateOnVRAM(void* pData, int iBytes) {
+    ReviveOnNewContext();
     if (m_uiBufferName == 0) glGenBuffers(1, &m_uiBufferName);
     MVRGLES2StateCache::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiBufferName);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max(iBytes, 0), pData, GL_STATIC_DRAW);

@@ -5,6 +5,7 @@
 
 #include "graphics/MVRPlatformInterfaces.h"
 #include "graphics/gles2/MVRGLES2.h"
+#include "graphics/gles2/MVRGLES2Context.h"
 
 // One vertex attribute of a compiled layout.
 struct MVRGLES2VertexAttribute {
@@ -76,13 +77,22 @@ public:
     void Commit(uint32_t uiVertices) override;
 
     uint32_t m_uiStride;
-    MVRPlatformVertexDeclaration* m_pDeclaration;   // not owned
+    // The layout of the declaration the buffer was made with, held by value:
+    // the declaration's owner may free it (a shut-down does) while the
+    // buffer lives on in a mesh that Java keeps.
+    std::vector<MVRGLES2VertexAttribute> m_Attributes;
     uint8_t* m_pShadowData;                         // owned (malloc, huge pages for large copies)
     GLuint m_uiBufferName;                          // 0 until a GL buffer exists
     eMVRLockMode m_LockMode;
 
 private:
     void SetupAttributes(int iBaseVertex);
+    // A GL buffer of a context that is gone is forgotten (never deleted: its
+    // name may be another buffer's now) and made again from the CPU copy.
+    void ReviveOnNewContext();
+    // The first step of it: forgets a name of a context that is gone; true
+    // when there was one.
+    bool ForgetStaleBuffer();
     // Gives the bound GL buffer these bytes: into its present store when it
     // has that size and usage, else a new store.
     void Upload(const void* pData, GLsizeiptr iBytes, GLenum usage);
@@ -90,6 +100,7 @@ private:
     GLsizeiptr m_iStoreBytes;  // size of the GL buffer's store
     GLenum m_StoreUsage;       // its usage; 0 without a store
     unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the name belongs to
+    unsigned m_uiContext = MVRGLES2CurrentContext(); // the generation of that context
 };
 
 // Indices in a CPU copy (drawn from client memory) or in a GL buffer.
@@ -117,4 +128,9 @@ public:
     uint32_t m_uiShadowCapacity;    // indices the CPU copy has room for
     GLuint m_uiBufferName;          // 0 unless CreateOnVRAM made one
     unsigned m_uiDevice = MVRGLES2CurrentDevice();   // the device whose context the name belongs to
+    unsigned m_uiContext = MVRGLES2CurrentContext(); // the generation of that context
+
+    // As the vertex buffer's: a GL buffer of a context that is gone is
+    // forgotten and made again from the CPU copy (client memory without one).
+    void ReviveOnNewContext();
 };

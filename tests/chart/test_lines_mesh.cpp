@@ -422,7 +422,7 @@ public:
 // Moves a mesh's vertices into a refusing buffer of the same layout.
 void InstallRefusingBuffer(MVRMesh& mesh) {
     auto* pOld = static_cast<MVRGLES2VertexBuffer*>(mesh.GetVertexBuffer());
-    auto* pNew = new RefusingBuffer(pOld->m_pDeclaration, static_cast<int>(pOld->m_uiStride));
+    auto* pNew = new RefusingBuffer(mesh.m_pVertexDeclaration->m_pPlatformDeclaration, static_cast<int>(pOld->m_uiStride));
     void* pCopy = pNew->MVRGLES2VertexBuffer::BeginWrite(pOld->m_uiVertexCount);
     ASSERT_NE(pCopy, nullptr);
     std::memcpy(pCopy, pOld->m_pShadowData, static_cast<size_t>(pOld->m_uiVertexCount) * pOld->m_uiStride);

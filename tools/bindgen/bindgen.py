@@ -80,6 +80,11 @@ RESULTS = {
 # before anything else of the call happens, and before anything is pinned.
 CONTEXTS = {"value": None, "object": "Object", "engine": "Engine"}
 
+# Objects handed to the library that are checked before the action: the
+# function throws (code 3 through a guard) for one the library must not
+# take, and is declared in the header named here.
+CHECKED_OBJECTS = {"MVRTexture": ("mvrbind::CheckUsableTexture", "binding/engine/BindingResources.h")}
+
 # References: a null one raises its text followed by this suffix.
 REFERENCE_KINDS = {"cref", "ref", "out", "ocref", "oref", "oout"}
 NULL_REFERENCE_SUFFIX = " reference is null"
@@ -155,6 +160,7 @@ class Native:
         self.section = section
         self.bound = {}  # parameters dropped in a default-argument form: name -> default
         self.body = None  # a hand-made body (families), replacing the generic one
+        self.headers = set()  # headers its checks need (CHECKED_OBJECTS)
         self.jni_params = None
         self.java_params = None
         self.jni_result = None
@@ -957,12 +963,25 @@ def emit_pins(ctx):
     context = CONTEXTS[ctx.native.context]
     if context:
         ctx.emit("    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) return%s;" % (context, ctx.R))
+    emit_object_checks(ctx)
     if not ctx.pins:
         return "nullptr"
     ctx.emit("    if (!pins.Pin()) return%s;" % ctx.R)
     for slot, (p, ct) in enumerate(ctx.pins):
         ctx.emit("    %s = static_cast<%s*>(pins.Get(%d));" % (p.name, ct, slot))
     return "&pins"
+
+
+def emit_object_checks(ctx):
+    # Objects the library takes (CHECKED_OBJECTS) are checked once the native
+    # may run, before anything is pinned.
+    for p in ctx.native.params:
+        if p.kind in ("ptr", "ref", "cref") and p.type in CHECKED_OBJECTS:
+            check, header = CHECKED_OBJECTS[p.type]
+            ctx.native.headers.add(header)
+            address = p.name if p.kind == "ptr" else "&" + p.name
+            ctx.emit("    if (!mvrbind::Guarded(jenv, mvrbind::GuardKind::Plain, nullptr, [&] { %s(%s); })) return%s;"
+                     % (check, address, ctx.R))
 
 
 def emit_action(ctx, pins_ref):
@@ -1070,6 +1089,10 @@ def main():
                      "#include \"binding/runtime/JavaBindingRuntime.h\"\n",
                      "#include \"binding/runtime/NativeContext.h\"\n"]
             parts += ["#include %s\n" % (inc if inc.startswith("<") else '"%s"' % inc) for inc in section["includes"]]
+            # The bodies first: they name the headers their checks need.
+            bodies = [emit_native(nat, table) + "\n" for nat in section["natives"]]
+            checks = set().union(*[nat.headers for nat in section["natives"]]) - set(section["includes"])
+            parts += ['#include "%s"\n' % inc for inc in sorted(checks)]
             parts.append("\n")
             parts += section["asserts"]
             if section["asserts"]:
@@ -1080,9 +1103,7 @@ def main():
                 for expr, cxx in section["constants"]:
                     parts.append("    mvrbind::RegisterReadOnlyConstant(&%s, sizeof(%s), \"%s\");\n" % (expr, cxx, expr))
                 parts.append("    return true;\n}();\n}  // namespace\n\n")
-            for nat in section["natives"]:
-                parts.append(emit_native(nat, table))
-                parts.append("\n")
+            parts += bodies
             files[os.path.join(args.cpp_dir, "natives_%s.cpp" % section["name"])] = "".join(parts)
         for path, text in files.items():
             write_file(path, text)
