@@ -75,6 +75,11 @@ CHECKED_ENUMS = {"eMVRRenderPassType": "mvrbind::CheckRenderPassType",
                  "eMVRTextureFormat": "mvrbind::CheckTextureFormat",
                  "eMVRFontStyle": "mvrbind::CheckFontStyle"}
 
+# Objects handed to the library that must be live objects of the running
+# engine or Java's own: the check raises a RuntimeException and the native
+# does nothing else (a texture of an engine session that has ended).
+CHECKED_HANDLES = {"MVRTexture": "mvrbind::CheckTextureHandle"}
+
 # The check a native makes before anything else (the "context" rows).
 CONTEXTS = {"value": None, "object": "Object", "engine": "Engine"}
 
@@ -153,6 +158,7 @@ class Native:
         self.section = section
         self.bound = {}  # parameters dropped in a default-argument form: name -> default
         self.body = None  # a hand-made body (families), replacing the generic one
+        self.deleter = None  # delete_ natives: (class, C++ statement freeing p, handle parameter)
         self.jni_params = None
         self.java_params = None
         self.jni_result = None
@@ -165,6 +171,7 @@ class Table:
         self.proxies = {}  # Java class -> C++ type
         self.order = []  # every native in table order (before numbering)
         self.directors = []  # director base classes (their proxies and callbacks are fixed Java)
+        self.upcasts = {}  # derived proxy -> base proxy (the upcast rows)
 
     def cxx_type(self, proxy):
         if proxy not in self.proxies:
@@ -286,6 +293,7 @@ def read_row(table, section, word, rest):
             table.directors.append(cls)
     elif word == "upcast":
         derived, base = columns(rest)
+        table.upcasts[derived] = base
         add_upcast(table, section, derived, base)
     elif word == "context":
         if rest not in CONTEXTS:
@@ -356,13 +364,40 @@ def custom(table, section, name, jni_params, java_params, jni_result, java_resul
 def add_dtor(table, section, cls, array):
     cxx = table.cxx_type(cls)
     if array:
-        body = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
-                "    if (!p) return;\n"
-                "    mvrbind::UnregisterArray(p);\n"
-                "    delete[] p;\n") % (cxx, cxx)
+        free = "%s* a = static_cast<%s*>(pObject); mvrbind::UnregisterArray(a); delete[] a;" % (cxx, cxx)
     else:
-        body = "    delete mvrbind::FromHandle<%s>(j_self);\n" % cxx
-    custom(table, section, "delete_" + cls, ["jlong j_self"], ["long self"], "void", "void", body)
+        free = "delete static_cast<%s*>(pObject);" % cxx
+    custom(table, section, "delete_" + cls, ["jlong j_self"], ["long self"], "void", "void", None)
+    section["natives"][-1].deleter = (cls, free, "j_self")
+
+
+def deleted_classes(table, cls):
+    """The proxy classes a delete_ of cls frees: cls and every class whose
+    upcast rows lead to it."""
+    out = [cls]
+    for derived in sorted(table.upcasts):
+        base = table.upcasts[derived]
+        seen = set()
+        while base and base not in seen:
+            if base == cls:
+                out.append(derived)
+                break
+            seen.add(base)
+            base = table.upcasts.get(base)
+    return out
+
+
+def delete_body(native, table):
+    """Every delete_ native goes through the binding's record of what Java
+    owns (binding/runtime/JavaOwnership.h): refused for a borrowed address or
+    one a holder still uses, queued when it comes from another thread."""
+    cls, free, handle = native.deleter
+    classes = ", ".join('"%s"' % c for c in deleted_classes(table, cls))
+    any_thread = "true" if native.context == "value" else "false"
+    return ("    static const char* const kClasses[] = {%s, nullptr};\n"
+            "    static const mvrbind::JavaDelete kDelete = {\n"
+            "        \"%s\", kClasses, %s, [](void* pObject) { %s }};\n"
+            "    mvrbind::DeleteFromJava(jenv, %s, kDelete);\n") % (classes, native.java_name, any_thread, free, handle)
 
 
 ARRAY_FIELD_RE = re.compile(r"^(float|double|uint)\[(\d+)\]$")
@@ -637,8 +672,12 @@ def result_info(native, table):
         raise TableError("%s: unknown result %r" % (native.name, r))
     kind, t = m.groups()
     cxx = t if kind in ("ocopy", "optr") else table.cxx_type(t)
-    if kind in ("ref", "ptr", "new", "optr"):
+    if kind == "new":
+        return ("jlong", "long", cxx + "*", "jresult = mvrbind::Own(result, \"%s\");" % t)
+    if kind in ("ref", "ptr", "optr"):
         return ("jlong", "long", cxx + "*", "jresult = mvrbind::ToHandle(result);")
+    if kind == "copy":
+        return ("jlong", "long", "std::optional<%s>" % cxx, "jresult = mvrbind::Own(new %s(*result), \"%s\");" % (cxx, t))
     return ("jlong", "long", "std::optional<%s>" % cxx, "jresult = mvrbind::ToHandle(new %s(*result));" % cxx)
 
 
@@ -668,6 +707,8 @@ def generic_body(native, table):
                 t = "a_" + p.name
             if k in ("ptr", "optr"):
                 out.append("    %s* %s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
+                if k == "ptr" and p.proxy in CHECKED_HANDLES:
+                    out.append("    if (%s && !%s(jenv, %s)) %s" % (p.name, CHECKED_HANDLES[p.proxy], p.name, fail))
                 continue
             out.append("    %s* p_%s = mvrbind::FromHandle<%s>(%s);" % (t, p.name, t, j))
             if k in ("self", "cself"):
@@ -682,6 +723,8 @@ def generic_body(native, table):
                            % (p.name, text, fail))
             if k in ("self", "out", "oout"):
                 out.append("    if (!mvrbind::CheckWritable(jenv, p_%s, sizeof(%s))) %s" % (p.name, t, fail))
+            if k in ("cref", "ref", "val") and p.proxy in CHECKED_HANDLES:
+                out.append("    if (!%s(jenv, p_%s)) %s" % (CHECKED_HANDLES[p.proxy], p.name, fail))
             const = "const " if k in ("cref", "ocref") else ""
             out.append("    %s%s& %s = *p_%s;" % (const, t, p.name, p.name))
         elif k in PRIMS:
@@ -810,7 +853,21 @@ def generic_body(native, table):
 
 
 def emit_native(native, table):
-    if native.body is None:
+    if native.java_name.startswith("delete_") and native.deleter is None and native.body is None:
+        # A delete_ row with an action of its own: the action frees the
+        # address once the ownership rules let it.
+        if len(native.params) != 1 or native.params[0].kind != "llong":
+            raise TableError("%s: a delete_ row takes one llong address" % native.java_name)
+        pname = native.params[0].name
+        action = native.action if native.action.startswith("{") else native.action + ";"
+        free = "long long %s = mvrbind::ToHandle(pObject); %s" % (pname, action)
+        native.deleter = (native.java_name[len("delete_"):], free, "j_" + pname)
+        native.jni_params = ["jlong j_" + pname]
+        native.java_params = ["long " + pname]
+        native.jni_result = native.java_result = "void"
+    if native.deleter is not None:
+        body = delete_body(native, table)
+    elif native.body is None:
         body = generic_body(native, table)
     else:
         body = native.body
@@ -823,7 +880,7 @@ def emit_native(native, table):
     ret0 = "return;" if jres == "void" else "return %s;" % zero
     body = body.replace("{R}", zero)
     context = CONTEXTS[native.context]
-    if context:
+    if context and native.deleter is None:
         decl = "    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) %s\n%s" % (context, ret0, decl)
     return ("extern \"C\" JNIEXPORT %s JNICALL %s(%s) {\n"
             "%s"
@@ -862,7 +919,9 @@ def main():
                      "#include <jni.h>\n\n#include <cstddef>\n#include <cstdint>\n#include <cstring>\n#include <optional>\n#include <string>\n#include <vector>\n\n",
                      "#include \"%s\"\n" % HEADER,
                      "#include \"binding/runtime/JavaBindingRuntime.h\"\n",
-                     "#include \"binding/runtime/NativeContext.h\"\n"]
+                     "#include \"binding/runtime/NativeContext.h\"\n",
+                     "#include \"binding/runtime/JavaOwnership.h\"\n",
+                     "#include \"binding/engine/TextureHandles.h\"\n"]
             parts += ["#include %s\n" % (inc if inc.startswith("<") else '"%s"' % inc) for inc in section["includes"]]
             parts.append("\n")
             parts += section["asserts"]
