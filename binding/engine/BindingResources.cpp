@@ -124,13 +124,8 @@ T* Adopt(T* p, const char* pClass) {
 // the object (Java owns it, no holder keeps it).
 MVRTexture* AdoptTexture(MVRTexture* pTexture) { return Adopt(pTexture, "MVRTexture"); }
 
-void DeleteTexture(MVRTexture* pTexture) {
-    // Constants that were given the texture no longer reach it.
-    if (MVRShaderConstantsManager* pRegistry = MVRShaderConstantsManager::ms_Singleton)
-        for (MVRShaderConstantEntry& entry : pRegistry->m_Entries)
-            if (entry.m_pTexture == pTexture) entry.m_pTexture = nullptr;
-    delete pTexture;
-}
+// The shader constants let go of the texture first (binding/engine/EngineHolders.cpp).
+void DeleteTexture(MVRTexture* pTexture) { delete pTexture; }
 
 MVRFont* AdoptFont(MVRFont* pFont) { return Adopt(pFont, "MVRFont"); }
 
