@@ -3,11 +3,15 @@
 // shader-constant registry lets go of a texture or a sampler state that Java
 // deletes (its entries no longer reach it). A texture's own sampler falls
 // back to the default in the graphics layer, whoever deletes the sampler.
+// The selection helpers (of the engine's manager and of managers Java
+// made) let go of an entity that is deleted, so that
+// no pick reaches it.
 
 #include <string>
 #include <string_view>
 
 #include "binding/runtime/JavaOwnership.h"
+#include "engine/MVRSelectionManager.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
@@ -28,8 +32,35 @@ std::string LetGoOfConstants(void* p, std::string_view strClass) {
     return std::string();
 }
 
+void ForgetEntity(MVRSelectionHelper* pHelper, const void* pEntity) {
+    if (pHelper && pHelper->m_pEntity == pEntity) pHelper->SetEntity(nullptr);
+}
+
+void ForgetEntityInManager(MVRSelectionManager* pManager, const void* pEntity) {
+    if (!pManager) return;
+    for (MVRSelectionHelper* pHelper : pManager->m_Helpers) ForgetEntity(pHelper, pEntity);
+}
+
+// Compared by address only: whatever the deleted object's class, no helper
+// keeps pointing at it.
+std::string LetGoOfEntity(void* p, std::string_view) {
+    ForgetEntityInManager(MVRSelectionManager::ms_Singleton, p);
+    // A manager Java made may have been deleted by the pipeline's shut-down
+    // (as the engine's manager): only live ones are read.
+    ForEachOwned(
+        "MVRSelectionManager",
+        [](void* pManager, void* pEntity) {
+            auto* pLive = static_cast<MVRSelectionManager*>(pManager);
+            if (MVRSelectionManager::IsLive(pLive) && pLive != MVRSelectionManager::ms_Singleton)
+                ForgetEntityInManager(pLive, pEntity);
+        },
+        p);
+    return std::string();
+}
+
 const bool s_bRegistered = [] {
     RegisterHolder(&LetGoOfConstants);
+    RegisterHolder(&LetGoOfEntity);
     return true;
 }();
 

@@ -27,6 +27,7 @@
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXLinesMesh.h"
 #include "chart/draw/PLXPointsMesh.h"
+#include "engine/MVRSelectionManager.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRTexture.h"
@@ -241,6 +242,47 @@ TEST_P(JavaOwnership, TextureOrMeshAJavaMeshDrawsWithIsRefusedUntilTheMeshGoes) 
             EXPECT_EQ(Raised(), "");
         }
         EXPECT_EQ(Step(), "");
+        if (iSession == 0) Restart();
+    }
+}
+
+// --- entities in a world and behind selection ids ------------------------------------
+
+// A world forgets an entity Java deletes, and the selection helpers that
+// hand out its ids let go of it, so that neither a frame nor a pick reaches
+// the freed entity.
+TEST_P(JavaOwnership, EntityDeletedWhileAWorldAndASelectionHelperHoldItIsForgotten) {
+    const jlong world = mvrbind::ToHandle(m_pWorld);
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        // Deleted as itself and through its engine base class.
+        for (const char* pDelete : {"delete_PLXSceneEntity", "delete_MVRSceneEntity"}) {
+            SCOPED_TRACE(pDelete);
+            const jlong entity = J("new_PLXSceneEntity");
+            ASSERT_EQ(Raised(), "");
+            const jlong before = J("PLXSceneWorld_getEntitiesCount", {world, nullptr});
+            V("PLXSceneWorld_addEntity", {world, nullptr, entity, nullptr});
+            const jlong helper = J("MVRSelectionManager_registerHelper",
+                                   {J("MVRSelectionManager_getInstance"), nullptr, entity, nullptr, jint(4)});
+            ASSERT_EQ(Raised(), "");
+            ASSERT_NE(helper, 0);
+            EXPECT_EQ(J("PLXSceneWorld_getEntitiesCount", {world, nullptr}), before + 1);
+            EXPECT_EQ(Step(), "");
+            V(pDelete, {entity});
+            EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(entity)));
+            EXPECT_EQ(J("PLXSceneWorld_getEntitiesCount", {world, nullptr}), before);
+            EXPECT_EQ(mvrbind::FromHandle<MVRSelectionHelper>(helper)->m_pEntity, nullptr)
+                << "the helper let go of the entity";
+            const jlong info = J("MVRSelectionManager_getSelectionInfo",
+                                 {J("MVRSelectionManager_getInstance"), nullptr,
+                                  jint(mvrbind::FromHandle<MVRSelectionHelper>(helper)->m_iFirstID)});
+            EXPECT_EQ(J("MVRSelectionInfo_m_pEntity_get", {info, nullptr}), 0);
+            V("delete_MVRSelectionInfo", {info});
+            V("MVRSelectionManager_unregisterHelper",
+              {J("MVRSelectionManager_getInstance"), nullptr, helper, nullptr});
+            EXPECT_EQ(Raised(), "");
+            EXPECT_EQ(Step(), "");
+        }
         if (iSession == 0) Restart();
     }
 }
