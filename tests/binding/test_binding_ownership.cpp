@@ -490,6 +490,8 @@ TEST_P(JavaOwnership, DeletesFromAnotherThreadAreDoneByTheNextStepOrAtOnceWithou
         ASSERT_EQ(m_Java.Shutdown(), "");
         EXPECT_FALSE(log.Contains("not deleted")) << log.Raw();
     }
+    delete m_pWorld;
+    m_pWorld = nullptr;
     EXPECT_EQ(mvrbind::QueuedDeletions(), 0u);
     EXPECT_EQ(CountOwned(queued, kept), 0u);
     // With no engine running, another thread's deletions are done at once.
