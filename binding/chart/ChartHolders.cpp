@@ -3,10 +3,9 @@
 //   - the toolkit's state stacks let go of a blend, rasterizer or
 //     depth-stencil state that is deleted while stacked (the entries fall
 //     back to the device's default state);
-//   - a texture that a Java-made lines mesh, points mesh or point marker, or
-//     a Java-made series as its marker, still draws is refused;
-//   - a mesh that a Java-made instanced points mesh, point marker or series
-//     draws as its template is refused.
+//   - a texture or mesh that a Java-made lines mesh, points mesh or point
+//     marker, or a Java-made chart entity (a series' marker, palette, fill
+//     or template), still draws is refused.
 
 #include <cstdio>
 #include <string>
@@ -16,9 +15,8 @@
 #include "chart/draw/PLXLinesMesh.h"
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/draw/PLXStateStacks.h"
-#include "chart/scene/PLXCompositeSeries.h"
-#include "chart/scene/PLXPoint3DSceneEntity.h"
 #include "chart/scene/PLXPointMarker.h"
+#include "chart/scene/PLXSceneEntity.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRTexture.h"
@@ -49,13 +47,6 @@ bool MarkerHolds(PLXPointMarker* pMarker, const void* pObject) {
     return false;
 }
 
-bool ScatterHolds(PLXPoint3DSceneEntity* pSeries, const void* pObject) {
-    // The texture and mesh set for the next update, and those the current
-    // marker was built with.
-    return pSeries->GetPointMarkerTexture() == pObject || pSeries->GetPointMarkerMesh() == pObject ||
-           MarkerHolds(pSeries->GetPointMarker(), pObject);
-}
-
 // One row a kind of holder Java makes: its proxy class, its name in the log
 // line, and whether it holds the object.
 struct HolderKind {
@@ -73,14 +64,14 @@ const HolderKind kHolderKinds[] = {
      [](void* h, const void* o) { return static_cast<PLXPointsInstancesMesh*>(h)->m_pTemplate == o; }},
     {"PLXPointMarker", "point marker",
      [](void* h, const void* o) { return MarkerHolds(static_cast<PLXPointMarker*>(h), o); }},
-    {"PLXPoint3DSceneEntity", "scatter series",
-     [](void* h, const void* o) { return ScatterHolds(static_cast<PLXPoint3DSceneEntity*>(h), o); }},
-    {"PLXPointLine3DSceneEntity", "point-line series",
-     [](void* h, const void* o) {
-         auto* p = static_cast<PLXPointLine3DSceneEntity*>(h);
-         return p->GetPointMarkerTexture() == o;
-     }},
 };
+
+// The chart entities Java makes: each answers for itself what it borrows.
+const char* const kEntityClasses[] = {
+    "PLXSceneEntity",           "PLXPoint3DSceneEntity",     "PLXLine3DSceneEntity",  "PLXPointLine3DSceneEntity",
+    "PLXImpulseSceneEntity",    "PLXColumnsSceneEntity",     "PLXFreeSurfaceSceneEntity", "PLXGridMeshEntity",
+    "PLXPieSceneEntity",        "PLXWaterfallSceneEntity",   "PLXModelSceneEntity",   "PLXXyzGizmoEntity",
+    "PLXFpsEntity",             "PLXAxisCubeEntity",         "PLXAxisPlaneEntity"};
 
 struct KindSearch {
     const HolderKind* pKind;
@@ -101,6 +92,20 @@ std::string DrawnBy(void* p, std::string_view strClass) {
             },
             &search);
         if (!search.strHolder.empty()) return search.strHolder;
+    }
+    for (const char* pClass : kEntityClasses) {
+        KindSearch search{nullptr, p, std::string()};
+        // Every chart entity class derives from PLXSceneEntity first, at the
+        // same address.
+        ForEachOwned(
+            pClass,
+            [](void* pHolder, void* pContext) {
+                KindSearch& s = *static_cast<KindSearch*>(pContext);
+                if (s.strHolder.empty() && static_cast<PLXSceneEntity*>(pHolder)->Borrows(s.pObject))
+                    s.strHolder = Describe("chart entity", pHolder);
+            },
+            &search);
+        if (!search.strHolder.empty()) return search.strHolder + " (a " + pClass + ")";
     }
     return std::string();
 }

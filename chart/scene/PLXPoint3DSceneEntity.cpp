@@ -10,6 +10,7 @@
 #endif
 
 #include "chart/draw/PLXPointsMesh.h"
+#include "chart/scene/PLXPointMarker.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "chart/scene/PLXSeriesErrors.h"
 #include "engine/MVRSelectionManager.h"
@@ -452,4 +453,16 @@ void PLXPoint3DSceneEntity::SetOpacity(float fOpacity) {
 void PLXPoint3DSceneEntity::SetSupportTransparency(bool bSupport) {
     m_bSupportTransparency = bSupport;
     SetZOrder(bSupport ? 1 : 0);
+}
+
+bool PLXPoint3DSceneEntity::Borrows(const void* pObject) const {
+    if (!pObject) return false;
+    if (m_pMarkerTexture == pObject || m_pMarkerMesh == pObject) return true;
+    PLXPointMarker* pMarker = CurrentMarker();
+    if (!pMarker) return false;
+    if (PLXPointsNonInstancedMesh* pSprites = pMarker->GetSprites())
+        if (pSprites->m_pTexture == pObject) return true;
+    if (PLXPointsInstancesMesh* pInstances = pMarker->GetInstances())
+        if (pInstances->m_pTemplate == pObject) return true;
+    return false;
 }

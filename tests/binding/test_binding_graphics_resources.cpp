@@ -157,7 +157,7 @@ TEST_P(JavaGraphicsResources, MadeUsedAndReleasedFromJava) {
     EXPECT_EQ(strRaised, "");
     EXPECT_EQ(strFailures, "");
     // The deletions the binding refused, each with its line.
-    for (const char* pLine : {"delete_MVRTexture: the MVRTexture at", "is held by the scatter series at",
+    for (const char* pLine : {"delete_MVRTexture: the MVRTexture at", "is held by the chart entity at",
                               "delete_MVRTexture: the object at", "delete_MVRTextureManager: the object at",
                               "delete_MVRShaderEffect: the object at"})
         EXPECT_NE(strLog.find(pLine), std::string::npos) << pLine << "\n" << strLog;

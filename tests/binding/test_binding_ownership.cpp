@@ -186,6 +186,13 @@ TEST_P(JavaOwnership, SamplerDeletedWhileATextureUsesItFallsBackToTheDefault) {
 
 // --- textures and meshes Java meshes draw with ----------------------------------------
 
+// A series made from Java, given the object through its setter.
+jlong Holding(const char* pNew, const char* pSet, jlong held) {
+    const jlong series = J(pNew);
+    V(pSet, {series, nullptr, held, nullptr});
+    return series;
+}
+
 struct HolderCase {
     const char* pName;
     const char* pHeld;          // "texture" or "mesh"
@@ -205,6 +212,26 @@ const HolderCase kHolders[] = {
      "delete_PLXLinesMesh"},
     {"instanced points mesh", "mesh", "is held by the instanced points mesh at",
      [](jlong m) { return J("new_PLXPointsInstancesMesh", {4.0f, m, nullptr}); }, "delete_PLXPointsInstancesMesh"},
+    // Series: what each draws with, set from Java.
+    {"scatter marker", "texture", "is held by the chart entity at",
+     [](jlong t) { return Holding("new_PLXPoint3DSceneEntity", "PLXPoint3DSceneEntity_setPointMarkerTexture", t); },
+     "delete_PLXPoint3DSceneEntity"},
+    {"waterfall fill", "texture", "(a PLXWaterfallSceneEntity)",
+     [](jlong t) { return Holding("new_PLXWaterfallSceneEntity", "PLXWaterfallSceneEntity_setFillTexture", t); },
+     "delete_PLXWaterfallSceneEntity"},
+    {"grid surface palette", "texture", "(a PLXGridMeshEntity)",
+     [](jlong t) { return Holding("new_PLXGridMeshEntity", "PLXGridMeshEntity_setTexture", t); },
+     "delete_PLXGridMeshEntity"},
+    {"model texture", "texture", "(a PLXModelSceneEntity)",
+     [](jlong t) { return Holding("new_PLXModelSceneEntity__SWIG_0", "PLXModelSceneEntity_setTexture", t); },
+     "delete_PLXModelSceneEntity"},
+    {"columns template", "mesh", "(a PLXColumnsSceneEntity)",
+     [](jlong m) {
+         const jlong e = J("new_PLXColumnsSceneEntity", {false});
+         V("PLXColumnsSceneEntity_setInstanceMesh", {e, nullptr, m, nullptr});
+         return e;
+     },
+     "delete_PLXColumnsSceneEntity"},
 };
 
 TEST_P(JavaOwnership, TextureOrMeshAJavaMeshDrawsWithIsRefusedUntilTheMeshGoes) {
