@@ -38,15 +38,6 @@ std::string LetGoOfStates(void* p, std::string_view strClass) {
     return std::string();
 }
 
-bool MarkerHolds(PLXPointMarker* pMarker, const void* pObject) {
-    if (!pMarker) return false;
-    if (PLXPointsNonInstancedMesh* pSprites = pMarker->GetSprites())
-        if (pSprites->m_pTexture == pObject) return true;
-    if (PLXPointsInstancesMesh* pInstances = pMarker->GetInstances())
-        if (pInstances->m_pTemplate == pObject) return true;
-    return false;
-}
-
 // One row a kind of holder Java makes: its proxy class, its name in the log
 // line, and whether it holds the object.
 struct HolderKind {
@@ -63,7 +54,7 @@ const HolderKind kHolderKinds[] = {
     {"PLXPointsInstancesMesh", "instanced points mesh",
      [](void* h, const void* o) { return static_cast<PLXPointsInstancesMesh*>(h)->m_pTemplate == o; }},
     {"PLXPointMarker", "point marker",
-     [](void* h, const void* o) { return MarkerHolds(static_cast<PLXPointMarker*>(h), o); }},
+     [](void* h, const void* o) { return static_cast<PLXPointMarker*>(h)->Borrows(o); }},
 };
 
 // The chart entities Java makes: each answers for itself what it borrows.

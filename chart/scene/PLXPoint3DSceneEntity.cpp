@@ -459,10 +459,5 @@ bool PLXPoint3DSceneEntity::Borrows(const void* pObject) const {
     if (!pObject) return false;
     if (m_pMarkerTexture == pObject || m_pMarkerMesh == pObject) return true;
     PLXPointMarker* pMarker = CurrentMarker();
-    if (!pMarker) return false;
-    if (PLXPointsNonInstancedMesh* pSprites = pMarker->GetSprites())
-        if (pSprites->m_pTexture == pObject) return true;
-    if (PLXPointsInstancesMesh* pInstances = pMarker->GetInstances())
-        if (pInstances->m_pTemplate == pObject) return true;
-    return false;
+    return pMarker && pMarker->Borrows(pObject);
 }
