@@ -512,8 +512,13 @@ def field_ptr(ctx, m):
     # pair; 0 stores null.
     vcls = m.group(1)
     vcxx = ctx.table.cxx_type(vcls)
+    before = ""
+    if vcls in CHECKED_HANDLES:
+        # Stored for the library to use: the handle is checked first.
+        before = ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
+                  "    if (v && !%s(jenv, v)) return;\n") % (vcxx, vcxx, CHECKED_HANDLES[vcls])
     ctx.setter(["jlong j_value", "jobject"], ["long value", "%s value_" % vcls],
-               "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, vcxx))
+               "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, vcxx), before)
     ctx.getter("jlong", "long", "    return mvrbind::ToHandle(%s);\n" % ctx.field)
 
 
