@@ -1,5 +1,6 @@
 // The chart layer's holders of objects Java owns, registered with the
 // binding's ownership record (binding/runtime/JavaOwnership.h):
+//   - the worlds let go of a render-pass record set as their actual one;
 //   - the toolkit's state stacks let go of a blend, rasterizer or
 //     depth-stencil state that is deleted while stacked (the entries fall
 //     back to the device's default state);
@@ -16,7 +17,9 @@
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/draw/PLXStateStacks.h"
 #include "chart/scene/PLXPointMarker.h"
+#include "chart/scene/PLXRenderPassInfo.h"
 #include "chart/scene/PLXSceneEntity.h"
+#include "chart/scene/PLXSceneWorld.h"
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRTexture.h"
@@ -29,6 +32,12 @@ std::string Describe(const char* pWhat, const void* p) {
     char sz[96];
     std::snprintf(sz, sizeof(sz), "the %s at %p", pWhat, p);
     return sz;
+}
+
+// A world lets go of its actual render-pass record.
+std::string LetGoOfRenderPassInfo(void* p, std::string_view strClass) {
+    if (strClass == "PLXRenderPassInfo") PLXSceneWorld::ForgetRenderPassInfoInAllWorlds(static_cast<PLXRenderPassInfo*>(p));
+    return std::string();
 }
 
 std::string LetGoOfStates(void* p, std::string_view strClass) {
@@ -103,6 +112,7 @@ std::string DrawnBy(void* p, std::string_view strClass) {
 
 const bool s_bRegistered = [] {
     RegisterHolder(&LetGoOfStates);
+    RegisterHolder(&LetGoOfRenderPassInfo);
     RegisterHolder(&DrawnBy);
     return true;
 }();

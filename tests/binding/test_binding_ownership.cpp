@@ -314,6 +314,19 @@ TEST_P(JavaOwnership, EntityDeletedWhileAWorldAndASelectionHelperHoldItIsForgott
     }
 }
 
+// A world lets go of the render-pass record Java set on it and deletes.
+TEST_P(JavaOwnership, RenderPassRecordDeletedWhileAWorldHoldsItIsForgotten) {
+    const jlong world = mvrbind::ToHandle(m_pWorld);
+    const jlong info = J("new_PLXRenderPassInfo");
+    V("PLXSceneWorld_setActualRenderPassInfo", {world, nullptr, info, nullptr});
+    EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), info);
+    V("delete_PLXRenderPassInfo", {info});
+    EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(info)));
+    EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), 0);
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(Step(), "");
+}
+
 // --- borrowed addresses ------------------------------------------------------------
 
 struct BorrowedCase {
