@@ -41,9 +41,12 @@ void ForgetEntityInManager(MVRSelectionManager* pManager, const void* pEntity) {
     for (MVRSelectionHelper* pHelper : pManager->m_Helpers) ForgetEntity(pHelper, pEntity);
 }
 
-// Compared by address only: whatever the deleted object's class, no helper
-// keeps pointing at it.
-std::string LetGoOfEntity(void* p, std::string_view) {
+// Asked for the entity classes (the engine's and the chart's).
+std::string LetGoOfEntity(void* p, std::string_view strClass) {
+    const bool bEntity = strClass == "MVRSceneEntity" ||
+                         (strClass.substr(0, 3) == "PLX" && strClass.size() > 6 &&
+                          strClass.substr(strClass.size() - 6) == "Entity");
+    if (!bEntity) return std::string();
     ForgetEntityInManager(MVRSelectionManager::ms_Singleton, p);
     // A manager Java made may have been deleted by the pipeline's shut-down
     // (as the engine's manager): only live ones are read.

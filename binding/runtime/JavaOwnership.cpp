@@ -24,7 +24,11 @@ struct Queued {
 // finalizer running while the process exits finds it still there.
 struct Registry {
     std::recursive_mutex mutex;
-    std::unordered_map<const void*, const char*> owned;      // address -> proxy class
+    struct Entry {
+        const char* pClass;
+        bool bValue;   // a value class: not listed by class
+    };
+    std::unordered_map<const void*, Entry> owned;            // address -> proxy class
     std::unordered_map<std::string_view, std::unordered_set<void*>> byClass;
     std::vector<HolderHook> holders;
     std::vector<Queued> queue;
@@ -50,8 +54,10 @@ bool Accepts(const JavaDelete& del, const char* pClass) {
 void Forget(Registry& r, const void* p) {
     const auto it = r.owned.find(p);
     if (it == r.owned.end()) return;
-    const auto set = r.byClass.find(it->second);
-    if (set != r.byClass.end()) set->second.erase(const_cast<void*>(p));
+    if (!it->second.bValue) {
+        const auto set = r.byClass.find(it->second.pClass);
+        if (set != r.byClass.end()) set->second.erase(const_cast<void*>(p));
+    }
     r.owned.erase(it);
 }
 
@@ -64,44 +70,54 @@ void DeleteNow(Registry& r, void* p, const JavaDelete& del) {
                    del.pNative, p);
         return;
     }
-    const char* pClass = it->second;
+    const char* pClass = it->second.pClass;
     if (!Accepts(del, pClass)) {
         MVRPrintln("%s: the object at that address was not made by its new_ native (%p is a %s); not deleted",
                    del.pNative, p, pClass);
         return;
     }
-    // A copy: a hook may register or forget objects while it runs.
-    const std::vector<HolderHook> holders = r.holders;
-    for (HolderHook pHook : holders) {
-        const std::string strHolder = pHook(p, pClass);
-        if (!strHolder.empty()) {
-            MVRPrintln("%s: the %s at %p is held by %s; not deleted", del.pNative, pClass, p, strHolder.c_str());
-            return;
+    // Values (colours, vectors, records) are copied wherever the library
+    // keeps them: no holder is asked.
+    if (!del.bAnyThread)
+        for (size_t i = 0; i < r.holders.size(); ++i) {
+            const std::string strHolder = r.holders[i](p, pClass);
+            if (!strHolder.empty()) {
+                MVRPrintln("%s: the %s at %p is held by %s; not deleted", del.pNative, pClass, p, strHolder.c_str());
+                return;
+            }
         }
-    }
     Forget(r, p);
     del.pFree(p);
 }
 
 }  // namespace
 
-jlong OwnAddress(const void* p, const char* pClass) {
+namespace {
+
+jlong Record(const void* p, const char* pClass, bool bValue) {
     if (!p) return 0;
     Registry& r = Get();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     // An address freed behind Java's back and handed out again is Java's
     // under its new class.
-    Forget(r, p);
-    r.owned.emplace(p, pClass);
-    r.byClass[pClass].insert(const_cast<void*>(p));
+    const auto it = r.owned.find(p);
+    if (it != r.owned.end()) Forget(r, p);
+    r.owned.emplace(p, Registry::Entry{pClass, bValue});
+    if (!bValue) r.byClass[pClass].insert(const_cast<void*>(p));
     return static_cast<jlong>(reinterpret_cast<uintptr_t>(p));
 }
+
+}  // namespace
+
+jlong OwnAddress(const void* p, const char* pClass) { return Record(p, pClass, false); }
+
+jlong OwnValueAddress(const void* p, const char* pClass) { return Record(p, pClass, true); }
 
 const char* OwnedClass(const void* p) {
     Registry& r = Get();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     const auto it = r.owned.find(p);
-    return it == r.owned.end() ? nullptr : it->second;
+    return it == r.owned.end() ? nullptr : it->second.pClass;
 }
 
 bool IsOwned(const void* p) { return OwnedClass(p) != nullptr; }

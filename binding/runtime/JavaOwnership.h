@@ -41,7 +41,7 @@ using ClassList = const char* const*;
 struct JavaDelete {
     const char* pNative;           // "delete_MVRBlendState"
     ClassList pClasses;            // {"MVRBlendState", nullptr}
-    bool bAnyThread;               // value classes: carried out on any thread at once
+    bool bAnyThread;               // value classes: carried out on any thread at once, no holder asked
     void (*pFree)(void* p);        // the destructor (delete, delete[], ...)
 };
 
@@ -51,6 +51,15 @@ jlong OwnAddress(const void* p, const char* pClass);
 template <class T>
 inline jlong Own(T* p, const char* pClass) {
     return OwnAddress(static_cast<const void*>(p), pClass);
+}
+
+// The same for an object of a value class (colours, vectors, matrices,
+// records): the library copies values wherever it keeps them, so no holder
+// is asked when one goes, and ForEachOwned does not list them.
+jlong OwnValueAddress(const void* p, const char* pClass);
+template <class T>
+inline jlong OwnValue(T* p, const char* pClass) {
+    return OwnValueAddress(static_cast<const void*>(p), pClass);
 }
 
 // The proxy class Java owns p as; null for an address Java does not own.

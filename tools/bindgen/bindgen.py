@@ -677,12 +677,14 @@ def result_info(native, table):
         raise TableError("%s: unknown result %r" % (native.name, r))
     kind, t = m.groups()
     cxx = t if kind in ("ocopy", "optr") else table.cxx_type(t)
+    own = "OwnValue" if native.context == "value" else "Own"
     if kind == "new":
-        return ("jlong", "long", cxx + "*", "jresult = mvrbind::Own(result, \"%s\");" % t)
+        return ("jlong", "long", cxx + "*", "jresult = mvrbind::%s(result, \"%s\");" % (own, t))
     if kind in ("ref", "ptr", "optr"):
         return ("jlong", "long", cxx + "*", "jresult = mvrbind::ToHandle(result);")
     if kind == "copy":
-        return ("jlong", "long", "std::optional<%s>" % cxx, "jresult = mvrbind::Own(new %s(*result), \"%s\");" % (cxx, t))
+        return ("jlong", "long", "std::optional<%s>" % cxx,
+                "jresult = mvrbind::%s(new %s(*result), \"%s\");" % (own, cxx, t))
     return ("jlong", "long", "std::optional<%s>" % cxx, "jresult = mvrbind::ToHandle(new %s(*result));" % cxx)
 
 
