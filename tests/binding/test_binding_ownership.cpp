@@ -317,14 +317,18 @@ TEST_P(JavaOwnership, EntityDeletedWhileAWorldAndASelectionHelperHoldItIsForgott
 // A world lets go of the render-pass record Java set on it and deletes.
 TEST_P(JavaOwnership, RenderPassRecordDeletedWhileAWorldHoldsItIsForgotten) {
     const jlong world = mvrbind::ToHandle(m_pWorld);
-    const jlong info = J("new_PLXRenderPassInfo");
-    V("PLXSceneWorld_setActualRenderPassInfo", {world, nullptr, info, nullptr});
-    EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), info);
-    V("delete_PLXRenderPassInfo", {info});
-    EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(info)));
-    EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), 0);
-    EXPECT_EQ(Raised(), "");
-    EXPECT_EQ(Step(), "");
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        const jlong info = J("new_PLXRenderPassInfo");
+        V("PLXSceneWorld_setActualRenderPassInfo", {world, nullptr, info, nullptr});
+        EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), info);
+        if (iSession == 1) Restart();   // kept across the restart, deleted in the new session
+        V("delete_PLXRenderPassInfo", {info});
+        EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(info)));
+        EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), 0);
+        EXPECT_EQ(Raised(), "");
+        EXPECT_EQ(Step(), "");
+    }
 }
 
 // --- borrowed addresses ------------------------------------------------------------
@@ -393,6 +397,7 @@ TEST_P(JavaOwnership, OwnedObjectIsFreedOnlyAsItsOwnClassOrABase) {
         EXPECT_TRUE(log.Contains("is a MVRColor3); not deleted")) << log.Raw();
     }
     EXPECT_EQ(F("MVRColor3_g_get", {color, nullptr}), 0.25f);
+    Restart();   // Java's objects stay Java's across a restart
     V("delete_MVRColor3", {color});
     EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(color)));
     const jlong entity = J("new_PLXSceneEntity");
