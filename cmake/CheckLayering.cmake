@@ -3,24 +3,35 @@ cmake_minimum_required(VERSION 3.25)
 # Run with -DSOURCE_DIR=<project root>; the build runs it before any
 # subsystem archive compiles, and a test runs it over small crafted trees.
 #
-# Ranks follow the layering of the library: a folder may include folders of
-# a lower rank (and its own). Both include forms count ("..." and <...>), and
-# a relative include ("../engine/X.h") is resolved from the including file.
+# Ranks follow the layering of the library: a folder may include its own
+# headers and those of the folders listed below it. Both include forms count
+# ("..." and <...>), and a relative include ("../engine/X.h") is resolved
+# from the including file. The binding has floors of its own: its runtime
+# (conversions, exceptions, the ownership record) and its engine natives'
+# helpers stand on the engine and never see the chart; its chart helpers
+# stand on everything. A lower floor that must learn something of a higher
+# one asks through a hook the higher one registers.
 # The few fixed upward calls of the design are listed in
 # cmake/LayeringExceptions.txt, one "<including file> -> <header>" a line.
-set(_folders foundation reflection graphics engine chart/draw chart/scene binding)
-set(_rank_foundation 1)
-set(_rank_reflection 2)
-set(_rank_graphics 3)
-set(_rank_engine 4)
-set(_rank_chart/draw 5)
-set(_rank_chart/scene 6)
-set(_rank_binding 7)
+set(_folders foundation reflection graphics engine chart/draw chart/scene
+    binding/runtime binding/engine binding/chart binding)
+set(_below_foundation "")
+set(_below_reflection foundation)
+set(_below_graphics foundation reflection)
+set(_below_engine foundation reflection graphics)
+set(_below_chart/draw foundation reflection graphics engine)
+set(_below_chart/scene foundation reflection graphics engine chart/draw)
+set(_below_binding/runtime foundation reflection graphics engine)
+set(_below_binding/engine foundation reflection graphics engine binding/runtime)
+set(_below_binding/chart foundation reflection graphics engine chart/draw chart/scene binding/runtime binding/engine)
+set(_below_binding foundation reflection graphics engine chart/draw chart/scene binding/runtime binding/engine
+    binding/chart)
 
-# The subsystem folder a project-relative path lies in ("" for none).
+# The folder a project-relative path lies in ("" for none).
 function(_mvr_folder_of path out)
   set(_f "")
-  foreach(_c IN ITEMS chart/scene chart/draw binding engine graphics reflection foundation)
+  foreach(_c IN ITEMS chart/scene chart/draw binding/runtime binding/engine binding/chart binding engine graphics
+          reflection foundation)
     string(LENGTH "${_c}/" _l)
     string(SUBSTRING "${path}" 0 ${_l} _p)
     if(_p STREQUAL "${_c}/")
@@ -56,7 +67,7 @@ foreach(_folder IN LISTS _folders)
       if(_target STREQUAL "" OR _target STREQUAL _own)
         continue()
       endif()
-      if(${_rank_${_target}} GREATER ${_rank_${_own}} AND NOT "${_file} -> ${_hdr}" IN_LIST _exceptions)
+      if(NOT _target IN_LIST _below_${_own} AND NOT "${_file} -> ${_hdr}" IN_LIST _exceptions)
         list(APPEND _errors "${_file}: includes ${_hdr} from above its layer")
       endif()
     endforeach()
@@ -64,6 +75,8 @@ foreach(_folder IN LISTS _folders)
 endforeach()
 
 if(_errors)
+  # binding/'s own files are globbed with each of its floors too.
+  list(REMOVE_DUPLICATES _errors)
   list(JOIN _errors "\n" _msg)
   message(FATAL_ERROR "Layering violations:\n${_msg}")
 endif()

@@ -134,6 +134,7 @@ void Init(JNIEnv* pEnv, jint iWidth, jint iHeight, jstring pTypeName) {
 
 void Step() {
     if (!MVREngine::ms_Singleton) return;
+    MVRRunQueuedWork();
     if (MVRProfilingManager* pProfiling = MVRProfilingManager::ms_Singleton) pProfiling->Reset();
     if (MVREngineCallbacks* pCallbacks = Callbacks()) {
         pCallbacks->OnUpdate(0.033f);

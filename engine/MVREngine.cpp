@@ -134,8 +134,24 @@ void MVREngine::SaveSettings() {
 
 bool MVREngineInit(const MVREngineConfig&) { return true; }
 
+namespace {
+
+void (*s_pQueuedWorkHook)() = nullptr;
+
+}  // namespace
+
+void MVRSetQueuedWorkHook(void (*pHook)()) { s_pQueuedWorkHook = pHook; }
+
+void MVRRunQueuedWork() {
+    if (s_pQueuedWorkHook) s_pQueuedWorkHook();
+}
+
 void MVREngineShutdown() {
+    if (!MVREngine::ms_Singleton) return;
+    MVRRunQueuedWork();
     MVRDeleteAndClear(MVREngine::ms_Singleton);
+    // What was queued while the services went is done without an engine.
+    MVRRunQueuedWork();
 }
 
 void MVRRequestDraw() {}

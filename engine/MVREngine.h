@@ -84,8 +84,14 @@ private:
 
 // Returns true and does nothing.
 bool MVREngineInit(const MVREngineConfig& config);
-// Deletes the engine when one exists.
+// Deletes the engine when one exists; the queued work runs first (before the
+// engine's services go) and once more after the engine has gone.
 void MVREngineShutdown();
+// Work other threads hand to the engine's thread (the binding's deletions
+// asked for on a finalizer thread): the one hook runs at the start of every
+// step and at shut-down. Null clears it.
+void MVRSetQueuedWorkHook(void (*pHook)());
+void MVRRunQueuedWork();
 // Platform hooks that do nothing on this platform.
 void MVRRequestDraw();
 void MVRRequestCanvasDraw(const std::string& strCanvas);

@@ -51,7 +51,9 @@ public:
 
 class MVRPlatformTexture {
 public:
-    MVRPlatformTexture() : m_Info(), m_pSamplerState(nullptr) {}
+    // Every platform texture is listed while it lives, so that a sampler
+    // that goes can be taken from the textures drawn with it.
+    MVRPlatformTexture();
     virtual void FillPixelData(unsigned uiWidth, unsigned uiHeight, eMVRTextureFormat format,
                                void* pData) = 0;
     virtual void ReadPixels(int iX, int iY, int iWidth, int iHeight, eMVRTextureFormat format,
@@ -60,7 +62,11 @@ public:
     // Whether the texture belongs to the GL context the device that runs
     // now draws on (false for one made on a context that is gone).
     virtual bool IsOnCurrentContext() const { return true; }
-    virtual ~MVRPlatformTexture() {}
+    virtual ~MVRPlatformTexture();
+
+    // Every live platform texture drawn with the sampler falls back to its
+    // default sampling (no sampler): the sampler is being deleted.
+    static void ForgetSamplerState(const MVRPlatformSamplerState* pSampler);
 
     MVRTextureInfo m_Info;
     MVRPlatformSamplerState* m_pSamplerState;  // not owned; null when none

@@ -59,9 +59,15 @@ void MVRBlendState::Create(const MVRBlendDescriptor& descriptor) {
 
 void MVRBlendState::Release() { ReleasePlatformObject(*this); }
 
+MVRSamplerState::~MVRSamplerState() { MVRPlatformTexture::ForgetSamplerState(m_pPointer); }
+
 void MVRSamplerState::Create(const MVRSamplerDescriptor& descriptor) {
+    MVRPlatformTexture::ForgetSamplerState(m_pPointer);
     ReleasePlatformObject(*this);
     m_pPointer = MVRGraphicsFactory::ms_Singleton->CreateInternalSamplerState(descriptor);
 }
 
-void MVRSamplerState::Release() { ReleasePlatformObject(*this); }
+void MVRSamplerState::Release() {
+    MVRPlatformTexture::ForgetSamplerState(m_pPointer);
+    ReleasePlatformObject(*this);
+}

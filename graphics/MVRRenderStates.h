@@ -196,6 +196,9 @@ class MVRSamplerState : public MVRPointerWrapper<MVRPlatformSamplerState> {
 public:
     MVRSamplerState() {}
     explicit MVRSamplerState(const MVRSamplerDescriptor& descriptor) { Create(descriptor); }
+    // The textures drawn with the state's platform sampler fall back to
+    // their default sampling whenever it goes (here, in Create and Release).
+    ~MVRSamplerState() override;
     void Create(const MVRSamplerDescriptor& descriptor);
     void Release();
 };

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <unordered_set>
 
 #include "foundation/MVRLog.h"
 
@@ -9,10 +11,64 @@
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRTextureManager.h"
+#include "graphics/gles2/MVRGLES2Texture.h"
+
+namespace {
+
+// The live texture handles and platform textures. Textures are made on the
+// engine's thread, or on any Java thread while no engine runs; one lock
+// keeps the lists whole either way (never taken in a drawing loop).
+struct LiveTextures {
+    std::mutex mutex;
+    std::unordered_set<const MVRTexture*> handles;
+    std::unordered_set<MVRPlatformTexture*> platform;
+};
+
+LiveTextures& Live() {
+    static LiveTextures* s_pLive = new LiveTextures();
+    return *s_pLive;
+}
+
+}  // namespace
+
+MVRPlatformTexture::MVRPlatformTexture() : m_Info(), m_pSamplerState(nullptr) {
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    Live().platform.insert(this);
+}
+
+MVRPlatformTexture::~MVRPlatformTexture() {
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    Live().platform.erase(this);
+}
+
+void MVRPlatformTexture::ForgetSamplerState(const MVRPlatformSamplerState* pSampler) {
+    if (!pSampler) return;
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    for (MVRPlatformTexture* pTexture : Live().platform)
+        if (pTexture->m_pSamplerState == pSampler) pTexture->m_pSamplerState = nullptr;
+}
+
+MVRTexture::MVRTexture() : m_bLoaded(false) {
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    Live().handles.insert(this);
+}
 
 MVRTexture::~MVRTexture() {
+    {
+        std::lock_guard<std::mutex> lock(Live().mutex);
+        Live().handles.erase(this);
+    }
     // The wrapper's destructor deletes whatever is left in the pointer.
     DropPlatformTexture();
+}
+
+bool MVRTexture::IsLive(const MVRTexture* p) {
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    return Live().handles.count(p) != 0;
+}
+
+uint64_t MVRTexture::DataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format) {
+    return MVRGLES2TextureDataBytes(iWidth, iHeight, iMipCount, format);
 }
 
 void MVRTexture::DropPlatformTexture() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/MVRPointerWrapper.h"
@@ -13,8 +14,14 @@ class MVRSamplerState;
 // texture only then (a handle whose flag is clear merely points at one).
 class MVRTexture : public MVRPointerWrapper<MVRPlatformTexture> {
 public:
-    MVRTexture() : m_bLoaded(false) {}
+    MVRTexture();
     ~MVRTexture() override;
+
+    // Whether p is a texture handle that has not been deleted (any session's).
+    static bool IsLive(const MVRTexture* p);
+    // The bytes a texture of the size and format made from data reads: every
+    // level of the mip chain (the platform's level sizes).
+    static uint64_t DataBytes(int iWidth, int iHeight, int iMipCount, eMVRTextureFormat format);
 
     // Description of the platform texture (the handle must hold one).
     unsigned GetWidth() const { return static_cast<unsigned>(m_pPointer->m_Info.m_iWidth); }

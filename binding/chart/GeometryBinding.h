@@ -14,9 +14,8 @@
 //   batch that was open; each with a log line, so that nothing is drawn from
 //   vertices another batch left behind and the next frame starts clean.
 // - State stacks. Java pops only what it pushed in the same frame.
-// - Meshes. A mesh made without a vertex buffer (the default constructors)
-//   draws and fills nothing; vertex, index and instance ranges from Java lie
-//   inside what the mesh holds.
+// - Meshes: the engine floor's checks (binding/engine/MeshChecks.h), which
+//   this header brings along.
 // - Vertex records. A count of sIMVertex records read from or written to an
 //   address lies within the array the address starts (its length when a
 //   new_sIMVertex_array native made it, else one record).
@@ -25,9 +24,8 @@
 
 #include <cstdint>
 
-class MVRIndexedMesh;
-class MVRMesh;
-class MVRTexture;
+#include "binding/engine/MeshChecks.h"
+
 struct sIMVertex;
 
 namespace mvrgeom {
@@ -62,29 +60,6 @@ bool Pop(Stack eStack, const char* pNative);
 // Java's beginScene pushed one state of each kind, its endScene emptied them.
 void SceneBegun();
 void SceneEnded();
-
-// The mesh's vertex buffer exists (std::logic_error otherwise: a default
-// constructed mesh has nothing to draw or fill).
-void RequireBuffer(const MVRMesh& mesh, const char* pNative);
-// As RequireBuffer, and the index buffer too.
-void RequireIndices(const MVRIndexedMesh& mesh, const char* pNative);
-// uiStart + uiCount vertices (or indices) lie within the mesh's
-// (std::out_of_range otherwise).
-void CheckVertexRange(const MVRMesh& mesh, unsigned uiStart, unsigned uiCount);
-void CheckIndexRange(const MVRIndexedMesh& mesh, unsigned uiStart, unsigned uiCount);
-// iCount instances lie within the instance mesh's vertices.
-void CheckInstanceCount(const MVRMesh& instances, int iCount);
-
-// The floats a texture of its own size takes, iPerTexel per texel (0 for
-// null or a handle without a platform texture).
-long long TextureFloats(const MVRTexture* pTexture, int iPerTexel);
-// The texture exists and holds a platform texture (std::invalid_argument
-// otherwise).
-void RequireTexture(const MVRTexture* pTexture, const char* pNative);
-// The unsigned width x height block as a count of floats, iPerTexel each.
-inline long long BlockFloats(unsigned uiWidth, unsigned uiHeight, int iPerTexel) {
-    return static_cast<long long>(uiWidth) * uiHeight * iPerTexel;
-}
 
 // iCount records from p lie within the array p starts (null or a count of
 // 0 or less reads nothing); std::out_of_range otherwise.

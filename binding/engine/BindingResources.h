@@ -6,14 +6,12 @@
 // counts they read from Java buffers and arrays, and the record of which
 // objects Java owns.
 //
-// Ownership: an object made by a new_ native belongs to Java and its
-// delete_ native frees it. Textures, fonts, effects and managers that the
-// library hands out (the texture manager's cache and defaults, a font's glyph
-// pages, the chart toolkit's effects, the engine's manager) are borrowed:
-// their delete_ natives refuse them with a log line, since freeing them would
-// leave their owner reading freed memory. A Java-owned texture that a series
-// of the active world draws as its marker is refused the same way while it
-// is in use; the shader-constant registry forgets a texture when it goes.
+// Ownership is the binding's one record (binding/runtime/JavaOwnership.h):
+// the natives that hand Java a texture, font, effect or manager it owns
+// record it through the Adopt functions below (results the table declares as
+// pointers among them), and their delete_ natives free it through the Delete
+// functions once the record lets them. Textures, fonts, effects and managers
+// the library hands out are borrowed and refused there with a log line.
 
 #include <jni.h>
 
@@ -53,15 +51,9 @@ bool IsBound(const MVRShaderConstant& constant);
 void CheckConstantIndex(int iIndex);
 void CheckFileName(const char* pName);
 
-// A texture handle the library is about to take (as a parameter, or as the
-// texture a native acts on): one made on a GL context that no longer exists
-// is refused with std::runtime_error of its LostContextText (the first
-// refusal also logs it). Null passes.
-void CheckUsableTexture(const MVRTexture* pTexture);
-
-// Java-owned objects: the new_ natives adopt what they return, the delete_
-// natives release through these (refused, with a log line, for anything
-// Java does not own or that the library still draws with).
+// Java-owned objects: recorded as Java's (returning the object), and freed
+// with what goes with them (the shader constants and the device forget a
+// texture or an effect).
 MVRTexture* AdoptTexture(MVRTexture* pTexture);
 void DeleteTexture(MVRTexture* pTexture);
 MVRFont* AdoptFont(MVRFont* pFont);

@@ -2,7 +2,11 @@
 // state facades.
 
 #include "chart/draw/PLXImmediateDraw.h"
+
+#include <algorithm>
+
 #include "chart/draw/PLXRenderStates.h"
+#include "chart/draw/PLXStateStacks.h"
 #include "graphics/MVRGlobalShaderConstants.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 
@@ -32,7 +36,41 @@ T* Top(const std::vector<T*>& stack) {
     return stack.empty() ? nullptr : stack.back();
 }
 
+// Entries of the going state become the default; the top is applied again
+// when it was one of them.
+template <class T>
+int Forget(std::vector<T*>& stack, const T* pState, T* pDefault) {
+    if (!pState) return 0;
+    const bool bTop = !stack.empty() && stack.back() == pState;
+    int iCount = 0;
+    for (T*& pEntry : stack)
+        if (pEntry == pState) {
+            pEntry = pDefault;
+            ++iCount;
+        }
+    // Without a device there is no default: the entries go.
+    if (!pDefault) stack.erase(std::remove(stack.begin(), stack.end(), nullptr), stack.end());
+    if (bTop && pDefault) Apply(*pDefault);
+    return iCount;
+}
+
 }  // namespace
+
+int PLXForgetStackedState(const MVRBlendState* pState) {
+    MVRGraphicsSubSystem* pDevice = Device();
+    return Forget(PLXImmediateDraw::m_pBlendStates, pState, pDevice ? &pDevice->m_BlendStates[0] : nullptr);
+}
+
+int PLXForgetStackedState(const MVRRasterizerState* pState) {
+    MVRGraphicsSubSystem* pDevice = Device();
+    return Forget(PLXImmediateDraw::m_pRasterizerStates, pState, pDevice ? &pDevice->m_RasterizerStates[0] : nullptr);
+}
+
+int PLXForgetStackedState(const MVRDepthStencilState* pState) {
+    MVRGraphicsSubSystem* pDevice = Device();
+    return Forget(PLXImmediateDraw::m_pDepthStencilStates, pState,
+                  pDevice ? &pDevice->m_DepthStencilStates[0] : nullptr);
+}
 
 void PLXImmediateDraw::PushBlendState(MVRBlendState& state) {
     Apply(state);

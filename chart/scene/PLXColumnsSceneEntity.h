@@ -53,6 +53,7 @@ public:
 
     // Taking effect at the next data update.
     MVRIndexedMesh* GetInstanceMesh() const { return m_pInstanceMesh; }
+    bool Borrows(const void* pObject) const override { return pObject && m_pInstanceMesh == pObject; }
     void SetInstanceMesh(MVRIndexedMesh* pMesh) { m_pInstanceMesh = pMesh; }
     float GetInstanceSize() const { return m_fInstanceSize; }
     void SetInstanceSize(float fSize) { m_fInstanceSize = fSize; }

@@ -41,6 +41,7 @@ public:
     MVRTexture* GetPointMarkerTexture() const { return m_pScatter->GetPointMarkerTexture(); }
     void SetPointMarkerTexture(MVRTexture* pTexture) { m_pScatter->SetPointMarkerTexture(pTexture); }
     MVRIndexedMesh* GetPointMarkerMesh() const { return m_pScatter->GetPointMarkerMesh(); }
+    bool Borrows(const void* pObject) const override { return m_pScatter->Borrows(pObject); }
     void SetPointMarkerMesh(MVRIndexedMesh* pMesh) { m_pScatter->SetPointMarkerMesh(pMesh); }
     bool GetPointSupportTransparency() const { return m_pScatter->GetSupportTransparency(); }
     void SetPointSupportTransparency(bool bSupport) { m_pScatter->SetSupportTransparency(bSupport); }
@@ -81,6 +82,7 @@ public:
     float GetPointSize() const { return m_pScatter->GetPointSize(); }
     void SetPointSize(float fSize) { m_pScatter->SetPointSize(fSize); }
     void SetPointMarkerMesh(MVRIndexedMesh* pMesh) { m_pScatter->SetPointMarkerMesh(pMesh); }
+    bool Borrows(const void* pObject) const override { return m_pScatter->Borrows(pObject); }
     bool GetSupportTransparency() const { return m_pScatter->GetSupportTransparency(); }
     void SetSupportTransparency(bool bSupport) { m_pScatter->SetSupportTransparency(bSupport); }
     int GetPointColor() const { return m_pScatter->GetPointColor(); }

@@ -25,6 +25,7 @@ public:
     void OnEngineRestart() override;
     int GetKind() override;
     MVRTexture* GetHeightMap() override;
+    bool Borrows(const void* pObject) const override { return pObject && m_pPaletteTexture == pObject; }
 
     // x, y, z and displacement: h rows of w floats; cell colours:
     // (w − 1) × (h − 1) words, cell (x, z) at z × (w − 1) + x, 0 for none.

@@ -39,6 +39,7 @@ public:
     void OnEngineRestart() override;
     int GetKind() override;
     MVRTexture* GetHeightMap() override;
+    bool Borrows(const void* pObject) const override { return pObject && m_pPaletteTexture == pObject; }
 
     // heights and offsets: h rows of w floats; cell colours: (w − 1) × (h − 1)
     // words, cell (x, z) at x × (h − 1) + z, 0 for none. The entity must be in

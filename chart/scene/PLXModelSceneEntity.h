@@ -48,6 +48,7 @@ public:
     void LoadTexture(const char* pName, unsigned char* pData, int iSize);
     void SetTexture(MVRTexture* pTexture) { m_pTexture = pTexture; }
     MVRTexture* GetTexture() const { return m_pTexture; }
+    bool Borrows(const void* pObject) const override { return pObject && m_pTexture == pObject; }
     void SetDiffuseColor(const MVRColor4& color) { m_vDiffuseColor = color; }
     const MVRColor4& GetDiffuseColor() const { return m_vDiffuseColor; }
     std::string GetModelName() const { return m_strModelName; }

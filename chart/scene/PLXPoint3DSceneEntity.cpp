@@ -10,6 +10,7 @@
 #endif
 
 #include "chart/draw/PLXPointsMesh.h"
+#include "chart/scene/PLXPointMarker.h"
 #include "chart/scene/PLXSceneWorld.h"
 #include "chart/scene/PLXSeriesErrors.h"
 #include "engine/MVRSelectionManager.h"
@@ -452,4 +453,11 @@ void PLXPoint3DSceneEntity::SetOpacity(float fOpacity) {
 void PLXPoint3DSceneEntity::SetSupportTransparency(bool bSupport) {
     m_bSupportTransparency = bSupport;
     SetZOrder(bSupport ? 1 : 0);
+}
+
+bool PLXPoint3DSceneEntity::Borrows(const void* pObject) const {
+    if (!pObject) return false;
+    if (m_pMarkerTexture == pObject || m_pMarkerMesh == pObject) return true;
+    PLXPointMarker* pMarker = CurrentMarker();
+    return pMarker && pMarker->Borrows(pObject);
 }

@@ -106,6 +106,9 @@ public:
 
     // The marker while it was made for the graphics device that exists now.
     PLXPointMarker* GetPointMarker() const { return CurrentMarker(); }
+    // The marker texture and mesh set for the next update, and those the
+    // current marker was built with.
+    bool Borrows(const void* pObject) const override;
     const sIMVertex* GetVertices() const { return m_pVertices; }
     int GetVertexCount() const { return m_iVertexCount; }
 

@@ -60,3 +60,11 @@ void PLXPointMarker::SetMaterial(const MVRMaterial& material) {
 }
 
 void PLXPointMarker::SetClipPlane(const MVRPlane& plane, int iIndex) { m_pMesh->SetClipPlane(plane, iIndex); }
+
+bool PLXPointMarker::Borrows(const void* pObject) {
+    if (!pObject) return false;
+    if (PLXPointsNonInstancedMesh* pSprites = GetSprites())
+        if (pSprites->m_pTexture == pObject) return true;
+    PLXPointsInstancesMesh* pInstances = GetInstances();
+    return pInstances && pInstances->m_pTemplate == pObject;
+}

@@ -46,6 +46,9 @@ public:
     // and 1, the instanced mesh of type 2; null for the other kind.
     PLXPointsNonInstancedMesh* GetSprites();
     PLXPointsInstancesMesh* GetInstances();
+    // Whether the marker draws with the object: its sprite texture or its
+    // instances' template mesh.
+    bool Borrows(const void* pObject);
     // Makes the marker what a new marker of its type with these arguments
     // is (its mesh not frozen, with the constructor's material, no
     // transparency and clip planes 0), keeping the mesh's GPU buffers for

@@ -125,6 +125,8 @@ MVRBBox* PLXSceneEntity::GetBounds() { return &m_BoundBox; }
 PLXMesh* PLXSceneEntity::GetMesh() { return nullptr; }
 MVRTexture* PLXSceneEntity::GetHeightMap() { return nullptr; }
 
+bool PLXSceneEntity::Borrows(const void*) const { return false; }
+
 void PLXSceneEntity::SetWorld(PLXSceneWorld* pWorld) {
     m_pWorld = pWorld;
     std::vector<PLXSceneEntity*>& children = m_Children.GetItems();

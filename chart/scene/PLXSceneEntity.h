@@ -55,6 +55,9 @@ public:
     virtual MVRBBox* GetBounds();
     virtual PLXMesh* GetMesh();
     virtual MVRTexture* GetHeightMap();
+    // Whether the entity draws with the object, a texture or mesh it borrows
+    // (the binding refuses to free what an entity still draws); none here.
+    virtual bool Borrows(const void* pObject) const;
 
     // A chart entity's pick key is its entity id; its height map is GetHeightMap.
     bool GetPickKey(int& iKey) const override {

@@ -65,6 +65,11 @@ void PLXSceneWorld::ForgetEntityInAllWorlds(PLXSceneEntity* pEntity) {
     for (PLXSceneWorld* pWorld : LiveWorlds()) pWorld->ForgetEntity(pEntity);
 }
 
+void PLXSceneWorld::ForgetRenderPassInfoInAllWorlds(const PLXRenderPassInfo* pInfo) {
+    for (PLXSceneWorld* pWorld : LiveWorlds())
+        if (pInfo && pWorld->m_pRenderPassInfo == pInfo) pWorld->m_pRenderPassInfo = nullptr;
+}
+
 PLXSceneWorld::~PLXSceneWorld() {
     Erase(LiveWorlds(), this);
     if (s_pActiveInstance == this) s_pActiveInstance = nullptr;

@@ -82,6 +82,9 @@ public:
     // Takes a destroyed entity out of every list of every live world (an
     // entity that left its world may still be in its last draw lists).
     static void ForgetEntityInAllWorlds(PLXSceneEntity* pEntity);
+    // No world keeps the render-pass record as its actual one (it is being
+    // deleted).
+    static void ForgetRenderPassInfoInAllWorlds(const PLXRenderPassInfo* pInfo);
 
     static PLXSceneWorld* GetActiveWorld() { return s_pActiveInstance; }
     static void SetActiveWorld(PLXSceneWorld* pWorld) { s_pActiveInstance = pWorld; }

@@ -94,6 +94,10 @@ public:
     int GetKind() override;
     void SetMaterial(const MVRMaterial& material) override;
     void OnEngineRestart() override;
+    bool Borrows(const void* pObject) const override {
+        return pObject && (m_pFillTexture == pObject || m_pStrokeTexture == pObject ||
+                           m_pSelectedTexture == pObject || m_pMarkerTexture == pObject || m_pMarkerMesh == pObject);
+    }
 
     void SetFillTexture(MVRTexture* pTexture) { m_pFillTexture = pTexture; }
     void SetStrokeTexture(MVRTexture* pTexture) { m_pStrokeTexture = pTexture; }

@@ -480,7 +480,9 @@ TEST_F(AxisNatives, DeletionOfBorrowedRecordsIsRefused) {
     {
         mvrtest::LogCapture log;
         V("delete_PLXAxisPlaneEntity", {J("PLXAxisCubeEntity_getPlaneXZEntity", {cube, nullptr})});
-        EXPECT_EQ(CountContaining(log, "an axis cube's own plane); not deleted"), 1u);
+        EXPECT_EQ(CountContaining(log, "delete_PLXAxisPlaneEntity: the object at that address was not made by its "
+                                       "new_ native"),
+                  1u);
     }
     V("delete_PLXAxisPlaneEntity", {p});   // frees the descriptor too (LeakSanitizer watches)
     EXPECT_EQ(mvrbind::AxisCubeDescriptorBorrowers(pDescriptor), 0);

@@ -6,6 +6,9 @@
 
 #include "BindingJava.h"
 
+#include "binding/runtime/JavaOwnership.h"
+#include "support/LogCapture.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -382,13 +385,26 @@ struct CountingCallback : MVRRenderPassCallBack {
 
 TEST_F(BindingSelection, PassCallbackReachesItsOverridesAndIsFreedWithoutADestructor) {
     auto* pCallback = new CountingCallback();
-    const jlong h = Handle(static_cast<MVRRenderPassCallBack*>(pCallback));
+    // No native makes one: recorded here as Java's, as a subclass Java made
+    // would be, so that its delete_ frees it.
+    const jlong h = mvrbind::Own(static_cast<MVRRenderPassCallBack*>(pCallback), "MVRRenderPassCallBack");
     V("MVRRenderPassCallBack_onUpdate", {h, nullptr, 0.25f});
     V("MVRRenderPassCallBack_onSubmitRendering", {h, nullptr});
     EXPECT_EQ(pCallback->iUpdates, 1);
     EXPECT_EQ(pCallback->fLastDt, 0.25f);
     EXPECT_EQ(pCallback->iSubmits, 1);
     V("delete_MVRRenderPassCallBack", {h});
+    EXPECT_FALSE(mvrbind::IsOwned(pCallback));
     V("delete_MVRRenderPassCallBack", {jlong(0)});
     EXPECT_EQ(Raised(), "");
+    // One Java does not own is not freed.
+    CountingCallback kept;
+    {
+        mvrtest::LogCapture log;
+        V("delete_MVRRenderPassCallBack", {Handle(static_cast<MVRRenderPassCallBack*>(&kept))});
+        EXPECT_TRUE(log.Contains("delete_MVRRenderPassCallBack: the object at that address was not made by its new_ "
+                                 "native"));
+    }
+    V("MVRRenderPassCallBack_onSubmitRendering", {Handle(static_cast<MVRRenderPassCallBack*>(&kept)), nullptr});
+    EXPECT_EQ(kept.iSubmits, 1);
 }

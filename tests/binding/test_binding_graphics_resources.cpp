@@ -153,7 +153,7 @@ TEST_P(JavaGraphicsResources, MadeUsedAndReleasedFromJava) {
     EXPECT_EQ(strRaised, "");
     EXPECT_EQ(strFailures, "");
     // The deletions the binding refused, each with its line.
-    for (const char* pLine : {"delete_MVRTexture: the texture at", "is drawn by a series of the active world",
+    for (const char* pLine : {"delete_MVRTexture: the MVRTexture at", "is held by the chart entity at",
                               "delete_MVRTexture: the object at", "delete_MVRTextureManager: the object at",
                               "delete_MVRShaderEffect: the object at"})
         EXPECT_NE(strLog.find(pLine), std::string::npos) << pLine << "\n" << strLog;

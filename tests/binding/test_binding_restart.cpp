@@ -52,28 +52,17 @@ const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &charttest::Es2Override
 const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255}, kGreen{0, 255, 0, 255};
 const Rgba kWhite{255, 255, 255, 255}, kMagenta{255, 0, 255, 255};
 
-class JavaRestartObjects : public charttest::ChartEngineTest, public ::testing::WithParamInterface<PathCase> {
+class JavaRestartObjects : public bindtest::JavaTestOn<charttest::ChartEngineTest>,
+                           public ::testing::WithParamInterface<PathCase> {
 protected:
-    JavaRestartObjects() : ChartEngineTest(kW, kH) {}
+    JavaRestartObjects() : JavaTestOn(kW, kH) {}
     void SetUp() override {
-        ChartEngineTest::SetUp();
-        m_pCapture = new mvrtest::StdoutCapture();
-        Env()->PushLocalFrame(64);
+        JavaTestOn::SetUp();
         JNIEnv* pEnv = Env();
         m_pClass = pEnv->FindClass(kProgram);
         ASSERT_NE(m_pClass, nullptr);
         m_pProgram = pEnv->NewObject(m_pClass, pEnv->GetMethodID(m_pClass, "<init>", "(II)V"), kW, kH);
         ASSERT_NE(m_pProgram, nullptr);
-    }
-    void TearDown() override {
-        const std::string strLeft = TakeException();
-        Env()->PopLocalFrame(nullptr);
-        ChartEngineTest::TearDown();
-        const std::string strOut = m_pCapture->Stop();
-        delete m_pCapture;
-        if (!strOut.empty()) std::fputs(strOut.c_str(), stdout);
-        EXPECT_EQ(strOut.find("WARNING"), std::string::npos) << strOut;
-        EXPECT_EQ(strLeft, "");
     }
     // A phase of the program: its report, or the exception it let out. What
     // the library logged meanwhile is added to m_strLog.
@@ -181,7 +170,6 @@ protected:
 
     jclass m_pClass = nullptr;
     jobject m_pProgram = nullptr;
-    mvrtest::StdoutCapture* m_pCapture = nullptr;
     std::string m_strLog;
 };
 

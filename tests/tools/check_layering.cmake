@@ -40,6 +40,22 @@ _case(chart_draw_reaching_scene FAIL ""
 _case(downward_and_system PASS ""
   chart/scene/axis/PLXA.cpp "#include <vector>\n#include \"chart/draw/PLXB.h\"\n#include <foundation/MVRC.h>\n#include \"../PLXD.h\""
   binding/MVRE.cpp "#include \"chart/scene/PLXF.h\"")
+# The binding's floors: runtime < engine < chart, and only its chart floor
+# sees the chart layer.
+_case(binding_runtime_reaching_engine_floor FAIL ""
+  binding/runtime/MVRA.cpp "#include \"binding/engine/MVRB.h\"")
+_case(binding_engine_reaching_chart_floor FAIL ""
+  binding/engine/MVRA.h "#include <binding/chart/PLXB.h>")
+_case(binding_engine_reaching_chart_layer FAIL ""
+  binding/engine/MVRA.cpp "#include \"chart/scene/PLXSeries.h\"")
+_case(binding_runtime_reaching_chart_layer FAIL ""
+  binding/runtime/MVRA.cpp "#include \"../../chart/draw/PLXB.h\"")
+_case(chart_reaching_binding_runtime FAIL ""
+  chart/scene/PLXA.cpp "#include \"binding/runtime/MVRB.h\"")
+_case(binding_floors_downward PASS ""
+  binding/chart/PLXA.cpp "#include \"binding/engine/MVRB.h\"\n#include \"binding/runtime/MVRC.h\"\n#include \"chart/scene/PLXD.h\""
+  binding/engine/MVRB.cpp "#include \"binding/runtime/MVRC.h\"\n#include \"engine/MVRE.h\"\n#include \"../runtime/MVRF.h\""
+  binding/runtime/MVRC.cpp "#include \"engine/MVREngineThread.h\"")
 _case(exception_for_its_file PASS "graphics/MVRStart.cpp -> engine/MVREngine.h\n"
   graphics/MVRStart.cpp "#include \"engine/MVREngine.h\"")
 _case(exception_is_not_for_the_folder FAIL "graphics/MVRStart.cpp -> engine/MVREngine.h\n"

@@ -80,10 +80,11 @@ RESULTS = {
 # before anything else of the call happens, and before anything is pinned.
 CONTEXTS = {"value": None, "object": "Object", "engine": "Engine"}
 
-# Objects handed to the library that are checked before the action: the
-# function throws (code 3 through a guard) for one the library must not
-# take, and is declared in the header named here.
-CHECKED_OBJECTS = {"MVRTexture": ("mvrbind::CheckUsableTexture", "binding/engine/BindingResources.h")}
+# Objects handed to the library that must be live objects of the running
+# engine or Java's own, usable on the current GL context: the check raises a
+# RuntimeException and the native does nothing else (a texture of an engine
+# session that has ended, or one made on a GL context that is gone).
+CHECKED_HANDLES = {"MVRTexture": "mvrbind::CheckTextureHandle"}
 
 # References: a null one raises its text followed by this suffix.
 REFERENCE_KINDS = {"cref", "ref", "out", "ocref", "oref", "oout"}
@@ -160,7 +161,7 @@ class Native:
         self.section = section
         self.bound = {}  # parameters dropped in a default-argument form: name -> default
         self.body = None  # a hand-made body (families), replacing the generic one
-        self.headers = set()  # headers its checks need (CHECKED_OBJECTS)
+        self.deleter = None  # delete_ natives: (class, C++ statement freeing pObject, handle parameter)
         self.jni_params = None
         self.java_params = None
         self.jni_result = None
@@ -173,6 +174,7 @@ class Table:
         self.proxies = {}  # Java class -> C++ type
         self.order = []  # every native in table order (before numbering)
         self.directors = []  # director base classes (their proxies and callbacks are fixed Java)
+        self.upcasts = {}  # derived proxy -> base proxy (the upcast rows)
 
     def cxx_type(self, proxy):
         if proxy not in self.proxies:
@@ -294,6 +296,7 @@ def read_row(table, section, word, rest):
             table.directors.append(cls)
     elif word == "upcast":
         derived, base = columns(rest)
+        table.upcasts[derived] = base
         add_upcast(table, section, derived, base)
     elif word == "context":
         if rest not in CONTEXTS:
@@ -364,13 +367,54 @@ def custom(table, section, name, jni_params, java_params, jni_result, java_resul
 def add_dtor(table, section, cls, array):
     cxx = table.cxx_type(cls)
     if array:
-        body = ("    %s* p = mvrbind::FromHandle<%s>(j_self);\n"
-                "    if (!p) return;\n"
-                "    mvrbind::UnregisterArray(p);\n"
-                "    delete[] p;\n") % (cxx, cxx)
+        free = "%s* a = static_cast<%s*>(pObject); mvrbind::UnregisterArray(a); delete[] a;" % (cxx, cxx)
     else:
-        body = "    delete mvrbind::FromHandle<%s>(j_self);\n" % cxx
-    custom(table, section, "delete_" + cls, ["jlong j_self"], ["long self"], "void", "void", body)
+        free = "delete static_cast<%s*>(pObject);" % cxx
+    custom(table, section, "delete_" + cls, ["jlong j_self"], ["long self"], "void", "void", None)
+    section["natives"][-1].deleter = (cls, free, "j_self")
+
+
+def deleted_classes(table, cls):
+    """The proxy classes a delete_ of cls frees: cls and every class whose
+    upcast rows lead to it."""
+    out = [cls]
+    for derived in sorted(table.upcasts):
+        base = table.upcasts[derived]
+        seen = set()
+        while base and base not in seen:
+            if base == cls:
+                out.append(derived)
+                break
+            seen.add(base)
+            base = table.upcasts.get(base)
+    return out
+
+
+def delete_body(native, table):
+    """Every delete_ native goes through the binding's record of what Java
+    owns (binding/runtime/JavaOwnership.h): refused for a borrowed address or
+    one a holder still uses, queued when it comes from another thread."""
+    cls, free, handle = native.deleter
+    classes = ", ".join('"%s"' % c for c in deleted_classes(table, cls))
+    any_thread = "true" if native.context == "value" else "false"
+    return ("    static const char* const kClasses[] = {%s, nullptr};\n"
+            "    static const mvrbind::JavaDelete kDelete = {\n"
+            "        \"%s\", kClasses, %s, [](void* pObject) { %s }};\n"
+            "    mvrbind::DeleteFromJava(jenv, %s, kDelete);\n") % (classes, native.java_name, any_thread, free, handle)
+
+
+def custom_deleter(native):
+    # A delete_ row with an action of its own: the action frees the address
+    # once the ownership rules let it.
+    if len(native.params) != 1 or native.params[0].kind != "llong":
+        raise TableError("%s: a delete_ row takes one llong address" % native.java_name)
+    pname = native.params[0].name
+    action = native.action if native.action.startswith("{") else native.action + ";"
+    free = "long long %s = mvrbind::ToHandle(pObject); %s" % (pname, action)
+    native.deleter = (native.java_name[len("delete_"):], free, "j_" + pname)
+    native.jni_params = ["jlong j_" + pname]
+    native.java_params = ["long " + pname]
+    native.jni_result = native.java_result = "void"
 
 
 ARRAY_FIELD_RE = re.compile(r"^(float|double|uint)\[(\d+)\]$")
@@ -482,8 +526,13 @@ def field_ptr(ctx, m):
     # pair; 0 stores null.
     vcls = m.group(1)
     vcxx = ctx.table.cxx_type(vcls)
+    before = ""
+    if vcls in CHECKED_HANDLES:
+        # Stored for the library to use: the handle is checked first.
+        before = ("    %s* v = mvrbind::FromHandle<%s>(j_value);\n"
+                  "    if (v && !%s(jenv, v)) return;\n") % (vcxx, vcxx, CHECKED_HANDLES[vcls])
     ctx.setter(["jlong j_value", "jobject"], ["long value", "%s value_" % vcls],
-               "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, vcxx))
+               "    if (p) %s = mvrbind::FromHandle<%s>(j_value);\n" % (ctx.field, vcxx), before)
     ctx.getter("jlong", "long", "    return mvrbind::ToHandle(%s);\n" % ctx.field)
 
 
@@ -889,8 +938,10 @@ def result_borrowed(table, m):
 
 
 def result_new(table, m):
-    # new(P): the address of an object the action made, owned by Java.
-    return result_address(table.cxx_type(m.group(1)))
+    # new(P): the address of an object the action made, recorded as Java's
+    # ({own}: see result_kind).
+    return Result("jlong", "long", table.cxx_type(m.group(1)) + "*", "result = {action};",
+                  "jresult = mvrbind::{own}(result, \"%s\");" % m.group(1))
 
 
 def result_opaque_borrowed(table, m):
@@ -905,7 +956,10 @@ def result_heap_copy(cxx):
 
 
 def result_copy(table, m):
-    return result_heap_copy(table.cxx_type(m.group(1)))
+    # copy(P): a heap copy of the value, recorded as Java's.
+    cxx = table.cxx_type(m.group(1))
+    return Result("jlong", "long", "std::optional<%s>" % cxx, "result.emplace({action});",
+                  "jresult = mvrbind::{own}(new %s(*result), \"%s\");" % (cxx, m.group(1)))
 
 
 def result_opaque_copy(table, m):
@@ -929,7 +983,13 @@ def result_kind(native, table):
     for pattern, make in RESULT_KINDS:
         m = pattern.match(native.result)
         if m:
-            return make(table, m)
+            result = make(table, m)
+            if result.convert_out:
+                # What Java comes to own is recorded; a value native's record
+                # is made on any thread.
+                result.convert_out = result.convert_out.replace(
+                    "{own}", "OwnValue" if native.context == "value" else "Own")
+            return result
     raise TableError("%s: unknown result %r" % (native.name, native.result))
 
 
@@ -973,15 +1033,15 @@ def emit_pins(ctx):
 
 
 def emit_object_checks(ctx):
-    # Objects the library takes (CHECKED_OBJECTS) are checked once the native
+    # Objects the library takes (CHECKED_HANDLES) are checked once the native
     # may run, before anything is pinned.
     for p in ctx.native.params:
-        if p.kind in ("ptr", "ref", "cref") and p.type in CHECKED_OBJECTS:
-            check, header = CHECKED_OBJECTS[p.type]
-            ctx.native.headers.add(header)
-            address = p.name if p.kind == "ptr" else "&" + p.name
-            ctx.emit("    if (!mvrbind::Guarded(jenv, mvrbind::GuardKind::Plain, nullptr, [&] { %s(%s); })) return%s;"
-                     % (check, address, ctx.R))
+        if p.type in CHECKED_HANDLES:
+            check = CHECKED_HANDLES[p.type]
+            if p.kind == "ptr":
+                ctx.emit("    if (%s && !%s(jenv, %s)) return%s;" % (p.name, check, p.name, ctx.R))
+            elif p.kind in ("cref", "ref", "val"):
+                ctx.emit("    if (!%s(jenv, &%s)) return%s;" % (check, p.name, ctx.R))
 
 
 def emit_action(ctx, pins_ref):
@@ -1031,13 +1091,19 @@ def context_check(native, ret0):
     # before anything else (its section's "context" row); value natives make
     # none, and a generic native makes it after its argument checks.
     context = CONTEXTS[native.context]
-    if not context or native.body is None:
+    if not context or native.body is None or native.deleter is not None:
+        # A delete_ native takes its thread rule from the ownership record
+        # (queued from another thread).
         return ""
     return "    if (!mvrbind::EnterNative(jenv, mvrbind::NativeContext::%s)) %s\n" % (context, ret0)
 
 
 def emit_native(native, table):
-    if native.body is None:
+    if native.java_name.startswith("delete_") and native.deleter is None and native.body is None:
+        custom_deleter(native)
+    if native.deleter is not None:
+        body = delete_body(native, table)
+    elif native.body is None:
         body = generic_body(native, table)
     else:
         body = native.body
@@ -1087,12 +1153,10 @@ def main():
                      "#include <jni.h>\n\n#include <cstddef>\n#include <cstdint>\n#include <cstring>\n#include <optional>\n#include <string>\n#include <vector>\n\n",
                      "#include \"%s\"\n" % HEADER,
                      "#include \"binding/runtime/JavaBindingRuntime.h\"\n",
-                     "#include \"binding/runtime/NativeContext.h\"\n"]
+                     "#include \"binding/runtime/NativeContext.h\"\n",
+                     "#include \"binding/runtime/JavaOwnership.h\"\n",
+                     "#include \"binding/engine/TextureHandles.h\"\n"]
             parts += ["#include %s\n" % (inc if inc.startswith("<") else '"%s"' % inc) for inc in section["includes"]]
-            # The bodies first: they name the headers their checks need.
-            bodies = [emit_native(nat, table) + "\n" for nat in section["natives"]]
-            checks = set().union(*[nat.headers for nat in section["natives"]]) - set(section["includes"])
-            parts += ['#include "%s"\n' % inc for inc in sorted(checks)]
             parts.append("\n")
             parts += section["asserts"]
             if section["asserts"]:
@@ -1103,7 +1167,9 @@ def main():
                 for expr, cxx in section["constants"]:
                     parts.append("    mvrbind::RegisterReadOnlyConstant(&%s, sizeof(%s), \"%s\");\n" % (expr, cxx, expr))
                 parts.append("    return true;\n}();\n}  // namespace\n\n")
-            parts += bodies
+            for nat in section["natives"]:
+                parts.append(emit_native(nat, table))
+                parts.append("\n")
             files[os.path.join(args.cpp_dir, "natives_%s.cpp" % section["name"])] = "".join(parts)
         for path, text in files.items():
             write_file(path, text)

@@ -143,9 +143,12 @@ public class ResourceContexts extends LifecycleProgram {
   }
 
   // A second Java thread while the engine runs: the natives of records,
-  // resources and the axis box are refused and change nothing; the plane
+  // resources and the axis box are refused and change nothing (deletions are
+  // queued for the engine's thread); the plane
   // calculator (a value) and the constant types work.
   public String fromAnotherThread() throws InterruptedException {
+    final long spareAxis = Plexaro3DNativeJNI.new_PLXAxisDescriptor();
+    final long spareTexture = Plexaro3DNativeJNI.new_MVRTexture__SWIG_0();
     Thread other = new Thread(() -> {
       raises("other thread: rasterizer LineWidth_set", WRONG_THREAD,
           () -> Plexaro3DNativeJNI.MVRRasterizerDescriptor_LineWidth_set(raster, null, 7));
@@ -158,14 +161,14 @@ public class ResourceContexts extends LifecycleProgram {
       raises("other thread: axis cube update", WRONG_THREAD,
           () -> Plexaro3DNativeJNI.PLXAxisCubeEntity_update(cube, null, 0.5f));
       raises("other thread: new axis cube", WRONG_THREAD, () -> Plexaro3DNativeJNI.new_PLXAxisCubeEntity());
-      raises("other thread: delete axis descriptor", WRONG_THREAD,
-          () -> Plexaro3DNativeJNI.delete_PLXAxisDescriptor(axis));
+      // Deletions (a finalizer's) wait for the engine's next step instead.
+      quiet("other thread: delete axis descriptor", () -> Plexaro3DNativeJNI.delete_PLXAxisDescriptor(spareAxis));
       raises("other thread: new font", WRONG_THREAD, () -> Plexaro3DNativeJNI.new_MVRFont__SWIG_2("arial", 16));
       raises("other thread: font getTextWidth", WRONG_THREAD,
           () -> Plexaro3DNativeJNI.MVRFont_getTextWidth__SWIG_0(font, null, "abc"));
       raises("other thread: texture getWidth", WRONG_THREAD,
           () -> Plexaro3DNativeJNI.MVRTexture_getWidth(texture, null));
-      raises("other thread: delete texture", WRONG_THREAD, () -> Plexaro3DNativeJNI.delete_MVRTexture(texture));
+      quiet("other thread: delete texture", () -> Plexaro3DNativeJNI.delete_MVRTexture(spareTexture));
       raises("other thread: constant set", WRONG_THREAD,
           () -> Plexaro3DNativeJNI.MVRShaderConstant_set__SWIG_0(constant, null, 9));
       raises("other thread: aquire", WRONG_THREAD,

@@ -126,7 +126,7 @@ public class RestartChart extends LifecycleProgram {
 
   // Another Java thread while the engine runs: every native of the engine
   // and chart objects, and the engine's own entries, are refused and change
-  // nothing; value natives work.
+  // nothing, but for deletions, which are queued; value natives work.
   public String fromAnotherThread() throws InterruptedException {
     final long entity = Plexaro3DNativeJNI.new_PLXSceneEntity();
     Thread other = new Thread(() -> {
@@ -141,8 +141,9 @@ public class RestartChart extends LifecycleProgram {
           () -> Plexaro3DNativeJNI.PLXSceneEntity_update(entity, null, 0.5f));
       raises("other thread: getSelectionID", WRONG_THREAD, () -> Plexaro3DNativeJNI.getSelectionID(1, 1));
       raises("other thread: new world", WRONG_THREAD, () -> Plexaro3DNativeJNI.new_PLXSceneWorld());
-      raises("other thread: delete scatter", WRONG_THREAD,
-          () -> Plexaro3DNativeJNI.delete_PLXPoint3DSceneEntity(series));
+      // A deletion (a finalizer's) is not refused: it waits for the
+      // engine's next step.
+      quiet("other thread: delete entity", () -> Plexaro3DNativeJNI.delete_PLXSceneEntity(entity));
       raises("other thread: step", WRONG_THREAD, () -> MalvornJNILIB.step());
       raises("other thread: init", WRONG_THREAD, () -> MalvornJNILIB.init(width, height, "PLXCallbacks"));
       raises("other thread: touchEvent", WRONG_THREAD, () -> MalvornJNILIB.touchEvent(1, 1, 0));
@@ -164,7 +165,6 @@ public class RestartChart extends LifecycleProgram {
     // Nothing changed: the scatter lives with its size, the engine runs.
     check(Plexaro3DNativeJNI.PLXPoint3DSceneEntity_getPointSize(series, null) == 8, "the scatter kept its size");
     check(Plexaro3DNativeJNI.PLXCallbacks_getCallBacks() == callbacks, "the engine runs on");
-    Plexaro3DNativeJNI.delete_PLXSceneEntity(entity);
     return report();
   }
 

@@ -1,6 +1,7 @@
 package com.plexaro.quantoplot.test;
 
 import static com.plexaro.quantoplot.interop.Plexaro3DNativeJNI.*;
+import static com.plexaro.quantoplot.test.Checks.*;
 
 import com.android.malvorn.MalvornJNILIB;
 import java.nio.ByteBuffer;
@@ -25,48 +26,12 @@ public class RestartObjects {
 
   private final int width;
   private final int height;
-  private final StringBuilder failures = new StringBuilder();
   public long world, callbacks, textured, plain, texture, sprite;
   public RestartEntity entity;
-
-  interface Call {
-    void run();
-  }
 
   public RestartObjects(int width, int height) {
     this.width = width;
     this.height = height;
-  }
-
-  private static String describe(Throwable t) {
-    return t.getClass().getName() + ": " + t.getMessage();
-  }
-
-  private void raises(String what, String expected, Call call) {
-    try {
-      call.run();
-      failures.append(what).append(": nothing raised, expected ").append(expected).append('\n');
-    } catch (Throwable t) {
-      if (!describe(t).equals(expected)) failures.append(what).append(": ").append(describe(t)).append('\n');
-    }
-  }
-
-  private void quiet(String what, Call call) {
-    try {
-      call.run();
-    } catch (Throwable t) {
-      failures.append(what).append(": ").append(describe(t)).append('\n');
-    }
-  }
-
-  private void check(String what, boolean ok) {
-    if (!ok) failures.append(what).append('\n');
-  }
-
-  private String report() {
-    String s = failures.toString();
-    failures.setLength(0);
-    return s;
   }
 
   // The refusal of a texture of a context that is gone.
@@ -145,8 +110,7 @@ public class RestartObjects {
       // Red: an engine mesh over the toolkit's default declaration.
       long red = quad(-200, 50, -100, 150, 0xFF0000FF);
       entity.mesh = new_MVRMesh__SWIG_2(getDefaultVertexDeclaration());
-      check("the mesh borrows the default declaration",
-            MVRMesh_m_pVertexDeclaration_get(entity.mesh, null) == getDefaultVertexDeclaration());
+      check(MVRMesh_m_pVertexDeclaration_get(entity.mesh, null) == getDefaultVertexDeclaration(), "the mesh borrows the default declaration");
       MVRMesh_fillRaw(entity.mesh, null, sIMVertex_array_cast(red, null), 6 * 36);
       delete_sIMVertex_array(red);
       // Blue: a mesh the toolkit made of a batch.
@@ -155,7 +119,7 @@ public class RestartObjects {
       for (float[] p : new float[][] {{100, 50}, {200, 50}, {200, 150}, {100, 50}, {200, 150}, {100, 150}})
         vertex3f(p[0], p[1], 0);
       entity.built = createMesh();
-      check("the toolkit made a mesh", entity.built != 0);
+      check(entity.built != 0, "the toolkit made a mesh");
       // Magenta: a points mesh of one point (it binds a shader constant of
       // its own).
       long point = quad(0, 30, 0, 30, 0xFFFF00FF);
@@ -219,8 +183,8 @@ public class RestartObjects {
     raises("the upload", lost(texture),
            () -> MVRTexture_fillPixelData(texture, null, width, height, 2, 0));
     raises("a copy from it", lost(texture), () -> MVRTexture_copyToTexture(sprite, null, texture, null));
-    check("the width is still known", MVRTexture_getWidth(texture, null) == width);
-    check("the series keeps the sprite", PLXPoint3DSceneEntity_getPointMarkerTexture(textured, null) == sprite);
+    check(MVRTexture_getWidth(texture, null) == width, "the width is still known");
+    check(PLXPoint3DSceneEntity_getPointMarkerTexture(textured, null) == sprite, "the series keeps the sprite");
     return report();
   }
 

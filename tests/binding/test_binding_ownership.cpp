@@ -1,0 +1,539 @@
+// What Java may delete, driven through the binding's natives in the test JVM
+// (-Xcheck:jni), on the ES 3 path and on the ES 2 override, with a shut-down
+// and a new init in each order:
+//   - an object the library still holds is let go of by its holder (a state
+//     on the toolkit's stack, a texture's sampler) or its deletion is
+//     refused with a log line naming the holder (a texture or template mesh
+//     a Java mesh draws with), until the holder has let go;
+//   - an address Java does not own (a device state, a toolkit sampler or
+//     template mesh, a world's camera, a static colour, a field's address) is
+//     never freed: its delete_ is refused with a log line;
+//   - a borrowed texture of an engine session that has ended is refused by
+//     the natives that hand textures to the library;
+//   - deletions from another Java thread (a finalizer) while the engine
+//     steps are queued and carried out by the next step, and at once while
+//     no engine runs.
+// On the sanitizer tree each order that read or freed memory wrongly before
+// fails there too.
+
+#include <algorithm>
+#include <thread>
+
+#include "BindingJava.h"
+
+#include "binding/runtime/JavaBindingRuntime.h"
+#include "binding/runtime/JavaOwnership.h"
+#include "chart/ChartEngineTestSupport.h"
+#include "chart/draw/PLXImmediateDraw.h"
+#include "chart/draw/PLXLinesMesh.h"
+#include "chart/draw/PLXPointsMesh.h"
+#include "engine/MVRSelectionManager.h"
+#include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRRenderStates.h"
+#include "graphics/MVRTexture.h"
+
+using namespace bindtest;
+
+namespace {
+
+JNIEnv* const s_pJvm = [] {
+    ExtraClassPath() = ":" MVR_BINDING_OWNERSHIP_CLASSES;
+    return Env();
+}();
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+const char* const kFinalizer = "com/plexaro/quantoplot/test/FinalizerDeletes";
+
+struct PathCase {
+    const char* pName;
+    const MVRGLES2ProbeOverride* (*pOverride)();
+};
+const MVRGLES2ProbeOverride* NoOverride() { return nullptr; }
+const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &charttest::Es2Override}};
+
+class JavaOwnership : public bindtest::JavaTestOn<charttest::ChartEngineTest>,
+                      public ::testing::WithParamInterface<PathCase> {
+protected:
+    JavaOwnership() : JavaTestOn(kW, kH) {}
+    void SetUp() override {
+        JavaTestOn::SetUp();
+        MakeWorld(Start(GetParam().pOverride()));
+    }
+    // A shut-down and a new init, the world kept (Java keeps its objects).
+    void Restart() {
+        {
+            mvrtest::LogCapture quiet;
+            ASSERT_EQ(m_Java.Shutdown(), "");
+        }
+        ASSERT_EQ(MVREngine::ms_Singleton, nullptr);
+        PLXSceneWorld* pWorld = m_pWorld;
+        PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
+        ASSERT_NE(pCallbacks, nullptr);
+        pCallbacks->SetActiveWorld(pWorld);
+    }
+    // A Java-owned RGBA texture of 2 x 2 texels made from bytes.
+    jlong PixelTexture() {
+        static unsigned char s_aucPixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        const jlong texture = J("new_MVRTexture__SWIG_0");
+        jobject pBuffer = Env()->NewDirectByteBuffer(s_aucPixels, sizeof(s_aucPixels));
+        V("MVRTexture_create__SWIG_1",
+          {texture, nullptr, jint(2), jint(2), jint(1), jint(MVR_TEXTURE_FORMAT_RGBA8), pBuffer, false});
+        Env()->DeleteLocalRef(pBuffer);
+        EXPECT_EQ(Raised(), "");
+        return texture;
+    }
+};
+
+// --- states on the toolkit's stacks ------------------------------------------------
+
+struct StackCase {
+    const char* pKind;
+    const char* pDescriptor;   // new_ of the descriptor
+    const char* pState;        // new_ of the state from a descriptor
+    const char* pDelete;
+    const char* pPush;
+    const char* pPop;
+    const void* (*pTop)();
+    const void* (*pDefault)();
+};
+const StackCase kStacks[] = {
+    {"blend", "new_MVRBlendDescriptor", "new_MVRBlendState__SWIG_1", "delete_MVRBlendState", "pushBlendState",
+     "popBlendState", [] { return static_cast<const void*>(PLXImmediateDraw::GetBlendState()); },
+     [] { return static_cast<const void*>(&MVRGraphicsSubSystem::ms_Singleton->m_BlendStates[0]); }},
+    {"rasterizer", "new_MVRRasterizerDescriptor", "new_MVRRasterizerState__SWIG_1", "delete_MVRRasterizerState",
+     "pushRasterizerState", "popRasterizerState",
+     [] { return static_cast<const void*>(PLXImmediateDraw::GetRasterizerState()); },
+     [] { return static_cast<const void*>(&MVRGraphicsSubSystem::ms_Singleton->m_RasterizerStates[0]); }},
+    {"depth-stencil", "new_MVRDepthStencilDescriptor", "new_MVRDepthStencilState__SWIG_1",
+     "delete_MVRDepthStencilState", "pushDepthStencilState", "popDepthStencilState",
+     [] { return static_cast<const void*>(PLXImmediateDraw::GetDepthStencilState()); },
+     [] { return static_cast<const void*>(&MVRGraphicsSubSystem::ms_Singleton->m_DepthStencilStates[0]); }},
+};
+
+// push A, push B, delete A, pop: the pop applies the default state where A
+// was, never the freed A.
+TEST_P(JavaOwnership, StateDeletedWhileOnTheToolkitStackFallsBackToTheDefault) {
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        for (const StackCase& c : kStacks) {
+            SCOPED_TRACE(std::string(c.pKind) + (iSession ? ", after a restart" : ""));
+            const jlong descriptor = J(c.pDescriptor);
+            const jlong a = J(c.pState, {descriptor, nullptr});
+            const jlong b = J(c.pState, {descriptor, nullptr});
+            ASSERT_EQ(Raised(), "");
+            V("beginScene");
+            V(c.pPush, {a, nullptr});
+            V(c.pPush, {b, nullptr});
+            {
+                mvrtest::LogCapture log;
+                V(c.pDelete, {a});
+                EXPECT_FALSE(log.Contains("not deleted")) << log.Raw();
+            }
+            EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(a))) << "A was freed";
+            V(c.pPop);
+            EXPECT_EQ(c.pTop(), c.pDefault()) << "the entry of A fell back to the default";
+            V("endScene");
+            EXPECT_EQ(Step(), "");
+            V(c.pDelete, {b});
+            EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(b)));
+            V(std::string("delete_").append(c.pDescriptor + 4).c_str(), {descriptor});
+            EXPECT_EQ(Raised(), "");
+        }
+        if (iSession == 0) Restart();
+    }
+}
+
+// --- a texture's sampler -------------------------------------------------------------
+
+TEST_P(JavaOwnership, SamplerDeletedWhileATextureUsesItFallsBackToTheDefault) {
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        const jlong texture = PixelTexture();
+        const jlong descriptor = J("new_MVRSamplerDescriptor");
+        const jlong sampler = J("new_MVRSamplerState__SWIG_1", {descriptor, nullptr});
+        V("MVRTexture_setSamplerState", {texture, nullptr, sampler, nullptr});
+        ASSERT_EQ(Raised(), "");
+        MVRTexture* pTexture = mvrbind::FromHandle<MVRTexture>(texture);
+        ASSERT_NE(pTexture->m_pPointer->m_pSamplerState, nullptr);
+        V("delete_MVRSamplerState", {sampler});
+        EXPECT_EQ(pTexture->m_pPointer->m_pSamplerState, nullptr) << "the texture let go of the sampler";
+        // Drawn with its default sampling (the sanitizers watch the read).
+        V("beginScene");
+        V("renderBackgroundTexture", {texture, nullptr});
+        V("endScene");
+        EXPECT_EQ(Raised(), "");
+        EXPECT_EQ(Step(), "");
+        V("delete_MVRTexture", {texture});
+        V("delete_MVRSamplerDescriptor", {descriptor});
+        EXPECT_FALSE(MVRTexture::IsLive(pTexture));
+        if (iSession == 0) Restart();
+    }
+}
+
+// --- textures and meshes Java meshes draw with ----------------------------------------
+
+// A series made from Java, given the object through its setter.
+jlong Holding(const char* pNew, const char* pSet, jlong held) {
+    const jlong series = J(pNew);
+    V(pSet, {series, nullptr, held, nullptr});
+    return series;
+}
+
+struct HolderCase {
+    const char* pName;
+    const char* pHeld;          // "texture" or "mesh"
+    const char* pLogHolder;     // the holder named by the refusal
+    jlong (*pMake)(jlong held); // the holder made from Java with the held object
+    const char* pDeleteHolder;
+};
+const HolderCase kHolders[] = {
+    {"points mesh", "texture", "is held by the points mesh at",
+     [](jlong t) { return J("new_PLXPointsNonInstancedMesh", {4.0f, t, nullptr}); }, "delete_PLXPointsNonInstancedMesh"},
+    {"lines mesh", "texture", "is held by the lines mesh at",
+     [](jlong t) {
+         const jlong m = J("new_PLXLinesMesh", {2.0f, false, false});
+         V("PLXLinesMesh_setTexture", {m, nullptr, t, nullptr});
+         return m;
+     },
+     "delete_PLXLinesMesh"},
+    {"instanced points mesh", "mesh", "is held by the instanced points mesh at",
+     [](jlong m) { return J("new_PLXPointsInstancesMesh", {4.0f, m, nullptr}); }, "delete_PLXPointsInstancesMesh"},
+    // Series: what each draws with, set from Java.
+    {"scatter marker", "texture", "is held by the chart entity at",
+     [](jlong t) { return Holding("new_PLXPoint3DSceneEntity", "PLXPoint3DSceneEntity_setPointMarkerTexture", t); },
+     "delete_PLXPoint3DSceneEntity"},
+    {"waterfall fill", "texture", "(a PLXWaterfallSceneEntity)",
+     [](jlong t) { return Holding("new_PLXWaterfallSceneEntity", "PLXWaterfallSceneEntity_setFillTexture", t); },
+     "delete_PLXWaterfallSceneEntity"},
+    {"grid surface palette", "texture", "(a PLXGridMeshEntity)",
+     [](jlong t) { return Holding("new_PLXGridMeshEntity", "PLXGridMeshEntity_setTexture", t); },
+     "delete_PLXGridMeshEntity"},
+    {"model texture", "texture", "(a PLXModelSceneEntity)",
+     [](jlong t) { return Holding("new_PLXModelSceneEntity__SWIG_0", "PLXModelSceneEntity_setTexture", t); },
+     "delete_PLXModelSceneEntity"},
+    {"columns template", "mesh", "(a PLXColumnsSceneEntity)",
+     [](jlong m) {
+         const jlong e = J("new_PLXColumnsSceneEntity", {false});
+         V("PLXColumnsSceneEntity_setInstanceMesh", {e, nullptr, m, nullptr});
+         return e;
+     },
+     "delete_PLXColumnsSceneEntity"},
+};
+
+TEST_P(JavaOwnership, TextureOrMeshAJavaMeshDrawsWithIsRefusedUntilTheMeshGoes) {
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        for (const HolderCase& c : kHolders) {
+            SCOPED_TRACE(std::string(c.pName) + (iSession ? ", after a restart" : ""));
+            const bool bTexture = std::string(c.pHeld) == "texture";
+            const jlong held = bTexture ? PixelTexture() : J("new_MVRIndexedMesh__SWIG_0");
+            const char* pDeleteHeld = bTexture ? "delete_MVRTexture" : "delete_MVRIndexedMesh";
+            ASSERT_EQ(Raised(), "");
+            const jlong holder = c.pMake(held);
+            ASSERT_EQ(Raised(), "");
+            ASSERT_NE(holder, 0);
+            {
+                mvrtest::LogCapture log;
+                V(pDeleteHeld, {held});
+                EXPECT_TRUE(log.Contains(c.pLogHolder)) << log.Raw();
+                EXPECT_TRUE(log.Contains("; not deleted")) << log.Raw();
+            }
+            EXPECT_TRUE(mvrbind::IsOwned(mvrbind::FromHandle<void>(held))) << "the held object stays";
+            if (bTexture) {
+                EXPECT_TRUE(MVRTexture::IsLive(mvrbind::FromHandle<MVRTexture>(held)));
+                EXPECT_EQ(mvrbind::FromHandle<MVRTexture>(held)->GetWidth(), 2u);
+            }
+            V(c.pDeleteHolder, {holder});
+            {
+                mvrtest::LogCapture log;
+                V(pDeleteHeld, {held});
+                EXPECT_FALSE(log.Contains("not deleted")) << log.Raw();
+            }
+            EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(held)));
+            if (bTexture) {
+                EXPECT_FALSE(MVRTexture::IsLive(mvrbind::FromHandle<MVRTexture>(held)));
+            }
+            EXPECT_EQ(Raised(), "");
+        }
+        EXPECT_EQ(Step(), "");
+        if (iSession == 0) Restart();
+    }
+}
+
+// --- entities in a world and behind selection ids ------------------------------------
+
+// A world forgets an entity Java deletes, and the selection helpers that
+// hand out its ids let go of it, so that neither a frame nor a pick reaches
+// the freed entity.
+TEST_P(JavaOwnership, EntityDeletedWhileAWorldAndASelectionHelperHoldItIsForgotten) {
+    const jlong world = mvrbind::ToHandle(m_pWorld);
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        // Deleted as itself and through its engine base class.
+        for (const char* pDelete : {"delete_PLXSceneEntity", "delete_MVRSceneEntity"}) {
+            SCOPED_TRACE(pDelete);
+            const jlong entity = J("new_PLXSceneEntity");
+            ASSERT_EQ(Raised(), "");
+            const jlong before = J("PLXSceneWorld_getEntitiesCount", {world, nullptr});
+            V("PLXSceneWorld_addEntity", {world, nullptr, entity, nullptr});
+            const jlong helper = J("MVRSelectionManager_registerHelper",
+                                   {J("MVRSelectionManager_getInstance"), nullptr, entity, nullptr, jint(4)});
+            ASSERT_EQ(Raised(), "");
+            ASSERT_NE(helper, 0);
+            EXPECT_EQ(J("PLXSceneWorld_getEntitiesCount", {world, nullptr}), before + 1);
+            EXPECT_EQ(Step(), "");
+            V(pDelete, {entity});
+            EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(entity)));
+            EXPECT_EQ(J("PLXSceneWorld_getEntitiesCount", {world, nullptr}), before);
+            EXPECT_EQ(mvrbind::FromHandle<MVRSelectionHelper>(helper)->m_pEntity, nullptr)
+                << "the helper let go of the entity";
+            const jlong info = J("MVRSelectionManager_getSelectionInfo",
+                                 {J("MVRSelectionManager_getInstance"), nullptr,
+                                  jint(mvrbind::FromHandle<MVRSelectionHelper>(helper)->m_iFirstID)});
+            EXPECT_EQ(J("MVRSelectionInfo_m_pEntity_get", {info, nullptr}), 0);
+            V("delete_MVRSelectionInfo", {info});
+            V("MVRSelectionManager_unregisterHelper",
+              {J("MVRSelectionManager_getInstance"), nullptr, helper, nullptr});
+            EXPECT_EQ(Raised(), "");
+            EXPECT_EQ(Step(), "");
+        }
+        if (iSession == 0) Restart();
+    }
+}
+
+// A world lets go of the render-pass record Java set on it and deletes.
+TEST_P(JavaOwnership, RenderPassRecordDeletedWhileAWorldHoldsItIsForgotten) {
+    const jlong world = mvrbind::ToHandle(m_pWorld);
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        const jlong info = J("new_PLXRenderPassInfo");
+        V("PLXSceneWorld_setActualRenderPassInfo", {world, nullptr, info, nullptr});
+        EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), info);
+        if (iSession == 1) Restart();   // kept across the restart, deleted in the new session
+        V("delete_PLXRenderPassInfo", {info});
+        EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(info)));
+        EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), 0);
+        EXPECT_EQ(Raised(), "");
+        EXPECT_EQ(Step(), "");
+    }
+}
+
+// --- borrowed addresses ------------------------------------------------------------
+
+struct BorrowedCase {
+    const char* pName;
+    const char* pDelete;
+    jlong (*pAddress)(jlong world, jlong plane);
+};
+const BorrowedCase kBorrowed[] = {
+    {"the device's alpha blend state", "delete_MVRBlendState",
+     [](jlong, jlong) { return J("PLXBlendStates_getAlphaBlendState"); }},
+    {"the device's wireframe state", "delete_MVRRasterizerState",
+     [](jlong, jlong) { return J("PLXRasterizerStates_getWireframeState"); }},
+    {"the device's depth-test-off state", "delete_MVRDepthStencilState",
+     [](jlong, jlong) { return J("PLXDepthStencilStates_getDepthTestDisabledState"); }},
+    {"the toolkit's point-clamp sampler", "delete_MVRSamplerState", [](jlong, jlong) { return J("getPointClampSampler"); }},
+    {"the toolkit's cube template mesh", "delete_MVRIndexedMesh", [](jlong, jlong) { return J("getTemplateMesh", {jint(0)}); }},
+    {"the world's main camera", "delete_MVRCamera",
+     [](jlong w, jlong) { return J("PLXSceneWorld_getMainCamera", {w, nullptr}); }},
+    {"a static colour", "delete_MVRColor3", [](jlong, jlong) { return J("MVRColor3_Red_get"); }},
+    {"a plane's normal (a field's address)", "delete_MVRVector3",
+     [](jlong, jlong plane) { return J("MVRPlane_n_get", {plane, nullptr}); }},
+    {"a texture manager's white texture", "delete_MVRTexture",
+     [](jlong, jlong) { return J("MVRTextureManager_getWhite", {J("MVRTextureManager_getInstance"), nullptr}); }},
+};
+
+TEST_P(JavaOwnership, AddressJavaDoesNotOwnIsNeverFreed) {
+    const jlong world = mvrbind::ToHandle(m_pWorld);
+    const jlong plane = J("new_MVRPlane__SWIG_0", {1.0f, 0.0f, 0.0f, 2.0f});
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        for (const BorrowedCase& c : kBorrowed) {
+            SCOPED_TRACE(std::string(c.pName) + (iSession ? ", after a restart" : ""));
+            const jlong address = c.pAddress(world, plane);
+            ASSERT_EQ(Raised(), "");
+            ASSERT_NE(address, 0);
+            mvrtest::LogCapture log;
+            V(c.pDelete, {address});
+            EXPECT_EQ(Raised(), "");
+            EXPECT_TRUE(log.Contains(std::string(c.pDelete) +
+                                     ": the object at that address was not made by its new_ native"))
+                << log.Raw();
+            EXPECT_EQ(c.pAddress(world, plane), address) << "the owner still hands out the same object";
+        }
+        // The objects work on: a frame with them, the colour unchanged.
+        V("beginScene");
+        V("pushBlendState", {J("PLXBlendStates_getAlphaBlendState"), nullptr});
+        V("popBlendState");
+        V("endScene");
+        EXPECT_EQ(Step(), "");
+        EXPECT_EQ(MVRColor3::Red.r, 1.0f);
+        EXPECT_EQ(m_pWorld->GetMainCamera()->m_fFarClip, 1000.0f);
+        if (iSession == 0) Restart();
+    }
+    V("delete_MVRPlane", {plane});
+    EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(plane)));
+}
+
+// A delete_ of an object Java owns, through another class's native, frees
+// nothing; through its own class's native (or a base's) it frees it.
+TEST_P(JavaOwnership, OwnedObjectIsFreedOnlyAsItsOwnClassOrABase) {
+    const jlong color = J("new_MVRColor3__SWIG_1", {0.5f, 0.25f, 1.0f});
+    {
+        mvrtest::LogCapture log;
+        V("delete_MVRMatrix4", {color});
+        EXPECT_TRUE(log.Contains("is a MVRColor3); not deleted")) << log.Raw();
+    }
+    EXPECT_EQ(F("MVRColor3_g_get", {color, nullptr}), 0.25f);
+    Restart();   // Java's objects stay Java's across a restart
+    V("delete_MVRColor3", {color});
+    EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(color)));
+    const jlong entity = J("new_PLXSceneEntity");
+    V("delete_MVRSceneEntity", {entity});   // a base class's delete_
+    EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(entity)));
+    {
+        mvrtest::LogCapture log;
+        V("delete_MVRColor3", {color});   // a second delete is no double free
+        EXPECT_TRUE(log.Contains("not deleted"));
+    }
+    EXPECT_EQ(Raised(), "");
+}
+
+// --- a borrowed texture of an ended session ----------------------------------------
+
+TEST_P(JavaOwnership, BorrowedTextureOfAnEndedSessionIsRefusedByWhatTakesTextures) {
+    const jlong white = J("MVRTextureManager_getWhite", {J("MVRTextureManager_getInstance"), nullptr});
+    ASSERT_NE(white, 0);
+    const jlong mesh = J("new_PLXLinesMesh", {2.0f, false, false});
+    V("PLXLinesMesh_setTexture", {mesh, nullptr, white, nullptr});
+    ASSERT_EQ(Raised(), "");
+    V("PLXLinesMesh_setTexture", {mesh, nullptr, jlong(0), nullptr});
+    Restart();
+    V("PLXLinesMesh_setTexture", {mesh, nullptr, white, nullptr});
+    const std::string strRaised = Raised();
+    EXPECT_EQ(strRaised.rfind("java.lang.RuntimeException: the texture at ", 0), 0u) << strRaised;
+    EXPECT_NE(strRaised.find("is not a live texture"), std::string::npos) << strRaised;
+    EXPECT_EQ(mvrbind::FromHandle<PLXLinesMesh>(mesh)->m_pTexture, nullptr) << "nothing taken";
+    const jlong points = J("new_PLXPointsNonInstancedMesh", {4.0f, white, nullptr});
+    EXPECT_NE(Raised().find("is not a live texture"), std::string::npos);
+    EXPECT_EQ(points, 0);
+    V("renderBackgroundTexture", {white, nullptr});
+    EXPECT_NE(Raised().find("is not a live texture"), std::string::npos);
+    // The running session's own white texture is taken.
+    const jlong now = J("MVRTextureManager_getWhite", {J("MVRTextureManager_getInstance"), nullptr});
+    V("PLXLinesMesh_setTexture", {mesh, nullptr, now, nullptr});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(mvrbind::ToHandle(mvrbind::FromHandle<PLXLinesMesh>(mesh)->m_pTexture), now);
+    EXPECT_EQ(Step(), "");
+    V("delete_PLXLinesMesh", {mesh});
+}
+
+// --- deletions from another thread -------------------------------------------------
+
+class Finalizer {
+public:
+    Finalizer() : m_pEnv(Env()), m_pClass(m_pEnv->FindClass(kFinalizer)) {}
+    ~Finalizer() { m_pEnv->DeleteLocalRef(m_pClass); }
+    std::vector<jlong> Make(int iCount) {
+        jlongArray a = static_cast<jlongArray>(
+            m_pEnv->CallStaticObjectMethod(m_pClass, m_pEnv->GetStaticMethodID(m_pClass, "make", "(I)[J"), iCount));
+        EXPECT_EQ(TakeException(), "");
+        std::vector<jlong> v = Longs(a);
+        m_pEnv->DeleteLocalRef(a);
+        return v;
+    }
+    jobject Start(const std::vector<jlong>& handles) {
+        jlongArray a = LongArray(handles);
+        jobject pThread = m_pEnv->CallStaticObjectMethod(
+            m_pClass, m_pEnv->GetStaticMethodID(m_pClass, "deleteOnAnotherThread", "([J)Ljava/lang/Thread;"), a);
+        EXPECT_EQ(TakeException(), "");
+        m_pEnv->DeleteLocalRef(a);
+        return pThread;
+    }
+    bool Alive(jobject pThread) {
+        jclass pClass = m_pEnv->FindClass("java/lang/Thread");
+        const bool b = m_pEnv->CallBooleanMethod(pThread, m_pEnv->GetMethodID(pClass, "isAlive", "()Z"));
+        m_pEnv->DeleteLocalRef(pClass);
+        EXPECT_EQ(TakeException(), "");
+        return b;
+    }
+    void Join(jobject pThread) {
+        jclass pClass = m_pEnv->FindClass("java/lang/Thread");
+        m_pEnv->CallVoidMethod(pThread, m_pEnv->GetMethodID(pClass, "join", "()V"));
+        m_pEnv->DeleteLocalRef(pClass);
+        EXPECT_EQ(TakeException(), "");
+    }
+    std::string Failures() {
+        jstring s = static_cast<jstring>(m_pEnv->CallStaticObjectMethod(
+            m_pClass, m_pEnv->GetStaticMethodID(m_pClass, "failures", "()Ljava/lang/String;")));
+        EXPECT_EQ(TakeException(), "");
+        std::string r = Utf8(s);
+        m_pEnv->DeleteLocalRef(s);
+        return r;
+    }
+
+private:
+    JNIEnv* m_pEnv;
+    jclass m_pClass;
+};
+
+// The handles Java still owns, but for those given out again (an address
+// freed and handed to a later object).
+size_t CountOwned(const std::vector<jlong>& handles, const std::vector<jlong>& except = {}) {
+    size_t n = 0;
+    for (jlong h : handles)
+        if (std::find(except.begin(), except.end(), h) == except.end())
+            n += mvrbind::IsOwned(mvrbind::FromHandle<void>(h)) ? 1 : 0;
+    return n;
+}
+
+TEST_P(JavaOwnership, DeletesFromAnotherThreadAreDoneByTheNextStepOrAtOnceWithoutAnEngine) {
+    Finalizer finalizer;
+    constexpr int kCount = 100;   // of each of six classes
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        const std::vector<jlong> handles = finalizer.Make(kCount);
+        ASSERT_EQ(handles.size(), 6u * kCount);
+        EXPECT_EQ(CountOwned(handles), handles.size());
+        jobject pThread = finalizer.Start(handles);
+        // The engine's thread steps while the other thread deletes.
+        int iSteps = 0;
+        while (finalizer.Alive(pThread) && iSteps < 10000) {
+            EXPECT_EQ(Step(), "");
+            ++iSteps;
+        }
+        finalizer.Join(pThread);
+        Env()->DeleteLocalRef(pThread);
+        EXPECT_EQ(finalizer.Failures(), "") << "no deletion raised";
+        // The value objects went at once; the others wait for the next step.
+        EXPECT_EQ(Step(), "");
+        EXPECT_EQ(mvrbind::QueuedDeletions(), 0u);
+        EXPECT_EQ(CountOwned(handles), 0u) << "every object freed by the next step";
+        if (iSession == 0) Restart();
+    }
+    // Queued when the engine shuts down: carried out by the shut-down.
+    const std::vector<jlong> queued = finalizer.Make(10);
+    jobject pThread = finalizer.Start(queued);
+    finalizer.Join(pThread);
+    Env()->DeleteLocalRef(pThread);
+    EXPECT_EQ(mvrbind::QueuedDeletions(), 5u * 10);
+    const std::vector<jlong> kept = finalizer.Make(10);
+    {
+        mvrtest::LogCapture log;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+        EXPECT_FALSE(log.Contains("not deleted")) << log.Raw();
+    }
+    delete m_pWorld;
+    m_pWorld = nullptr;
+    EXPECT_EQ(mvrbind::QueuedDeletions(), 0u);
+    EXPECT_EQ(CountOwned(queued, kept), 0u);
+    // With no engine running, another thread's deletions are done at once.
+    pThread = finalizer.Start(kept);
+    finalizer.Join(pThread);
+    Env()->DeleteLocalRef(pThread);
+    EXPECT_EQ(finalizer.Failures(), "");
+    EXPECT_EQ(CountOwned(kept), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, JavaOwnership, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; });
+
+}  // namespace
