@@ -46,6 +46,22 @@ MVRCrititcalSectionInterface* LoggingLock() {
 
 [[maybe_unused]] const bool g_bLoggingLockMade = (LoggingLock(), true);
 
+// Holds the logging lock for a scope (nothing when it is gone).
+class LoggingLockScope {
+public:
+    LoggingLockScope() : m_pLock(LoggingLock()) {
+        if (m_pLock) m_pLock->Begin();
+    }
+    ~LoggingLockScope() {
+        if (m_pLock) m_pLock->End();
+    }
+    LoggingLockScope(const LoggingLockScope&) = delete;
+    LoggingLockScope& operator=(const LoggingLockScope&) = delete;
+
+private:
+    MVRCrititcalSectionInterface* m_pLock;
+};
+
 // vsnprintf into buffer (size bytes): at most size - 1 characters, cut when
 // longer, and an empty text when the format cannot be expanded.
 void FormatBounded(char* pBuffer, size_t uiSize, const char* pFormat, va_list args) {
@@ -59,23 +75,25 @@ std::vector<MVRLoggerInterface*> g_apMVRLoggers;
 
 void MVRPrint(const char* pFormat, ...) {
     if (!g_bLoggingEnabled) return;
+    // The shared buffer is formatted and handed to the log under the lock:
+    // another thread's line must not overwrite it in between.
+    LoggingLockScope lock;
     va_list args;
     va_start(args, pFormat);
     FormatBounded(g_acPrintBuffer, sizeof(g_acPrintBuffer), pFormat, args);
     va_end(args);
-    // The lock only serialises the hand-over to the log.
-    MVRCrititcalSectionInterface* pLock = LoggingLock();
-    if (pLock) pLock->Begin();
     __android_log_print(ANDROID_LOG_INFO, kLogTag, "%s", g_acPrintBuffer);
-    if (pLock) pLock->End();
 }
 
 void MVRPrintln(const char* pFormat, ...) {
+    if (!g_bLoggingEnabled) return;
+    LoggingLockScope lock;
     va_list args;
     va_start(args, pFormat);
     FormatBounded(g_acPrintlnBuffer, sizeof(g_acPrintlnBuffer), pFormat, args);
     va_end(args);
-    MVRPrint("%s\n", g_acPrintlnBuffer);
+    std::snprintf(g_acPrintBuffer, sizeof(g_acPrintBuffer), "%s\n", g_acPrintlnBuffer);
+    __android_log_print(ANDROID_LOG_INFO, kLogTag, "%s", g_acPrintBuffer);
 }
 
 void MVRFatalError(const char* pFormat, ...) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/MVRLog.h"
 #include "support/LogCapture.h"
@@ -124,4 +126,36 @@ TEST(LogRegistry, FileNameIsReplacedAndSurvivesSelfAssignment) {
     MVRSetLoggingFileName(g_strLoggingFilename);
     EXPECT_EQ(g_strLoggingFilename, "other.txt");
     MVRSetLoggingFileName("log.txt");
+}
+
+// Two threads logging at once (the engine's thread and a finalizer's delete
+// refusals): every line arrives whole, as its own thread wrote it.
+TEST_F(Log, LinesFromTwoThreadsArriveWhole) {
+    const std::string strA(200, 'a'), strB(200, 'b');
+    constexpr int kLines = 400;
+    mvrtest::LogCapture cap;
+    auto write = [](const std::string& strText, bool bLine) {
+        for (int i = 0; i < kLines; ++i) {
+            if (bLine)
+                MVRPrintln("%s", strText.c_str());
+            else
+                MVRPrint("%s\n", strText.c_str());
+        }
+    };
+    std::thread a(write, strA, true), b(write, strB, false);
+    a.join();
+    b.join();
+    const std::vector<std::string> lines = cap.Lines();
+    ASSERT_EQ(lines.size(), 2u * kLines);
+    size_t uiA = 0, uiB = 0;
+    for (const std::string& strLine : lines) {
+        if (strLine == strA)
+            ++uiA;
+        else if (strLine == strB)
+            ++uiB;
+        else
+            ADD_FAILURE() << "a mixed line: " << strLine;
+    }
+    EXPECT_EQ(uiA, size_t(kLines));
+    EXPECT_EQ(uiB, size_t(kLines));
 }
