@@ -34,12 +34,8 @@ constexpr int kH = 120;
 const char* const kRestart = "com/plexaro/quantoplot/test/RestartChart";
 const char* const kNesting = "com/plexaro/quantoplot/test/NestingEntity";
 
-struct PathCase {
-    const char* pName;
-    const MVRGLES2ProbeOverride* (*pOverride)();
-};
-const MVRGLES2ProbeOverride* NoOverride() { return nullptr; }
-const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &charttest::Es2Override}};
+using charttest::kPaths;
+using charttest::PathCase;
 
 class JavaLifecycle : public JavaTestOn<charttest::ChartEngineTest>, public ::testing::WithParamInterface<PathCase> {
 protected:
@@ -189,8 +185,7 @@ TEST_P(JavaLifecycle, NativesFromAnotherJavaThreadAreRefusedAndChangeNothing) {
     EXPECT_EQ(Phase("finish"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JavaLifecycle, ::testing::ValuesIn(kPaths),
-                         [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; });
+INSTANTIATE_TEST_SUITE_P(Paths, JavaLifecycle, ::testing::ValuesIn(kPaths), charttest::PathName);
 
 // The graphics resources and the axis box across the engine's life
 // (lifecycle/ResourceContexts.java): records, an axis cube, a plane
@@ -243,8 +238,7 @@ TEST_P(JavaResourceContexts, EngineNativesNeedTheEngineOnItsThreadRecordsWorkWit
     EXPECT_EQ(MVREngine::ms_Singleton, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JavaResourceContexts, ::testing::ValuesIn(kPaths),
-                         [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; });
+INSTANTIATE_TEST_SUITE_P(Paths, JavaResourceContexts, ::testing::ValuesIn(kPaths), charttest::PathName);
 
 // A director upcall the library makes on a native thread of its own runs
 // inside the engine's work: the override's call back into the library (its

@@ -45,12 +45,8 @@ constexpr int kW = 64;
 constexpr int kH = 48;
 const char* const kFinalizer = "com/plexaro/quantoplot/test/FinalizerDeletes";
 
-struct PathCase {
-    const char* pName;
-    const MVRGLES2ProbeOverride* (*pOverride)();
-};
-const MVRGLES2ProbeOverride* NoOverride() { return nullptr; }
-const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &charttest::Es2Override}};
+using charttest::kPaths;
+using charttest::PathCase;
 
 class JavaOwnership : public bindtest::JavaTestOn<charttest::ChartEngineTest>,
                       public ::testing::WithParamInterface<PathCase> {
@@ -533,7 +529,6 @@ TEST_P(JavaOwnership, DeletesFromAnotherThreadAreDoneByTheNextStepOrAtOnceWithou
     EXPECT_EQ(CountOwned(kept), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JavaOwnership, ::testing::ValuesIn(kPaths),
-                         [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; });
+INSTANTIATE_TEST_SUITE_P(Paths, JavaOwnership, ::testing::ValuesIn(kPaths), charttest::PathName);
 
 }  // namespace

@@ -42,12 +42,8 @@ constexpr int kMeshes = 1;
 constexpr int kBackground = 2;
 constexpr int kText = 3;
 
-struct PathCase {
-    const char* pName;
-    const MVRGLES2ProbeOverride* (*pOverride)();
-};
-const MVRGLES2ProbeOverride* NoOverride() { return nullptr; }
-const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &charttest::Es2Override}};
+using charttest::kPaths;
+using charttest::PathCase;
 
 const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255}, kGreen{0, 255, 0, 255};
 const Rgba kWhite{255, 255, 255, 255}, kMagenta{255, 0, 255, 255};
@@ -227,7 +223,6 @@ TEST_P(JavaRestartObjects, OnANewContextMeshesDrawAgainAndTexturesOfTheGoneOneAr
     EXPECT_EQ(Phase("finish"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, JavaRestartObjects, ::testing::ValuesIn(kPaths),
-                         [](const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; });
+INSTANTIATE_TEST_SUITE_P(Paths, JavaRestartObjects, ::testing::ValuesIn(kPaths), charttest::PathName);
 
 }  // namespace

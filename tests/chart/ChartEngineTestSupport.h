@@ -165,6 +165,17 @@ protected:
 // textures.
 inline const MVRGLES2ProbeOverride* Es2Override() { return mvrtest::OverrideFor(mvrtest::Caps::ES2); }
 
+// The two GL paths a chart test runs on, as a test parameter: the context's
+// own ES 3 and the ES 2 override.
+struct PathCase {
+    const char* pName;
+    const MVRGLES2ProbeOverride* (*pOverride)();
+};
+inline const MVRGLES2ProbeOverride* NoOverride() { return nullptr; }
+inline const PathCase kPaths[] = {{"Es3", &NoOverride}, {"Es2", &Es2Override}};
+// The path's name as the instantiated test's suffix.
+inline std::string PathName(const ::testing::TestParamInfo<PathCase>& info) { return info.param.pName; }
+
 // The same with vertex textures (packed height maps).
 inline const MVRGLES2ProbeOverride* Es2VertexTexturesOverride() {
     return mvrtest::OverrideFor(mvrtest::Caps::ES2_VERTEX_TEX);
