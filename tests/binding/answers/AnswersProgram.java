@@ -93,33 +93,6 @@ public final class AnswersProgram {
 
   // --- with an engine -------------------------------------------------------
 
-  static void placeCamera(long world) {
-    long camera = PLXSceneWorld_getMainCamera(world, null);
-    MVRCamera_m_ProjectionMode_set(camera, null, 0);
-    float[][] vectors = {{0, 100, -600}, {0, 100, 0}, {0, 1, 0}};
-    long[] fields = {MVRCamera_m_Loc_get(camera, null), MVRCamera_m_At_get(camera, null),
-                     MVRCamera_m_Up_get(camera, null)};
-    for (int i = 0; i < 3; ++i) MVRVector3_v_set(fields[i], null, vectors[i]);
-    MVRCamera_m_fFovAngle_set(camera, null, (float) (Math.PI / 3.0));
-    MVRCamera_m_fNearClip_set(camera, null, 10.0f);
-    MVRCamera_m_fFarClip_set(camera, null, 4000.0f);
-  }
-
-  // The pixel {x, y from the bottom} of a data point of the world.
-  static int[] project(long world, float x, float y, float z) {
-    long camera = PLXSceneWorld_getMainCamera(world, null);
-    long scale = PLXSceneWorld_getGlobalScale(world, null);
-    long point = new_MVRVector3__SWIG_1((x - 150.0f) * MVRVector3_x_get(scale, null),
-                                        y * MVRVector3_y_get(scale, null), (z - 150.0f) * MVRVector3_z_get(scale, null));
-    long depth = new_MVRVector3__SWIG_0();
-    int[] px = new int[1], py = new int[1];
-    MVRCamera_transformIntoScreenCoords(camera, null, point, null, px, py, depth);
-    delete_MVRVector3(depth);
-    delete_MVRVector3(point);
-    delete_MVRVector3(scale);
-    return new int[] {px[0], py[0]};
-  }
-
   private static boolean green(int p) {
     return ((p >>> 16) & 0xFF) > 128 && (p >>> 24) < 64 && ((p >>> 8) & 0xFF) < 64;
   }
@@ -150,7 +123,7 @@ public final class AnswersProgram {
       light(cb, 1);
       MalvornJNILIB.step();
       MalvornJNILIB.step();
-      int[] p = project(world, 270, 180, 150);
+      int[] p = ChartBox.project(world, 270, 180, 150);
       int lit = pixel(p[0], p[1]);
       check(((lit >>> 24) & 0xFF) > 200 && ((lit >>> 16) & 0xFF) > 200, w + "the near face lit: " + Integer.toHexString(lit));
       light(cb, -1);
@@ -192,7 +165,7 @@ public final class AnswersProgram {
     long world = new_PLXSceneWorld();
     PLXSceneWorld_init(world, null);
     PLXCallbacks_setActiveWorld(cb, null, world, null);
-    placeCamera(world);
+    ChartBox.placeCamera(world);
     long camera = PLXSceneWorld_getMainCamera(world, null);
 
     long series = new_PLXPoint3DSceneEntity();
@@ -220,7 +193,7 @@ public final class AnswersProgram {
       }
     check(inside > 40, r + "green text pixels where the overlay writes: " + inside);
     check(outside == 0, r + "green pixels elsewhere: " + outside);
-    int[] p = project(world, 150, 100, 150);
+    int[] p = ChartBox.project(world, 150, 100, 150);
     check(((pixel(p[0], p[1]) >>> 24) & 0xFF) > 200, r + "the red point is drawn: " + Integer.toHexString(pixel(p[0], p[1])));
 
     // Pass types without a name reach the world's draws and the directors.

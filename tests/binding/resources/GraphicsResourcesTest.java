@@ -241,33 +241,6 @@ public final class GraphicsResourcesTest {
 
   // --- the chart ----------------------------------------------------------
 
-  // The world's camera in front of the 300 x 200 x 300 chart box.
-  static void placeCamera(long world) {
-    long camera = PLXSceneWorld_getMainCamera(world, null);
-    MVRCamera_m_ProjectionMode_set(camera, null, 0);  // perspective
-    float[][] vectors = {{0, 100, -600}, {0, 100, 0}, {0, 1, 0}};
-    long[] fields = {MVRCamera_m_Loc_get(camera, null), MVRCamera_m_At_get(camera, null),
-                     MVRCamera_m_Up_get(camera, null)};
-    for (int i = 0; i < 3; ++i) MVRVector3_v_set(fields[i], null, vectors[i]);
-    MVRCamera_m_fFovAngle_set(camera, null, (float) (Math.PI / 3.0));
-    MVRCamera_m_fNearClip_set(camera, null, 10.0f);
-    MVRCamera_m_fFarClip_set(camera, null, 4000.0f);
-  }
-
-  // The pixel {x, y from the bottom} of a data point of the world.
-  static int[] project(long world, float x, float y, float z) {
-    long camera = PLXSceneWorld_getMainCamera(world, null);
-    long scale = PLXSceneWorld_getGlobalScale(world, null);
-    long point = new_MVRVector3__SWIG_1((x - 150.0f) * MVRVector3_x_get(scale, null),
-                                        y * MVRVector3_y_get(scale, null), (z - 150.0f) * MVRVector3_z_get(scale, null));
-    long depth = new_MVRVector3__SWIG_0();  // three floats: room for the depth
-    int[] px = new int[1], py = new int[1];
-    MVRCamera_transformIntoScreenCoords(camera, null, point, null, px, py, depth);
-    delete_MVRVector3(depth);
-    delete_MVRVector3(point);
-    delete_MVRVector3(scale);
-    return new int[] {px[0], py[0]};
-  }
 
   // A 16 x 16 RGBA disc of radius 6 around the centre, alpha 0 outside.
   static ByteBuffer disc(int rgba) {
@@ -287,7 +260,7 @@ public final class GraphicsResourcesTest {
     long world = new_PLXSceneWorld();
     PLXSceneWorld_init(world, null);
     PLXCallbacks_setActiveWorld(cb, null, world, null);
-    placeCamera(world);
+    ChartBox.placeCamera(world);
     noDither();
 
     // The disc texture: bad buffers are refused before anything is read.
@@ -360,7 +333,7 @@ public final class GraphicsResourcesTest {
 
     MalvornJNILIB.step();
     MalvornJNILIB.step();
-    int[] p = project(world, 150, 100, 150);
+    int[] p = ChartBox.project(world, 150, 100, 150);
     int background = pixel(2, 2);
     check(near(pixel(p[0], p[1]), orange), "disc colour at the point: " + hex(pixel(p[0], p[1])));
     // Radius 6 of 16 texels on a 48-pixel sprite: 18 pixels; the square's
