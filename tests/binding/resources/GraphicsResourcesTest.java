@@ -241,7 +241,6 @@ public final class GraphicsResourcesTest {
 
   // --- the chart ----------------------------------------------------------
 
-
   // A 16 x 16 RGBA disc of radius 6 around the centre, alpha 0 outside.
   static ByteBuffer disc(int rgba) {
     ByteBuffer b = ByteBuffer.allocateDirect(16 * 16 * 4);
