@@ -101,5 +101,36 @@ class Enumerations(unittest.TestCase):
         self.assertNotIn("is not an", text)
 
 
+class Records(unittest.TestCase):
+    """A record class's Java copies skip the ownership record, which is sound
+    only while no native hands out a borrowed address of one: the generator
+    refuses the table otherwise, naming the native."""
+
+    def test_a_record_class_handed_out_borrowed_is_refused(self):
+        cases = [
+            ("fn lend | | ptr(Obj) | guard | nullptr\n", 1, "lend"),
+            ("fn lendRef | self(Obj) o | ref(Obj) | guard | o\n", 1, "lendRef"),
+            ("proxy Outer\nfields Outer | class(Obj) | m_inner\n", 2, "Outer_m_inner_get"),
+            ("statics Obj | Zero\n", 1, "Obj_Zero_get"),
+            ("proxy Base\nupcast Obj | Base\n", 1, "Obj_SWIGUpcast"),
+        ]
+        for rows, count, native in cases:
+            with self.subTest(native=native):
+                code, err, _ = generate("records Obj\n" + rows, count)
+                self.assertNotEqual(code, 0)
+                self.assertIn("records: Obj is handed out borrowed by %s" % native, err)
+
+    def test_a_record_class_made_copied_and_freed_is_accepted(self):
+        rows = ("records Obj\nfn new_Obj | | new(Obj) | guard | new Obj()\n"
+                "fn copyObj | self(Obj) o | copy(Obj) | guard | o\ndtor Obj\n")
+        code, err, _ = generate(rows, 3)
+        self.assertEqual(code, 0, err)
+
+    def test_records_names_a_proxy(self):
+        code, err, _ = generate("records Nobody\n", 0)
+        self.assertNotEqual(code, 0)
+        self.assertIn("records: Nobody is not a proxy class", err)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -175,6 +175,8 @@ class Table:
         self.order = []  # every native in table order (before numbering)
         self.directors = []  # director base classes (their proxies and callbacks are fixed Java)
         self.upcasts = {}  # derived proxy -> base proxy (the upcast rows)
+        self.records = set()  # record classes Java's copies of which are not recorded (the records rows)
+        self.borrowed = {}  # proxy -> the first native that hands an address of one out borrowed
 
     def cxx_type(self, proxy):
         if proxy not in self.proxies:
@@ -189,7 +191,33 @@ def read_table(path):
     read_rows(table, path, [None])
     check_section_counts(table)
     number_overloads(table)
+    check_records(table)
     return table
+
+
+BORROWED_RESULT_RE = re.compile(r"^(?:ref|ptr)\((\w+)\)$")
+
+
+def lends(table, cls, native):
+    # An address of a cls is handed out borrowed by the native.
+    table.borrowed.setdefault(cls, native)
+
+
+def check_records(table):
+    """A record class is freed by its delete_ without the ownership record,
+    which is sound only while Java never holds a borrowed address of one:
+    the build fails when a native hands one out (a ref or ptr result, a
+    field's or a static's address, an upcast)."""
+    for nat in table.order:
+        m = BORROWED_RESULT_RE.match(nat.result or "")
+        if m:
+            lends(table, m.group(1), nat.name)
+    for cls in sorted(table.records):
+        if cls not in table.proxies:
+            raise TableError("records: %s is not a proxy class" % cls)
+        if cls in table.borrowed:
+            raise TableError("records: %s is handed out borrowed by %s, so Java's delete_ of it needs the "
+                             "ownership record" % (cls, table.borrowed[cls]))
 
 
 def read_rows(table, path, current):
@@ -265,6 +293,9 @@ def read_row(table, section, word, rest):
             raise TableError("guard must be guard, none or index")
         plist = [Param(p, table) for p in split_top(params, ",")] if params else []
         add_with_defaults(table, section, name, plist, result, guard, action)
+    elif word == "records":
+        for cls in rest.split():
+            table.records.add(cls)
     elif word == "dtor":
         for cls in rest.split():
             array = cls.endswith("[]")
@@ -395,6 +426,11 @@ def delete_body(native, table):
     owns (binding/runtime/JavaOwnership.h): refused for a borrowed address or
     one a holder still uses, queued when it comes from another thread."""
     cls, free, handle = native.deleter
+    if cls in table.records:
+        # A record class: Java's copies are not recorded, and its delete_
+        # frees the address on any thread, as a value's.
+        return ("    void* pObject = mvrbind::FromHandle<void>(%s);\n"
+                "    if (pObject) { %s }\n") % (handle, free)
     classes = ", ".join('"%s"' % c for c in deleted_classes(table, cls))
     any_thread = "true" if native.context == "value" else "false"
     return ("    static const char* const kClasses[] = {%s, nullptr};\n"
@@ -500,6 +536,7 @@ def field_class(ctx, m):
     # An embedded exposed class: borrowed on reading, copied on writing.
     vcls = m.group(1)
     vcxx = ctx.table.cxx_type(vcls)
+    lends(ctx.table, vcls, "%s_%s_get" % (ctx.cls, ctx.fname))
     ctx.setter(["jlong j_value", "jobject"], ["long value", "%s value_" % vcls],
                "    if (p) %s = *v;\n" % ctx.field, before=ctx.value_address(vcxx, vcls))
     ctx.getter("jlong", "long", "    return mvrbind::ToHandle(&%s);\n" % ctx.field)
@@ -576,6 +613,7 @@ def field_view(ctx, m):
     # the record.
     vcls = m.group(1)
     vcxx = ctx.table.cxx_type(vcls)
+    lends(ctx.table, vcls, "%s_%s_get" % (ctx.cls, ctx.fname))
     ctx.section["asserts"].append(
         "static_assert(offsetof(%s, %s) + sizeof(%s) <= sizeof(%s), \"%s::%s viewed as %s ends inside the record\");\n"
         % (ctx.cxx, ctx.fname, vcxx, ctx.cxx, ctx.cxx, ctx.fname, vcls))
@@ -613,6 +651,7 @@ def add_field(table, section, cls, kind, fname):
 
 def add_static(table, section, cls, sname):
     cxx = table.cxx_type(cls)
+    lends(table, cls, "%s_%s_get" % (cls, sname))
     custom(table, section, "%s_%s_get" % (cls, sname), [], [], "jlong", "long",
            "    return mvrbind::ToHandle(&%s::%s);\n" % (cxx, sname))
     section["constants"].append(("%s::%s" % (cxx, sname), cxx))
@@ -672,6 +711,8 @@ def add_container(table, section, cls, elem):
 
 
 def add_upcast(table, section, derived, base):
+    lends(table, derived, derived + "_SWIGUpcast")
+    lends(table, base, derived + "_SWIGUpcast")
     custom(table, section, derived + "_SWIGUpcast", ["jlong j_self"], ["long self"], "jlong", "long",
            "    // single inheritance at offset 0: the %s part starts at the same address\n"
            "    return j_self;\n" % base)
@@ -939,7 +980,9 @@ def result_borrowed(table, m):
 
 def result_new(table, m):
     # new(P): the address of an object the action made, recorded as Java's
-    # ({own}: see result_kind).
+    # ({own}: see result_kind), but for a record class (records rows).
+    if m.group(1) in table.records:
+        return result_address(table.cxx_type(m.group(1)))
     return Result("jlong", "long", table.cxx_type(m.group(1)) + "*", "result = {action};",
                   "jresult = mvrbind::{own}(result, \"%s\");" % m.group(1))
 
@@ -958,6 +1001,8 @@ def result_heap_copy(cxx):
 def result_copy(table, m):
     # copy(P): a heap copy of the value, recorded as Java's.
     cxx = table.cxx_type(m.group(1))
+    if m.group(1) in table.records:
+        return result_heap_copy(cxx)
     return Result("jlong", "long", "std::optional<%s>" % cxx, "result.emplace({action});",
                   "jresult = mvrbind::{own}(new %s(*result), \"%s\");" % (cxx, m.group(1)))
 
