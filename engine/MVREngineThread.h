@@ -2,11 +2,13 @@
 
 // The thread that runs the engine. The engine is made, stepped and shut down
 // on one thread (the Java application's GL thread): the one that made it.
-// The library's two locks guard no engine or chart object: the logging lock
-// serialises the hand-over of a line to the Android log, and the texture
-// section (g_TextureSection) serialises the texture loads queued to a job.
-// So the engine and chart objects are used on that thread only while the
-// engine runs. A Java call that the
+// The library's locks guard no engine or chart object: the logging lock
+// serialises the formatting and hand-over of a line to the Android log, the
+// texture section (g_TextureSection) serialises the texture loads queued to
+// a job, and the binding's record of what Java owns (binding/runtime/
+// JavaOwnership) serialises the record and the deletes other threads queue
+// for the engine's thread. So the engine and chart objects are used on that
+// thread only while the engine runs. A Java call that the
 // library makes (an upcall, on whatever thread the library makes it) runs
 // inside the engine's own work: natives called back from inside one belong
 // to that work too.
