@@ -17,11 +17,13 @@
 // fails there too.
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "BindingJava.h"
 
 #include "binding/runtime/JavaBindingRuntime.h"
+#include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaOwnership.h"
 #include "chart/ChartEngineTestSupport.h"
 #include "chart/draw/PLXImmediateDraw.h"
@@ -314,6 +316,90 @@ TEST_P(JavaOwnership, RenderPassRecordDeletedWhileAWorldHoldsItIsForgotten) {
         EXPECT_EQ(J("PLXSceneWorld_getActualRenderPassInfo", {world, nullptr}), 0);
         EXPECT_EQ(Raised(), "");
         EXPECT_EQ(Step(), "");
+    }
+}
+
+// --- objects the library frees itself -----------------------------------------------
+
+// A manager Java made becomes the singleton, and the pipeline's shut-down
+// deletes it as such: Java owns that address no more. The next session's
+// manager may sit at the same address (the allocator often hands the block
+// back); a delete_ of Java's old handle is refused either way, and the
+// engine's manager keeps answering.
+TEST_P(JavaOwnership, SelectionManagerTheShutDownFreedIsNoLongerJavas) {
+    const jlong old = J("new_MVRSelectionManager");
+    ASSERT_EQ(Raised(), "");
+    ASSERT_EQ(J("MVRSelectionManager_getInstance"), old);
+    EXPECT_TRUE(mvrbind::IsOwned(mvrbind::FromHandle<void>(old)));
+    Restart();
+    EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(old))) << "the shut-down freed it";
+    const jlong now = J("MVRSelectionManager_getInstance");
+    ASSERT_NE(now, 0);
+    std::printf("[ note ] the new session's selection manager is %s the freed manager's address\n",
+                now == old ? "at" : "not at");
+    const jlong entity = J("new_PLXSceneEntity");
+    const jlong helper = J("MVRSelectionManager_registerHelper", {now, nullptr, entity, nullptr, jint(3)});
+    ASSERT_NE(helper, 0);
+    const int iFirst = mvrbind::FromHandle<MVRSelectionHelper>(helper)->m_iFirstID;
+    {
+        mvrtest::LogCapture log;
+        V("delete_MVRSelectionManager", {old});
+        EXPECT_TRUE(log.Contains("delete_MVRSelectionManager: the object at that address was not made by its new_ native"))
+            << log.Raw();
+    }
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(J("MVRSelectionManager_getInstance"), now);
+    EXPECT_TRUE(MVRSelectionManager::IsLive(mvrbind::FromHandle<MVRSelectionManager>(now)));
+    // The engine's manager still maps its ids back to the entity.
+    const jlong info = J("MVRSelectionManager_getSelectionInfo", {now, nullptr, jint(iFirst + 2)});
+    EXPECT_EQ(J("MVRSelectionInfo_m_pEntity_get", {info, nullptr}), entity);
+    EXPECT_EQ(I("MVRSelectionInfo_m_uiSelectionIndex_get", {info, nullptr}), 2);
+    V("delete_MVRSelectionInfo", {info});
+    V("MVRSelectionManager_unregisterHelper", {now, nullptr, helper, nullptr});
+    V("delete_PLXSceneEntity", {entity});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(Step(), "");
+}
+
+// An entity and a render-pass record Java made, which the library then
+// frees itself (a world's DestroyEntities, a holder it was handed to): Java
+// owns neither address any more, and its delete_ of the old handle leaves a
+// library object made after it (perhaps at the same address) alone.
+TEST_P(JavaOwnership, EntityAndRenderPassRecordTheLibraryFreedAreNoLongerJavas) {
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        const jlong entity = J("new_PLXSceneEntity");
+        const jlong info = J("new_PLXRenderPassInfo");
+        ASSERT_EQ(Raised(), "");
+        {
+            PLXSceneWorld world;
+            world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(entity));
+            world.DestroyEntities();
+        }
+        delete mvrbind::FromHandle<PLXRenderPassInfo>(info);
+        EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(entity)));
+        EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(info)));
+        // The library's own objects of the same classes.
+        std::unique_ptr<PLXSceneEntity> pEntity(new SwigDirector_PLXSceneEntity(Env()));
+        std::unique_ptr<PLXRenderPassInfo> pInfo(new SwigDirector_PLXRenderPassInfo(Env()));
+        std::printf("[ note ] the library's new entity is %s the freed one's address, its record %s\n",
+                    mvrbind::ToHandle(pEntity.get()) == entity ? "at" : "not at",
+                    mvrbind::ToHandle(pInfo.get()) == info ? "at it" : "not at it");
+        for (const auto& c : {std::make_pair("delete_PLXSceneEntity", entity),
+                              std::make_pair("delete_MVRSceneEntity", entity),
+                              std::make_pair("delete_PLXRenderPassInfo", info)}) {
+            mvrtest::LogCapture log;
+            V(c.first, {c.second});
+            EXPECT_TRUE(log.Contains(std::string(c.first) + ": the object at that address was not made by its new_ native"))
+                << log.Raw();
+        }
+        EXPECT_EQ(Raised(), "");
+        // Both still work (the sanitizers watch the calls).
+        pEntity->PLXSceneEntity::SetPosition(MVRVector3(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(pEntity->MVRSceneEntity::GetPosition().y, 2.0f);
+        EXPECT_NE(dynamic_cast<SwigDirector_PLXRenderPassInfo*>(pInfo.get()), nullptr);
+        EXPECT_EQ(Step(), "");
+        if (iSession == 0) Restart();
     }
 }
 
