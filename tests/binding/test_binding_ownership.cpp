@@ -31,6 +31,7 @@
 #include "chart/draw/PLXPointsMesh.h"
 #include "engine/MVRSelectionManager.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRMesh.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRTexture.h"
 
@@ -400,6 +401,63 @@ TEST_P(JavaOwnership, EntityAndRenderPassRecordTheLibraryFreedAreNoLongerJavas) 
         EXPECT_NE(dynamic_cast<SwigDirector_PLXRenderPassInfo*>(pInfo.get()), nullptr);
         EXPECT_EQ(Step(), "");
         if (iSession == 0) Restart();
+    }
+}
+
+// --- a declaration set on a mesh from Java ---------------------------------------
+
+// A mesh that owns its declaration (made from legacy format bits, or one
+// that took a copy of the toolkit's declaration it borrowed at a shut-down)
+// is given the toolkit's declaration through the field: it frees its own,
+// borrows the one set (lays its vertices out by it), and never frees that
+// one, which the toolkit's shut-down frees; whether the mesh goes before the
+// shut-down or lives on past it (it then takes a copy again).
+TEST_P(JavaOwnership, DeclarationSetOnAMeshThatOwnsItsOwnIsBorrowed) {
+    for (const bool bCopied : {false, true}) {
+        for (const bool bDeleteFirst : {true, false}) {
+            SCOPED_TRACE(std::string(bCopied ? "a mesh with a copy of its declaration" : "a legacy-format mesh") +
+                         (bDeleteFirst ? ", deleted before the shut-down" : ", kept past the shut-down"));
+            jlong mesh = 0;
+            if (bCopied) {
+                mesh = J("new_MVRMesh__SWIG_2", {J("getDefaultVertexDeclaration")});
+                Restart();
+            } else {
+                mesh = J("new_MVRMesh__SWIG_1", {jlong(MVR_VERTEX_FORMAT_NORMAL), jlong(0), nullptr});
+            }
+            ASSERT_EQ(Raised(), "");
+            MVRMesh* pMesh = mvrbind::FromHandle<MVRMesh>(mesh);
+            ASSERT_TRUE(pMesh->m_bOwnsDeclaration);
+            const jlong declaration = J("getDefaultVertexDeclaration");
+            ASSERT_NE(declaration, 0);
+            ASSERT_NE(J("MVRMesh_m_pVertexDeclaration_get", {mesh, nullptr}), declaration);
+            V("MVRMesh_m_pVertexDeclaration_set", {mesh, nullptr, declaration});
+            EXPECT_EQ(Raised(), "");
+            EXPECT_EQ(J("MVRMesh_m_pVertexDeclaration_get", {mesh, nullptr}), declaration);
+            EXPECT_FALSE(pMesh->m_bOwnsDeclaration) << "the declaration set is borrowed";
+            // Raw vertices count by the declaration set.
+            const unsigned uiStride = mvrbind::FromHandle<MVRVertexDeclaration>(declaration)->m_uiVertexStride;
+            ASSERT_GT(uiStride, 0u);
+            std::vector<unsigned char> bytes(3 * uiStride + 1, 0);
+            pMesh->FillRaw(bytes.data(), static_cast<unsigned>(bytes.size()));
+            EXPECT_EQ(pMesh->GetVertexBuffer()->m_uiVertexCount, 3u);
+            V("beginScene");
+            V("MVRMesh_render", {mesh, nullptr});
+            V("endScene");
+            EXPECT_EQ(Raised(), "");
+            if (bDeleteFirst) V("delete_MVRMesh", {mesh});
+            Restart();   // the toolkit frees its declaration
+            if (!bDeleteFirst) {
+                EXPECT_TRUE(pMesh->m_bOwnsDeclaration) << "a copy of the freed declaration";
+                EXPECT_EQ(pMesh->m_pVertexDeclaration->m_uiVertexStride, uiStride);
+                V("beginScene");
+                V("MVRMesh_render", {mesh, nullptr});
+                V("endScene");
+                EXPECT_EQ(Raised(), "");
+                V("delete_MVRMesh", {mesh});
+            }
+            EXPECT_FALSE(mvrbind::IsOwned(pMesh));
+            EXPECT_EQ(Step(), "");
+        }
     }
 }
 
