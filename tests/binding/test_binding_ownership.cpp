@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "BindingJava.h"
@@ -29,6 +30,7 @@
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXLinesMesh.h"
 #include "chart/draw/PLXPointsMesh.h"
+#include "chart/scene/PLXPointMarker.h"
 #include "engine/MVRSelectionManager.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRMesh.h"
@@ -457,6 +459,99 @@ TEST_P(JavaOwnership, DeclarationSetOnAMeshThatOwnsItsOwnIsBorrowed) {
             }
             EXPECT_FALSE(mvrbind::IsOwned(pMesh));
             EXPECT_EQ(Step(), "");
+        }
+    }
+}
+
+// --- toolkit template meshes lent across a shut-down ------------------------------
+
+struct TemplateHolderCase {
+    const char* pName;
+    jlong (*pMake)(jlong templateMesh);   // filled with points and frozen
+    MVRIndexedMesh* (*pHeld)(jlong holder);
+    const char* pDraw;
+    const char* pDelete;
+};
+const TemplateHolderCase kTemplateHolders[] = {
+    {"point marker",
+     [](jlong t) {
+         const jlong marker = J("new_PLXPointMarker", {jint(PLX_POINT_MARKER_TYPE_MESH), jlong(0), nullptr, t, nullptr, 8.0f});
+         const jlong vertices = J("new_sIMVertex_array", {jint(3)});
+         for (int i = 0; i < 3; ++i) {
+             sIMVertex& v = mvrbind::FromHandle<sIMVertex>(vertices)[i];
+             v.m_Position[0] = float(kW / 4 * (i + 1));
+             v.m_Position[1] = float(kH / 2);
+             v.m_Position[2] = 100.0f;
+             v.m_TexCoord[1] = 10.0f;   // the size
+             v.m_uiColor = 0xFFFFFFFFu;
+         }
+         V("PLXPointMarker_setVertices", {marker, nullptr, vertices, nullptr, jint(3), false});
+         V("delete_sIMVertex_array", {vertices});
+         return marker;
+     },
+     [](jlong h) { return mvrbind::FromHandle<PLXPointMarker>(h)->GetInstances()->m_pTemplate; }, "PLXPointMarker_draw",
+     "delete_PLXPointMarker"},
+    {"instanced points mesh",
+     [](jlong t) {
+         const jlong mesh = J("new_PLXPointsInstancesMesh", {8.0f, t, nullptr});
+         V("PLXPointsInstancesMesh_setVertex4__SWIG_0", {mesh, nullptr, float(kW / 2), float(kH / 2), 100.0f, 16.0f});
+         V("PLXPointsInstancesMesh_freeze", {mesh, nullptr});
+         return mesh;
+     },
+     [](jlong h) { return mvrbind::FromHandle<PLXPointsInstancesMesh>(h)->m_pTemplate; }, "PLXPointsInstancesMesh_draw__SWIG_0",
+     "delete_PLXPointsInstancesMesh"},
+};
+
+// The pixels a frame of the holder's draw alone covers.
+size_t DrawnPixels(const char* pDraw, jlong holder, const std::function<std::string()>& step) {
+    EXPECT_EQ(step(), "");   // the world's camera
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    V("beginScene");
+    V(pDraw, {holder, nullptr});
+    V("endScene");
+    EXPECT_EQ(TakeException(), "");
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    size_t n = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) n += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
+    return n;
+}
+
+// A marker or instanced points mesh Java lends one of the toolkit's template
+// meshes (borrowed: the toolkit frees it at its shut-down) and keeps across
+// a shut-down and an init: it lets go of the template when the toolkit goes
+// (nothing reads the freed model), takes the same template again at the next
+// init, and draws with it.
+TEST_P(JavaOwnership, ToolkitTemplateMeshLentToAMarkerIsTakenAgainAfterARestart) {
+    for (const TemplateHolderCase& c : kTemplateHolders) {
+        for (const int iTemplate : {0, 1}) {
+            SCOPED_TRACE(std::string(c.pName) + ", template " + std::to_string(iTemplate));
+            const jlong templateMesh = J("getTemplateMesh", {jint(iTemplate)});
+            ASSERT_NE(templateMesh, 0);
+            const jlong holder = c.pMake(templateMesh);
+            ASSERT_EQ(Raised(), "");
+            ASSERT_NE(holder, 0);
+            EXPECT_EQ(mvrbind::ToHandle(c.pHeld(holder)), templateMesh);
+            const size_t uiBefore = DrawnPixels(c.pDraw, holder, [this] { return Step(); });
+            {
+                mvrtest::LogCapture quiet;
+                ASSERT_EQ(m_Java.Shutdown(), "");
+            }
+            EXPECT_EQ(c.pHeld(holder), nullptr) << "let go of the template with the toolkit";
+            PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
+            ASSERT_NE(pCallbacks, nullptr);
+            pCallbacks->SetActiveWorld(m_pWorld);
+            const jlong again = J("getTemplateMesh", {jint(iTemplate)});
+            std::printf("[ note ] the template after init is %s the freed one's address\n",
+                        again == templateMesh ? "at" : "not at");
+            EXPECT_EQ(mvrbind::ToHandle(c.pHeld(holder)), again) << "the same template, taken again";
+            const size_t uiAfter = DrawnPixels(c.pDraw, holder, [this] { return Step(); });
+            EXPECT_GT(uiBefore, 0u);
+            EXPECT_EQ(uiAfter, uiBefore) << "the same picture as before the shut-down";
+            EXPECT_EQ(Step(), "");
+            V(c.pDelete, {holder});
+            EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(holder)));
         }
     }
 }
