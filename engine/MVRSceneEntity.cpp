@@ -1,8 +1,11 @@
 #include "engine/MVRSceneEntity.h"
 
+#include "foundation/MVRObjectLifetime.h"
 #include "reflection/MVRRegistration.h"
 
 MVRSceneEntity::MVRSceneEntity() : m_iZOrder(0), m_Transform(MVRMatrix4::Identity) {}
+
+MVRSceneEntity::~MVRSceneEntity() { MVRObjectDestroyed(this); }
 
 void MVRSceneEntity::SetPosition(const MVRVector3& position) { m_Transform.GetLoc() = position; }
 

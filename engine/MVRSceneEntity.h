@@ -22,7 +22,10 @@ class MVRSceneEntity : public MVRExposedObject {
 
 public:
     MVRSceneEntity();
-    ~MVRSceneEntity() override {}
+    // Tells the binding's record (foundation/MVRObjectLifetime.h): an entity
+    // Java made may be freed by the library (a world's DestroyEntities, a
+    // holder it was handed to).
+    ~MVRSceneEntity() override;
 
     // Elements 12, 13 and 14 of the transform.
     virtual void SetPosition(const MVRVector3& position);

@@ -5,6 +5,7 @@
 
 #include "engine/MVREngine.h"
 #include "foundation/MVRLog.h"
+#include "foundation/MVRObjectLifetime.h"
 
 bool MVRSelectionHelper::EncodesIDsInOrder() const {
     const MVREngine* pEngine = MVREngine::ms_Singleton;
@@ -41,6 +42,9 @@ MVRSelectionManager::~MVRSelectionManager() {
     m_Helpers.clear();
     std::vector<const MVRSelectionManager*>& live = LiveManagers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    // Java may have made this manager and the chart pipeline deleted it as
+    // the singleton: Java owns the address no more.
+    MVRObjectDestroyed(this);
 }
 
 bool MVRSelectionManager::IsLive(const MVRSelectionManager* pManager) {

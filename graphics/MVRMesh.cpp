@@ -154,23 +154,39 @@ void MVRMesh::HoldCopyOf(const MVRVertexDeclaration& declaration) {
     m_bOwnsDeclaration = true;
 }
 
-MVRMesh::~MVRMesh() {
-    if (m_pBorrowed) {
-        auto& borrowers = Borrowers();
-        const auto range = borrowers.equal_range(m_pBorrowed);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == this) {
-                borrowers.erase(it);
-                break;
-            }
-        m_pBorrowed = nullptr;
-    }
+void MVRMesh::StopBorrowing() {
+    if (!m_pBorrowed) return;
+    auto& borrowers = Borrowers();
+    const auto range = borrowers.equal_range(m_pBorrowed);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == this) {
+            borrowers.erase(it);
+            break;
+        }
+    m_pBorrowed = nullptr;
+}
+
+void MVRMesh::DeleteOwnDeclaration() {
     if (m_bOwnsDeclaration && m_pVertexDeclaration) {
         delete m_pVertexDeclaration->m_pPlatformDeclaration;
         m_pVertexDeclaration->m_pPlatformDeclaration = nullptr;
         delete m_pVertexDeclaration;
     }
+    m_bOwnsDeclaration = false;
     m_pVertexDeclaration = nullptr;
+}
+
+void MVRMesh::SetVertexDeclaration(MVRVertexDeclaration* pDeclaration) {
+    if (pDeclaration == m_pVertexDeclaration) return;
+    StopBorrowing();
+    DeleteOwnDeclaration();
+    m_pVertexDeclaration = pDeclaration;
+    Borrow(pDeclaration);
+}
+
+MVRMesh::~MVRMesh() {
+    StopBorrowing();
+    DeleteOwnDeclaration();
     delete m_pVertexBuffer;
     m_pVertexBuffer = nullptr;
 }

@@ -108,6 +108,13 @@ public:
     // declaration of its own while a graphics factory exists) and owns it.
     static void HoldCopiesOf(const MVRVertexDeclaration& declaration);
 
+    // Lays the mesh out by another declaration from now on, borrowed (the
+    // Java field's setter; a copy is taken if its owner deletes it while the
+    // mesh lives). A declaration the mesh owned until now is deleted: nothing
+    // else holds it, and the mesh's destructor never frees the borrowed one.
+    // The vertex buffer keeps the attribute layout it was made with.
+    void SetVertexDeclaration(MVRVertexDeclaration* pDeclaration);
+
     bool m_bOwnsDeclaration;
     MVRPlatformVertexBuffer* m_pVertexBuffer;   // owned
     eMVRRenderMode m_RenderMode;                // triangle list after construction
@@ -122,6 +129,8 @@ protected:
 
 private:
     void Borrow(const MVRVertexDeclaration* pDeclaration);
+    void StopBorrowing();
+    void DeleteOwnDeclaration();
     void HoldCopyOf(const MVRVertexDeclaration& declaration);
 
     const MVRVertexDeclaration* m_pBorrowed = nullptr;   // registered with HoldCopiesOf while set

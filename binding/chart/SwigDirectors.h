@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "binding/runtime/JavaOwnership.h"
 #include "binding/runtime/SwigDirector.h"
 #include "chart/scene/PLXRenderPassInfo.h"
 #include "chart/scene/PLXSceneEntity.h"
@@ -77,9 +78,17 @@ void SwigConnectDirector(JNIEnv* pEnv, jobject pSelf, jlong lAddress, jboolean b
     pDirector->swig_connect_director(pEnv, pSelf, pClass, bMemOwn == 1, bWeakGlobal == 1);
     pEnv->DeleteLocalRef(pClass);
 }
+// Handing the object to the library (bTake false) ends Java's ownership in
+// the binding's record, so that a delete_ of the handle is refused from then
+// on; taking it back records it as Java's again, as the proxy class pClass.
 template <class Director, class Base>
-void SwigChangeOwnership(JNIEnv* pEnv, jobject pSelf, jlong lAddress, jboolean bTake) {
-    Director* pDirector = dynamic_cast<Director*>(reinterpret_cast<Base*>(static_cast<uintptr_t>(lAddress)));
+void SwigChangeOwnership(JNIEnv* pEnv, jobject pSelf, jlong lAddress, jboolean bTake, const char* pClass) {
+    Base* pBase = reinterpret_cast<Base*>(static_cast<uintptr_t>(lAddress));
+    Director* pDirector = dynamic_cast<Director*>(pBase);
     if (!pDirector || !pSelf) return;
     pDirector->swig_java_change_ownership(pEnv, pSelf, bTake != 0);
+    if (bTake)
+        mvrbind::Own(pBase, pClass);
+    else
+        mvrbind::Disown(pBase);
 }

@@ -10,6 +10,7 @@
 #include "engine/MVREngine.h"
 #include "engine/MVREngineThread.h"
 #include "foundation/MVRLog.h"
+#include "foundation/MVRObjectLifetime.h"
 
 namespace mvrbind {
 
@@ -39,9 +40,14 @@ Registry& Get() {
     return *s_pRegistry;
 }
 
-// The engine carries out the queue at every step and at its shut-down.
+// The engine carries out the queue at every step and at its shut-down; the
+// library's own frees of objects Java can make (a selection manager the
+// pipeline deletes as the singleton, an entity or render-pass record handed
+// over to the library) drop their record, so that a later object at the same
+// address is never taken for Java's.
 const bool s_bHooked = [] {
     MVRSetQueuedWorkHook(&RunQueuedDeletions);
+    MVRSetObjectDestroyedHook(&Disown);
     return true;
 }();
 

@@ -16,6 +16,8 @@
 #include "graphics/MVRTextureManager.h"
 #include "graphics/MVRVertexDeclaration.h"
 
+#include <unordered_map>
+
 // --- Members ------------------------------------------------------------------
 // The objects made at load; the pointers and flags are defined in the header.
 
@@ -199,6 +201,7 @@ void PLXImmediateDraw::InitTemplates() {
             m_apTemplateMeshes[i] = m_apFallbackTemplateMeshes[i];
         }
     }
+    RefillTemplateSlots();
 }
 
 void PLXImmediateDraw::InitStartingStates(MVRGraphicsSubSystem& device) {
@@ -236,7 +239,9 @@ void PLXImmediateDraw::FreeMeshes() {
     MVRDeleteAndClear(g_pDrawMesh);
     MVRDeleteAndClear(g_pDrawLitMesh);
     // The toolkit's own template boxes; the other templates stay with their
-    // managers, only the pointers go.
+    // managers, only the pointers go (the holders' too, until the next
+    // start-up gives them the templates again).
+    LetGoOfTemplateSlots();
     for (int i = 0; i < 4; ++i) {
         MVRDeleteAndClear(m_apFallbackTemplateMeshes[i]);
         m_apTemplateMeshes[i] = nullptr;
@@ -272,4 +277,38 @@ MVRTexture* PLXImmediateDraw::GetTemplateTexture(ePLXTexture index) {
 MVRIndexedMesh* PLXImmediateDraw::GetTemplateMesh(ePLXMesh index) {
     const int i = static_cast<int>(index);
     return m_apTemplateMeshes[i >= 0 && i < 4 ? i : 0];
+}
+
+namespace {
+
+// The holders' slots that hold a toolkit template, with its index (the
+// engine's thread only). Never destroyed: holders may go while the program
+// ends.
+std::unordered_map<MVRIndexedMesh**, int>& TemplateSlots() {
+    static auto* s_pSlots = new std::unordered_map<MVRIndexedMesh**, int>();
+    return *s_pSlots;
+}
+
+}  // namespace
+
+void PLXImmediateDraw::FollowTemplateSlot(MVRIndexedMesh** ppSlot) {
+    if (!ppSlot) return;
+    auto& slots = TemplateSlots();
+    slots.erase(ppSlot);
+    if (!*ppSlot) return;
+    for (int i = 0; i < 4; ++i)
+        if (m_apTemplateMeshes[i] == *ppSlot) {
+            slots.emplace(ppSlot, i);
+            return;
+        }
+}
+
+void PLXImmediateDraw::ForgetTemplateSlot(MVRIndexedMesh** ppSlot) { TemplateSlots().erase(ppSlot); }
+
+void PLXImmediateDraw::LetGoOfTemplateSlots() {
+    for (const auto& slot : TemplateSlots()) *slot.first = nullptr;
+}
+
+void PLXImmediateDraw::RefillTemplateSlots() {
+    for (const auto& slot : TemplateSlots()) *slot.first = m_apTemplateMeshes[slot.second];
 }

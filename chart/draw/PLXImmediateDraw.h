@@ -179,6 +179,15 @@ public:
     // Index 0 to 3; any other index gives entry 0.
     static MVRTexture* GetTemplateTexture(ePLXTexture index);
     static MVRIndexedMesh* GetTemplateMesh(ePLXMesh index);
+    // A holder's pointer to a template mesh it was lent (a points mesh's
+    // template, a series' marker mesh): while it holds one of the toolkit's
+    // template meshes, the toolkit's shut-down sets it to null before the
+    // model goes, and the next start-up sets it to the same template made
+    // again, so that no holder keeps a pointer into a freed model. Called
+    // whenever the holder sets the pointer (any other mesh is not followed);
+    // ForgetTemplateSlot when the holder goes.
+    static void FollowTemplateSlot(MVRIndexedMesh** ppSlot);
+    static void ForgetTemplateSlot(MVRIndexedMesh** ppSlot);
 
     // --- Render-state stacks --------------------------------------------------
     static void PushBlendState(MVRBlendState& state);
@@ -488,6 +497,10 @@ private:
     // The steps of Shutdown: the meshes and builders, then every table
     // (the effects that hold the stand-in are left to the device).
     static void FreeMeshes();
+    // The holders' template slots: emptied at the shut-down, filled again
+    // once the templates are made at the start-up.
+    static void LetGoOfTemplateSlots();
+    static void RefillTemplateSlots();
     static void FreeRows(const MVRShaderEffect* pStandIn);
 };
 

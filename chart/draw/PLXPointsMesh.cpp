@@ -70,10 +70,12 @@ void PLXPointsMesh::ThrowNotFrozen() { throw std::invalid_argument(kNotFrozenErr
 
 PLXPointsInstancesMesh::PLXPointsInstancesMesh(float fPointSize, MVRIndexedMesh* pTemplate)
     : PLXPointsMesh(fPointSize), m_pTemplate(pTemplate), m_bTransparent(false), m_pInstances(nullptr) {
+    PLXImmediateDraw::FollowTemplateSlot(&m_pTemplate);
     PLXImmediateDraw::BeginInstances();
 }
 
 PLXPointsInstancesMesh::~PLXPointsInstancesMesh() {
+    PLXImmediateDraw::ForgetTemplateSlot(&m_pTemplate);
     delete m_pInstances;
     m_pInstances = nullptr;
 }
@@ -81,6 +83,7 @@ PLXPointsInstancesMesh::~PLXPointsInstancesMesh() {
 void PLXPointsInstancesMesh::Restart(float fPointSize, MVRIndexedMesh* pTemplate) {
     RestartBase(fPointSize);
     m_pTemplate = pTemplate;
+    PLXImmediateDraw::FollowTemplateSlot(&m_pTemplate);
     m_bTransparent = false;
     delete m_pInstances;
     m_pInstances = nullptr;

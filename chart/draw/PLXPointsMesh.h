@@ -95,7 +95,9 @@ public:
     // instances builder emptied), for a marker that is filled again.
     void Restart(float fPointSize, MVRIndexedMesh* pTemplate);
 
-    MVRIndexedMesh* m_pTemplate;      // borrowed
+    // Borrowed; a toolkit template is given up at the toolkit's shut-down
+    // and taken again at its next start-up (PLXImmediateDraw::FollowTemplateSlot).
+    MVRIndexedMesh* m_pTemplate;
     bool m_bTransparent;
     PLXInstancesMesh* m_pInstances;   // owned; null until Freeze
 

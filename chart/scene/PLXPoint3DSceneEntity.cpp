@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXPointsMesh.h"
 #include "chart/scene/PLXPointMarker.h"
 #include "chart/scene/PLXSceneWorld.h"
@@ -227,7 +228,13 @@ PLXPoint3DSceneEntity::PLXPoint3DSceneEntity()
       m_iVertexCount(0),
       m_uiMarkerGeneration(0) {}
 
+void PLXPoint3DSceneEntity::SetPointMarkerMesh(MVRIndexedMesh* pMesh) {
+    m_pMarkerMesh = pMesh;
+    PLXImmediateDraw::FollowTemplateSlot(&m_pMarkerMesh);
+}
+
 PLXPoint3DSceneEntity::~PLXPoint3DSceneEntity() {
+    PLXImmediateDraw::ForgetTemplateSlot(&m_pMarkerMesh);
     delete m_pMarker;
     m_pMarker = nullptr;
     m_pVertices = nullptr;

@@ -102,7 +102,9 @@ public:
     MVRTexture* GetPointMarkerTexture() const { return m_pMarkerTexture; }
     void SetPointMarkerTexture(MVRTexture* pTexture) { m_pMarkerTexture = pTexture; }
     MVRIndexedMesh* GetPointMarkerMesh() const { return m_pMarkerMesh; }
-    void SetPointMarkerMesh(MVRIndexedMesh* pMesh) { m_pMarkerMesh = pMesh; }
+    // A toolkit template is given up at the toolkit's shut-down and taken
+    // again at its next start-up (PLXImmediateDraw::FollowTemplateSlot).
+    void SetPointMarkerMesh(MVRIndexedMesh* pMesh);
 
     // The marker while it was made for the graphics device that exists now.
     PLXPointMarker* GetPointMarker() const { return CurrentMarker(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MVRObjectLifetime.h"
+
 class PLXCoordinateCalculator;
 
 // What a render pass of the Java application knows of the chart's axes. The
@@ -7,7 +9,9 @@ class PLXCoordinateCalculator;
 // director class, and the chart world only stores one for Java to fetch.
 class PLXRenderPassInfo {
 public:
-    virtual ~PLXRenderPassInfo() {}
+    // Tells the binding's record (foundation/MVRObjectLifetime.h): Java makes
+    // these, and may hand one over to the library, which frees it then.
+    virtual ~PLXRenderPassInfo() { MVRObjectDestroyed(this); }
     virtual PLXCoordinateCalculator* GetXCalc() = 0;
     virtual PLXCoordinateCalculator* GetYCalc() = 0;
     virtual PLXCoordinateCalculator* GetZCalc() = 0;

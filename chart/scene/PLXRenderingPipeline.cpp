@@ -38,7 +38,7 @@ PLXRenderingPipeline::PLXRenderingPipeline(MVRSceneWorldInterface* pWorld, unsig
         m_pSelectionPass = new MVRSelectionPass(this, pWorld);
         m_pSelectionPass->m_bEnabled = false;
         AddRenderPass(MVR_RENDER_PASS_SELECTION, m_pSelectionPass);
-        new MVRSelectionManager();   // the singleton; deleted with the pipeline
+        m_pOwnSelectionManager = new MVRSelectionManager();   // the singleton; deleted with the pipeline
     }
     if (uiFlags & PLX_PIPELINE_SKYBOX_PASS) {
         m_pSkyBoxPass = new MVRSkyBoxPass(this, pWorld);
@@ -51,7 +51,13 @@ PLXRenderingPipeline::PLXRenderingPipeline(MVRSceneWorldInterface* pWorld, unsig
 
 PLXRenderingPipeline::~PLXRenderingPipeline() {
     m_pOverlayTexture.reset();   // the overlay mark, then the selection manager
-    delete MVRSelectionManager::ms_Singleton;
+    // The singleton, whoever made it; then the pipeline's own, when a manager
+    // Java made had taken its place.
+    MVRSelectionManager* pSingleton = MVRSelectionManager::ms_Singleton;
+    delete pSingleton;
+    if (m_pOwnSelectionManager != pSingleton && MVRSelectionManager::IsLive(m_pOwnSelectionManager))
+        delete m_pOwnSelectionManager;
+    m_pOwnSelectionManager = nullptr;
 }
 
 void PLXRenderingPipeline::SetWorld(MVRSceneWorldInterface* pWorld) {

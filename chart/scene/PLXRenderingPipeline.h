@@ -8,6 +8,7 @@
 #include "graphics/MVRViewPort.h"
 
 class MVRCamera;
+class MVRSelectionManager;
 class MVRTexture;
 
 // The chart's rendering pipeline. At construction it decides which passes
@@ -60,6 +61,9 @@ public:
     float m_afClearColor[4];
     std::unique_ptr<MVRTexture> m_pOverlayTexture;
     bool m_bOverrideViewport;
+    // The selection manager this pipeline made (it may have stopped being
+    // the singleton: a manager Java makes takes that place).
+    MVRSelectionManager* m_pOwnSelectionManager = nullptr;
     MVRViewPort m_OverrideViewport;
 };
 

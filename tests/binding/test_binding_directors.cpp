@@ -11,6 +11,7 @@
 
 #include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaBindingRuntime.h"
+#include "binding/runtime/JavaOwnership.h"
 #include "binding/runtime/SwigDirector.h"
 #include "chart/scene/PLXPoint3DSceneEntity.h"
 #include "chart/scene/PLXSceneWorld.h"
@@ -264,6 +265,8 @@ TEST_F(DirectorTest, WeakReferenceLetsTheObjectGoStrongKeepsIt) {
         lStrong = Address(pB);
         // The library takes over the second one: held strongly.
         V("PLXSceneEntity_change_ownership", {pB, lStrong, false});
+        EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(lStrong))) << "the library's now";
+        EXPECT_TRUE(mvrbind::IsOwned(mvrbind::FromHandle<void>(lWeak)));
         pEnv->DeleteLocalRef(pA);
         pEnv->DeleteLocalRef(pB);
     }
@@ -279,10 +282,21 @@ TEST_F(DirectorTest, WeakReferenceLetsTheObjectGoStrongKeepsIt) {
     jobject pB = pStrong->swig_get_self(pEnv);
     ASSERT_NE(pB, nullptr);
     EXPECT_EQ(IntField(pB, "updates"), 1);
+    {
+        // While the library owns it, Java's delete_ frees nothing.
+        mvrtest::LogCapture log;
+        V("delete_PLXSceneEntity", {lStrong});
+        EXPECT_TRUE(log.Contains("delete_PLXSceneEntity: the object at that address was not made by its new_ native"))
+            << log.Raw();
+    }
+    V("PLXSceneEntity_update", {lStrong, nullptr, 1.0f});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(IntField(pB, "updates"), 2);
     // Back to Java's ownership, then deleted: the live proxy forgets its
     // address; the collected one gets no call.
     V("PLXSceneEntity_change_ownership", {pB, lStrong, true});
     EXPECT_TRUE(pStrong->swig_is_weak());
+    EXPECT_TRUE(mvrbind::IsOwned(mvrbind::FromHandle<void>(lStrong))) << "Java's again";
     V("delete_PLXSceneEntity", {lWeak});
     V("delete_PLXSceneEntity", {lStrong});
     EXPECT_EQ(Address(pB), 0);

@@ -17,18 +17,24 @@
 // fails there too.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "BindingJava.h"
 
 #include "binding/runtime/JavaBindingRuntime.h"
+#include "binding/chart/SwigDirectors.h"
 #include "binding/runtime/JavaOwnership.h"
 #include "chart/ChartEngineTestSupport.h"
 #include "chart/draw/PLXImmediateDraw.h"
 #include "chart/draw/PLXLinesMesh.h"
 #include "chart/draw/PLXPointsMesh.h"
+#include "chart/scene/PLXPointMarker.h"
 #include "engine/MVRSelectionManager.h"
 #include "graphics/MVRGraphicsSubSystem.h"
+#include "graphics/MVRMesh.h"
 #include "graphics/MVRRenderStates.h"
 #include "graphics/MVRTexture.h"
 
@@ -311,6 +317,287 @@ TEST_P(JavaOwnership, RenderPassRecordDeletedWhileAWorldHoldsItIsForgotten) {
         EXPECT_EQ(Raised(), "");
         EXPECT_EQ(Step(), "");
     }
+}
+
+// --- objects the library frees itself -----------------------------------------------
+
+// A manager Java made becomes the singleton, and the pipeline's shut-down
+// deletes it as such: Java owns that address no more. The next session's
+// manager may sit at the same address (the allocator often hands the block
+// back); a delete_ of Java's old handle is refused either way, and the
+// engine's manager keeps answering.
+TEST_P(JavaOwnership, SelectionManagerTheShutDownFreedIsNoLongerJavas) {
+    const jlong old = J("new_MVRSelectionManager");
+    ASSERT_EQ(Raised(), "");
+    ASSERT_EQ(J("MVRSelectionManager_getInstance"), old);
+    EXPECT_TRUE(mvrbind::IsOwned(mvrbind::FromHandle<void>(old)));
+    Restart();
+    EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(old))) << "the shut-down freed it";
+    const jlong now = J("MVRSelectionManager_getInstance");
+    ASSERT_NE(now, 0);
+    std::printf("[ note ] the new session's selection manager is %s the freed manager's address\n",
+                now == old ? "at" : "not at");
+    const jlong entity = J("new_PLXSceneEntity");
+    const jlong helper = J("MVRSelectionManager_registerHelper", {now, nullptr, entity, nullptr, jint(3)});
+    ASSERT_NE(helper, 0);
+    const int iFirst = mvrbind::FromHandle<MVRSelectionHelper>(helper)->m_iFirstID;
+    {
+        mvrtest::LogCapture log;
+        V("delete_MVRSelectionManager", {old});
+        EXPECT_TRUE(log.Contains("delete_MVRSelectionManager: the object at that address was not made by its new_ native"))
+            << log.Raw();
+    }
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(J("MVRSelectionManager_getInstance"), now);
+    EXPECT_TRUE(MVRSelectionManager::IsLive(mvrbind::FromHandle<MVRSelectionManager>(now)));
+    // The engine's manager still maps its ids back to the entity.
+    const jlong info = J("MVRSelectionManager_getSelectionInfo", {now, nullptr, jint(iFirst + 2)});
+    EXPECT_EQ(J("MVRSelectionInfo_m_pEntity_get", {info, nullptr}), entity);
+    EXPECT_EQ(I("MVRSelectionInfo_m_uiSelectionIndex_get", {info, nullptr}), 2);
+    V("delete_MVRSelectionInfo", {info});
+    V("MVRSelectionManager_unregisterHelper", {now, nullptr, helper, nullptr});
+    V("delete_PLXSceneEntity", {entity});
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(Step(), "");
+}
+
+// An entity and a render-pass record Java made, which the library then
+// frees itself (a world's DestroyEntities, a holder it was handed to): Java
+// owns neither address any more, and its delete_ of the old handle leaves a
+// library object made after it (perhaps at the same address) alone.
+TEST_P(JavaOwnership, EntityAndRenderPassRecordTheLibraryFreedAreNoLongerJavas) {
+    for (int iSession = 0; iSession < 2; ++iSession) {
+        SCOPED_TRACE(iSession ? "after a restart" : "first session");
+        const jlong entity = J("new_PLXSceneEntity");
+        const jlong info = J("new_PLXRenderPassInfo");
+        ASSERT_EQ(Raised(), "");
+        {
+            PLXSceneWorld world;
+            world.AddEntity(mvrbind::FromHandle<PLXSceneEntity>(entity));
+            world.DestroyEntities();
+        }
+        delete mvrbind::FromHandle<PLXRenderPassInfo>(info);
+        EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(entity)));
+        EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(info)));
+        // The library's own objects of the same classes.
+        std::unique_ptr<PLXSceneEntity> pEntity(new SwigDirector_PLXSceneEntity(Env()));
+        std::unique_ptr<PLXRenderPassInfo> pInfo(new SwigDirector_PLXRenderPassInfo(Env()));
+        std::printf("[ note ] the library's new entity is %s the freed one's address, its record %s\n",
+                    mvrbind::ToHandle(pEntity.get()) == entity ? "at" : "not at",
+                    mvrbind::ToHandle(pInfo.get()) == info ? "at it" : "not at it");
+        for (const auto& c : {std::make_pair("delete_PLXSceneEntity", entity),
+                              std::make_pair("delete_MVRSceneEntity", entity),
+                              std::make_pair("delete_PLXRenderPassInfo", info)}) {
+            mvrtest::LogCapture log;
+            V(c.first, {c.second});
+            EXPECT_TRUE(log.Contains(std::string(c.first) + ": the object at that address was not made by its new_ native"))
+                << log.Raw();
+        }
+        EXPECT_EQ(Raised(), "");
+        // Both still work (the sanitizers watch the calls).
+        pEntity->PLXSceneEntity::SetPosition(MVRVector3(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(pEntity->MVRSceneEntity::GetPosition().y, 2.0f);
+        EXPECT_NE(dynamic_cast<SwigDirector_PLXRenderPassInfo*>(pInfo.get()), nullptr);
+        EXPECT_EQ(Step(), "");
+        if (iSession == 0) Restart();
+    }
+}
+
+// --- a declaration set on a mesh from Java ---------------------------------------
+
+// A mesh that owns its declaration (made from legacy format bits, or one
+// that took a copy of the toolkit's declaration it borrowed at a shut-down)
+// is given the toolkit's declaration through the field: it frees its own,
+// borrows the one set (lays its vertices out by it), and never frees that
+// one, which the toolkit's shut-down frees; whether the mesh goes before the
+// shut-down or lives on past it (it then takes a copy again).
+TEST_P(JavaOwnership, DeclarationSetOnAMeshThatOwnsItsOwnIsBorrowed) {
+    for (const bool bCopied : {false, true}) {
+        for (const bool bDeleteFirst : {true, false}) {
+            SCOPED_TRACE(std::string(bCopied ? "a mesh with a copy of its declaration" : "a legacy-format mesh") +
+                         (bDeleteFirst ? ", deleted before the shut-down" : ", kept past the shut-down"));
+            jlong mesh = 0;
+            if (bCopied) {
+                mesh = J("new_MVRMesh__SWIG_2", {J("getDefaultVertexDeclaration")});
+                Restart();
+            } else {
+                mesh = J("new_MVRMesh__SWIG_1", {jlong(MVR_VERTEX_FORMAT_NORMAL), jlong(0), nullptr});
+            }
+            ASSERT_EQ(Raised(), "");
+            MVRMesh* pMesh = mvrbind::FromHandle<MVRMesh>(mesh);
+            ASSERT_TRUE(pMesh->m_bOwnsDeclaration);
+            const jlong declaration = J("getDefaultVertexDeclaration");
+            ASSERT_NE(declaration, 0);
+            ASSERT_NE(J("MVRMesh_m_pVertexDeclaration_get", {mesh, nullptr}), declaration);
+            V("MVRMesh_m_pVertexDeclaration_set", {mesh, nullptr, declaration});
+            EXPECT_EQ(Raised(), "");
+            EXPECT_EQ(J("MVRMesh_m_pVertexDeclaration_get", {mesh, nullptr}), declaration);
+            EXPECT_FALSE(pMesh->m_bOwnsDeclaration) << "the declaration set is borrowed";
+            // Raw vertices count by the declaration set.
+            const unsigned uiStride = mvrbind::FromHandle<MVRVertexDeclaration>(declaration)->m_uiVertexStride;
+            ASSERT_GT(uiStride, 0u);
+            std::vector<unsigned char> bytes(3 * uiStride + 1, 0);
+            pMesh->FillRaw(bytes.data(), static_cast<unsigned>(bytes.size()));
+            EXPECT_EQ(pMesh->GetVertexBuffer()->m_uiVertexCount, 3u);
+            V("beginScene");
+            V("MVRMesh_render", {mesh, nullptr});
+            V("endScene");
+            EXPECT_EQ(Raised(), "");
+            if (bDeleteFirst) V("delete_MVRMesh", {mesh});
+            Restart();   // the toolkit frees its declaration
+            if (!bDeleteFirst) {
+                EXPECT_TRUE(pMesh->m_bOwnsDeclaration) << "a copy of the freed declaration";
+                EXPECT_EQ(pMesh->m_pVertexDeclaration->m_uiVertexStride, uiStride);
+                V("beginScene");
+                V("MVRMesh_render", {mesh, nullptr});
+                V("endScene");
+                EXPECT_EQ(Raised(), "");
+                V("delete_MVRMesh", {mesh});
+            }
+            EXPECT_FALSE(mvrbind::IsOwned(pMesh));
+            EXPECT_EQ(Step(), "");
+        }
+    }
+}
+
+// --- toolkit template meshes lent across a shut-down ------------------------------
+
+struct TemplateHolderCase {
+    const char* pName;
+    jlong (*pMake)(jlong templateMesh);   // filled with points and frozen
+    MVRIndexedMesh* (*pHeld)(jlong holder);
+    const char* pDraw;
+    const char* pDelete;
+};
+const TemplateHolderCase kTemplateHolders[] = {
+    {"point marker",
+     [](jlong t) {
+         const jlong marker = J("new_PLXPointMarker", {jint(PLX_POINT_MARKER_TYPE_MESH), jlong(0), nullptr, t, nullptr, 8.0f});
+         const jlong vertices = J("new_sIMVertex_array", {jint(3)});
+         for (int i = 0; i < 3; ++i) {
+             sIMVertex& v = mvrbind::FromHandle<sIMVertex>(vertices)[i];
+             v.m_Position[0] = float(kW / 4 * (i + 1));
+             v.m_Position[1] = float(kH / 2);
+             v.m_Position[2] = 100.0f;
+             v.m_TexCoord[1] = 10.0f;   // the size
+             v.m_uiColor = 0xFFFFFFFFu;
+         }
+         V("PLXPointMarker_setVertices", {marker, nullptr, vertices, nullptr, jint(3), false});
+         V("delete_sIMVertex_array", {vertices});
+         return marker;
+     },
+     [](jlong h) { return mvrbind::FromHandle<PLXPointMarker>(h)->GetInstances()->m_pTemplate; }, "PLXPointMarker_draw",
+     "delete_PLXPointMarker"},
+    {"instanced points mesh",
+     [](jlong t) {
+         const jlong mesh = J("new_PLXPointsInstancesMesh", {8.0f, t, nullptr});
+         V("PLXPointsInstancesMesh_setVertex4__SWIG_0", {mesh, nullptr, float(kW / 2), float(kH / 2), 100.0f, 16.0f});
+         V("PLXPointsInstancesMesh_freeze", {mesh, nullptr});
+         return mesh;
+     },
+     [](jlong h) { return mvrbind::FromHandle<PLXPointsInstancesMesh>(h)->m_pTemplate; }, "PLXPointsInstancesMesh_draw__SWIG_0",
+     "delete_PLXPointsInstancesMesh"},
+};
+
+// The pixels a frame of the holder's draw alone covers.
+size_t DrawnPixels(const char* pDraw, jlong holder, const std::function<std::string()>& step) {
+    EXPECT_EQ(step(), "");   // the world's camera
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    V("beginScene");
+    V(pDraw, {holder, nullptr});
+    V("endScene");
+    EXPECT_EQ(TakeException(), "");
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    size_t n = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) n += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0 ? 1 : 0;
+    return n;
+}
+
+// A marker or instanced points mesh Java lends one of the toolkit's template
+// meshes (borrowed: the toolkit frees it at its shut-down) and keeps across
+// a shut-down and an init: it lets go of the template when the toolkit goes
+// (nothing reads the freed model), takes the same template again at the next
+// init, and draws with it.
+TEST_P(JavaOwnership, ToolkitTemplateMeshLentToAMarkerIsTakenAgainAfterARestart) {
+    for (const TemplateHolderCase& c : kTemplateHolders) {
+        for (const int iTemplate : {0, 1}) {
+            SCOPED_TRACE(std::string(c.pName) + ", template " + std::to_string(iTemplate));
+            const jlong templateMesh = J("getTemplateMesh", {jint(iTemplate)});
+            ASSERT_NE(templateMesh, 0);
+            const jlong holder = c.pMake(templateMesh);
+            ASSERT_EQ(Raised(), "");
+            ASSERT_NE(holder, 0);
+            EXPECT_EQ(mvrbind::ToHandle(c.pHeld(holder)), templateMesh);
+            const size_t uiBefore = DrawnPixels(c.pDraw, holder, [this] { return Step(); });
+            {
+                mvrtest::LogCapture quiet;
+                ASSERT_EQ(m_Java.Shutdown(), "");
+            }
+            EXPECT_EQ(c.pHeld(holder), nullptr) << "let go of the template with the toolkit";
+            PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
+            ASSERT_NE(pCallbacks, nullptr);
+            pCallbacks->SetActiveWorld(m_pWorld);
+            const jlong again = J("getTemplateMesh", {jint(iTemplate)});
+            std::printf("[ note ] the template after init is %s the freed one's address\n",
+                        again == templateMesh ? "at" : "not at");
+            EXPECT_EQ(mvrbind::ToHandle(c.pHeld(holder)), again) << "the same template, taken again";
+            const size_t uiAfter = DrawnPixels(c.pDraw, holder, [this] { return Step(); });
+            EXPECT_GT(uiBefore, 0u);
+            EXPECT_EQ(uiAfter, uiBefore) << "the same picture as before the shut-down";
+            EXPECT_EQ(Step(), "");
+            V(c.pDelete, {holder});
+            EXPECT_FALSE(mvrbind::IsOwned(mvrbind::FromHandle<void>(holder)));
+        }
+    }
+}
+
+// A scatter series Java gives a toolkit template as its marker mesh draws
+// the same picture after a restart: it gave up the template at the shut-down
+// and holds the new session's one after init.
+TEST_P(JavaOwnership, ToolkitTemplateMeshOfAScatterSeriesIsTakenAgainAfterARestart) {
+    const jlong world = mvrbind::ToHandle(m_pWorld);
+    const jlong series = J("new_PLXPoint3DSceneEntity");
+    V("PLXPoint3DSceneEntity_setPointMarkerType", {series, nullptr, jint(PLX_POINT_MARKER_TYPE_MESH)});
+    V("PLXPoint3DSceneEntity_setPointMarkerMesh", {series, nullptr, J("getTemplateMesh", {jint(1)}), nullptr});
+    V("PLXPoint3DSceneEntity_setPointSize", {series, nullptr, 12.0f});
+    V("PLXPoint3DSceneEntity_setPointColor", {series, nullptr, jint(0xFFFFFFFF)});
+    V("PLXSceneWorld_addEntity", {world, nullptr, series, nullptr});
+    jfloatArray x = FloatArray({150.0f, 50.0f, 250.0f});
+    jfloatArray y = FloatArray({100.0f, 40.0f, 170.0f});
+    jfloatArray z = FloatArray({150.0f, 100.0f, 200.0f});
+    MVRCamera& camera = *m_pWorld->GetMainCamera();   // in front of the chart box
+    camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
+    camera.m_Loc = MVRVector3(0.0f, 100.0f, -600.0f);
+    camera.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
+    camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
+    camera.m_fFovAngle = 3.14159265f / 3.0f;
+    camera.m_fFarClip = 4000.0f;
+    V("PLXPoint3DSceneEntity_updateMeshes", {series, nullptr, x, y, z, nullptr, nullptr, jint(3)});
+    ASSERT_EQ(Raised(), "");
+    auto covered = [this] {
+        EXPECT_EQ(Step(), "");
+        const std::vector<uint8_t> pixels = Frame();
+        size_t n = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) n += std::memcmp(&pixels[i], &pixels[0], 4) != 0 ? 1 : 0;
+        return n;
+    };
+    const size_t uiBefore = covered();
+    EXPECT_GT(uiBefore, 0u);
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    EXPECT_EQ(J("PLXPoint3DSceneEntity_getPointMarkerMesh", {series, nullptr}), 0) << "given up with the toolkit";
+    PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
+    ASSERT_NE(pCallbacks, nullptr);
+    pCallbacks->SetActiveWorld(m_pWorld);
+    EXPECT_EQ(J("PLXPoint3DSceneEntity_getPointMarkerMesh", {series, nullptr}), J("getTemplateMesh", {jint(1)}));
+    EXPECT_EQ(covered(), uiBefore) << "the same picture as before the shut-down";
+    V("delete_PLXPoint3DSceneEntity", {series});
+    for (jfloatArray a : {x, y, z}) Env()->DeleteLocalRef(a);
+    EXPECT_EQ(Raised(), "");
 }
 
 // --- borrowed addresses ------------------------------------------------------------
