@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -682,14 +683,35 @@ TEST_P(JavaOwnership, OwnedObjectIsFreedOnlyAsItsOwnClassOrABase) {
 
 // --- a borrowed texture of an ended session ----------------------------------------
 
+// The old session's borrowed textures: the texture manager's white and black
+// and the toolkit's templates. After the restart the one taken is one whose
+// address no live texture has; the allocator may hand a freed texture's
+// block to the new session's texture (that address is then a live texture,
+// and taken as one).
 TEST_P(JavaOwnership, BorrowedTextureOfAnEndedSessionIsRefusedByWhatTakesTextures) {
-    const jlong white = J("MVRTextureManager_getWhite", {J("MVRTextureManager_getInstance"), nullptr});
-    ASSERT_NE(white, 0);
-    const jlong mesh = J("new_PLXLinesMesh", {2.0f, false, false});
-    V("PLXLinesMesh_setTexture", {mesh, nullptr, white, nullptr});
+    const jlong manager = J("MVRTextureManager_getInstance");
+    std::vector<jlong> borrowed = {J("MVRTextureManager_getWhite", {manager, nullptr}),
+                                   J("MVRTextureManager_getBlack", {manager, nullptr})};
+    for (jint i = 0; i < 4; ++i) borrowed.push_back(J("getTemplateTexture", {i}));
     ASSERT_EQ(Raised(), "");
+    const jlong mesh = J("new_PLXLinesMesh", {2.0f, false, false});
+    for (const jlong texture : borrowed) {
+        ASSERT_NE(texture, 0);
+        V("PLXLinesMesh_setTexture", {mesh, nullptr, texture, nullptr});
+        ASSERT_EQ(Raised(), "");
+    }
     V("PLXLinesMesh_setTexture", {mesh, nullptr, jlong(0), nullptr});
     Restart();
+    jlong white = 0;   // the first old address that no live texture has now
+    for (const jlong texture : borrowed) {
+        if (MVRTexture::IsLive(mvrbind::FromHandle<MVRTexture>(texture))) {
+            std::printf("[ note ] the new session has a texture at the old address %#llx\n",
+                        static_cast<unsigned long long>(texture));
+        } else if (!white) {
+            white = texture;
+        }
+    }
+    ASSERT_NE(white, 0) << "every old texture's address holds a new texture";
     V("PLXLinesMesh_setTexture", {mesh, nullptr, white, nullptr});
     const std::string strRaised = Raised();
     EXPECT_EQ(strRaised.rfind("java.lang.RuntimeException: the texture at ", 0), 0u) << strRaised;
