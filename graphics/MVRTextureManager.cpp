@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/MVRFileSystem.h"
 #include "foundation/MVRLog.h"
@@ -113,7 +115,73 @@ MVRTextureManager::MVRTextureManager()
     m_FileBuffer.reserve(16777216);
 }
 
+namespace {
+
+// What a followed holder's pointer holds: a default texture of the manager,
+// or the one loaded under the name; pending between a manager's end and the
+// next manager's refill.
+struct FollowedSlot {
+    enum Kind { kNamed, kWhite, kBlack, kDefaultNormal } eKind;
+    std::string strName;
+    bool bPending;
+};
+
+// Never destroyed: holders may go while the program ends.
+std::unordered_map<MVRTexture**, FollowedSlot>& FollowedSlots() {
+    static auto* s_pSlots = new std::unordered_map<MVRTexture**, FollowedSlot>();
+    return *s_pSlots;
+}
+
+}  // namespace
+
+void MVRTextureManager::FollowSlot(MVRTexture** ppSlot) {
+    if (!ppSlot) return;
+    auto& slots = FollowedSlots();
+    slots.erase(ppSlot);
+    MVRTextureManager* pManager = ms_Singleton;
+    MVRTexture* pTexture = *ppSlot;
+    if (!pTexture || !pManager) return;
+    if (pTexture == pManager->m_pWhite.get()) {
+        slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kWhite, std::string(), false});
+    } else if (pTexture == pManager->m_pBlack.get()) {
+        slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kBlack, std::string(), false});
+    } else if (pTexture == pManager->m_pDefaultNormal.get()) {
+        slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kDefaultNormal, std::string(), false});
+    } else {
+        for (const auto& entry : pManager->m_Resources)
+            if (entry.second.m_pResource == pTexture) {
+                slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kNamed, entry.first, false});
+                return;
+            }
+    }
+}
+
+void MVRTextureManager::ForgetSlot(MVRTexture** ppSlot) { FollowedSlots().erase(ppSlot); }
+
+void MVRTextureManager::LetGoOfFollowedSlots() {
+    for (auto& slot : FollowedSlots())
+        if (!slot.second.bPending) {
+            *slot.first = nullptr;
+            slot.second.bPending = true;
+        }
+}
+
+void MVRTextureManager::RefillFollowedSlots() {
+    for (auto& slot : FollowedSlots()) {
+        if (!slot.second.bPending) continue;
+        switch (slot.second.eKind) {
+            case FollowedSlot::kWhite: *slot.first = GetWhite(); break;
+            case FollowedSlot::kBlack: *slot.first = GetBlack(); break;
+            case FollowedSlot::kDefaultNormal: *slot.first = GetDefaultNormal(); break;
+            case FollowedSlot::kNamed: *slot.first = Aquire(slot.second.strName.c_str()); break;
+        }
+        slot.second.bPending = false;
+    }
+}
+
 MVRTextureManager::~MVRTextureManager() {
+    // The holders of the registered manager's textures let go of them first.
+    if (ms_Singleton == this) LetGoOfFollowedSlots();
     // The three default textures in the order they were made.
     m_pWhite.reset();
     m_pBlack.reset();

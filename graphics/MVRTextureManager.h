@@ -119,12 +119,27 @@ public:
     // Array textures are not built: null.
     MVRTexture* CreateArrayTexture(std::vector<MVRTextureLayer>& layers, int iArg0, int iArg1, bool bFlag);
 
+    // Holders' pointers to the registered manager's textures (a series'
+    // marker sprite, a mesh's texture, a palette): a followed pointer to one
+    // of them (a default texture, or one loaded by name) is set to null when
+    // the manager goes at a shut-down, and RefillFollowedSlots of the next
+    // manager sets it to the same default, or the texture of the same name,
+    // again; so no holder keeps a pointer into a freed texture, and a chart
+    // draws after a restart as it did before. A holder calls FollowSlot
+    // whenever it sets the pointer (a texture that is not the manager's is
+    // not followed) and ForgetSlot when it goes. The engine's thread only.
+    static void FollowSlot(MVRTexture** ppSlot);
+    static void ForgetSlot(MVRTexture** ppSlot);
+    void RefillFollowedSlots();
+
     // Loads at most one queued request on the calling thread.
     void Update();
     unsigned GetQueueLength() const { return g_uiTextureQueueLength; }
 
 private:
     MVRTexture* MakeDefaultTexture(uint32_t uiWord);
+    // The followed holders' pointers emptied, before the textures go.
+    void LetGoOfFollowedSlots();
 
     std::unique_ptr<MVRTexture> m_pWhite;
     std::unique_ptr<MVRTexture> m_pBlack;

@@ -202,6 +202,9 @@ void PLXImmediateDraw::InitTemplates() {
         }
     }
     RefillTemplateSlots();
+    // The holders of the last session's managed textures (sprites, palettes)
+    // get the same textures of this session's manager.
+    if (pTextures) pTextures->RefillFollowedSlots();
 }
 
 void PLXImmediateDraw::InitStartingStates(MVRGraphicsSubSystem& device) {

@@ -15,6 +15,7 @@
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRTextureManager.h"
 #include "graphics/MVRVertexDeclaration.h"
 
 namespace {
@@ -205,7 +206,12 @@ PLXLinesMesh::PLXLinesMesh(float fThickness, bool bStrips, bool bAntiAliased)
         PLXImmediateDraw::BeginLines(fThickness, bAntiAliased);
 }
 
-PLXLinesMesh::~PLXLinesMesh() = default;
+PLXLinesMesh::~PLXLinesMesh() { MVRTextureManager::ForgetSlot(&m_pTexture); }
+
+void PLXLinesMesh::SetTexture(MVRTexture* pTexture) {
+    m_pTexture = pTexture;
+    MVRTextureManager::FollowSlot(&m_pTexture);
+}
 
 void PLXLinesMesh::ThrowIfFrozen() const {
     if (m_pMesh != nullptr) throw std::invalid_argument(kFrozen);

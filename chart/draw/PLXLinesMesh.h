@@ -40,7 +40,9 @@ public:
     PLXLinesMesh& operator=(const PLXLinesMesh&) = delete;
 
     // Borrowed; null means none.
-    void SetTexture(MVRTexture* pTexture) { m_pTexture = pTexture; }
+    // A texture of the texture manager is given up at its shut-down and
+    // taken again at the next start-up (MVRTextureManager::FollowSlot).
+    void SetTexture(MVRTexture* pTexture);
 
     // Vertex by vertex (refused once frozen, std::invalid_argument).
     void SetVertexColor(int iArgb);

@@ -15,6 +15,7 @@
 #include "graphics/MVRMesh.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRShaderEffect.h"
+#include "graphics/MVRTextureManager.h"
 
 namespace {
 
@@ -193,10 +194,12 @@ PLXPointsNonInstancedMesh::PLXPointsNonInstancedMesh(float fPointSize, MVRTextur
       m_pMesh(nullptr),
       m_bTransparent(false),
       m_pClipPlanes(new MVRShaderConstant("ClipPlanes", 96)) {
+    MVRTextureManager::FollowSlot(&m_pTexture);
     PLXImmediateDraw::BeginPoints(fPointSize);
 }
 
 PLXPointsNonInstancedMesh::~PLXPointsNonInstancedMesh() {
+    MVRTextureManager::ForgetSlot(&m_pTexture);
     delete m_pMesh;
     m_pMesh = nullptr;
 }
@@ -204,6 +207,7 @@ PLXPointsNonInstancedMesh::~PLXPointsNonInstancedMesh() {
 void PLXPointsNonInstancedMesh::Restart(float fPointSize, MVRTexture* pTexture) {
     RestartBase(fPointSize);
     m_pTexture = pTexture;
+    MVRTextureManager::FollowSlot(&m_pTexture);
     m_bTransparent = false;
     if (m_pMesh != nullptr) {
         m_pKeptMesh.reset(m_pMesh);

@@ -11,6 +11,7 @@
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
+#include "graphics/MVRTextureManager.h"
 
 namespace {
 
@@ -41,7 +42,13 @@ PLXFreeSurfaceSceneEntity::PLXFreeSurfaceSceneEntity()
       m_vDisplacementConstraints(0.0f, 0.0f, 0.0f, 0.0f),
       m_PaletteParams() {}
 
+void PLXFreeSurfaceSceneEntity::SetTexture(MVRTexture* pTexture) {
+    m_pPaletteTexture = pTexture;
+    MVRTextureManager::FollowSlot(&m_pPaletteTexture);
+}
+
 PLXFreeSurfaceSceneEntity::~PLXFreeSurfaceSceneEntity() {
+    MVRTextureManager::ForgetSlot(&m_pPaletteTexture);
     m_DisplacementCache.reset();
     m_MeshCache.reset();
 }

@@ -38,7 +38,9 @@ public:
     void UpdateDisplacementCoordinates(float* pValues, int iWidth, int iHeight);
     void Render(eMVRRenderPassType pass);
 
-    void SetTexture(MVRTexture* pTexture) { m_pPaletteTexture = pTexture; }
+    // A texture of the texture manager is given up at its shut-down and
+    // taken again at the next start-up (MVRTextureManager::FollowSlot).
+    void SetTexture(MVRTexture* pTexture);
     void SetGridDrawingProperties(const PLXGridDrawingProperties& properties) { m_DrawingProperties = properties; }
     void SetCoordinatesOffset(float x, float y, float z) { m_vCoordinatesOffset = MVRVector4(x, y, z, 0.0f); }
     void SetDisplacementPropagation(float x, float y, float z, bool bFlag) {

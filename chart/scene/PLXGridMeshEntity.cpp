@@ -12,6 +12,7 @@
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRShaderConstant.h"
 #include "graphics/MVRTexture.h"
+#include "graphics/MVRTextureManager.h"
 
 void PLXCheckGridSizes(const char* pWhat, int iWidth, int iHeight, int iResolution) {
     const std::string strWhat(pWhat);
@@ -57,7 +58,13 @@ PLXGridMeshEntity::PLXGridMeshEntity()
       m_dHeightScale(0.0),
       m_dHeightOffset(0.0) {}
 
+void PLXGridMeshEntity::SetTexture(MVRTexture* pTexture) {
+    m_pPaletteTexture = pTexture;
+    MVRTextureManager::FollowSlot(&m_pPaletteTexture);
+}
+
 PLXGridMeshEntity::~PLXGridMeshEntity() {
+    MVRTextureManager::ForgetSlot(&m_pPaletteTexture);
     m_OffsetsCache.reset();
     m_HeightmapCache.reset();
     m_MeshCache.reset();

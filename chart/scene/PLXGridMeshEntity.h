@@ -59,7 +59,9 @@ public:
     void UpdateHeightCoordinatesVec(const std::vector<float>& heights, int iWidth, int iHeight);
     void RenderInternal(eMVRRenderPassType pass);
 
-    void SetTexture(MVRTexture* pTexture) { m_pPaletteTexture = pTexture; }
+    // A texture of the texture manager is given up at its shut-down and
+    // taken again at the next start-up (MVRTextureManager::FollowSlot).
+    void SetTexture(MVRTexture* pTexture);
     void SetMeshRange(const PLXAxisRange& x, const PLXAxisRange& y, const PLXAxisRange& z);
     void SetVisibleRange(const PLXAxisRange& x, const PLXAxisRange& y, const PLXAxisRange& z);
     void SetHeightmapScaleOffset(double dScale, double dOffset) {

@@ -61,7 +61,13 @@ PLXModelSceneEntity::PLXModelSceneEntity(const PLXModelSceneEntity& other)
     m_BoundBox = MVRBBox(MVRVector3(0, 0, 0), MVRVector3(0, 0, 0));
 }
 
+void PLXModelSceneEntity::SetTexture(MVRTexture* pTexture) {
+    m_pTexture = pTexture;
+    MVRTextureManager::FollowSlot(&m_pTexture);
+}
+
 PLXModelSceneEntity::~PLXModelSceneEntity() {
+    MVRTextureManager::ForgetSlot(&m_pTexture);
     // The reference is released to the manager it was taken from only: a
     // later manager holds none of this entity's.
     const bool bHeld = m_pModelInstance != nullptr && CurrentInstance() != nullptr;

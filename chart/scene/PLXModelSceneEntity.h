@@ -46,7 +46,9 @@ public:
     // The texture of the bytes as the override diffuse texture (the same
     // refusals as LoadModel).
     void LoadTexture(const char* pName, unsigned char* pData, int iSize);
-    void SetTexture(MVRTexture* pTexture) { m_pTexture = pTexture; }
+    // A texture of the texture manager is given up at its shut-down and
+    // taken again at the next start-up (MVRTextureManager::FollowSlot).
+    void SetTexture(MVRTexture* pTexture);
     MVRTexture* GetTexture() const { return m_pTexture; }
     bool Borrows(const void* pObject) const override { return pObject && m_pTexture == pObject; }
     void SetDiffuseColor(const MVRColor4& color) { m_vDiffuseColor = color; }

@@ -18,6 +18,7 @@
 #include "foundation/MVRLog.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRRenderPassType.h"
+#include "graphics/MVRTextureManager.h"
 
 #if defined(__GNUC__)
 #define MVR_NOINLINE __attribute__((noinline))
@@ -233,8 +234,14 @@ void PLXPoint3DSceneEntity::SetPointMarkerMesh(MVRIndexedMesh* pMesh) {
     PLXImmediateDraw::FollowTemplateSlot(&m_pMarkerMesh);
 }
 
+void PLXPoint3DSceneEntity::SetPointMarkerTexture(MVRTexture* pTexture) {
+    m_pMarkerTexture = pTexture;
+    MVRTextureManager::FollowSlot(&m_pMarkerTexture);
+}
+
 PLXPoint3DSceneEntity::~PLXPoint3DSceneEntity() {
     PLXImmediateDraw::ForgetTemplateSlot(&m_pMarkerMesh);
+    MVRTextureManager::ForgetSlot(&m_pMarkerTexture);
     delete m_pMarker;
     m_pMarker = nullptr;
     m_pVertices = nullptr;

@@ -100,7 +100,9 @@ public:
     ePLX_POINT_MARKER_TYPE GetPointMarkerType() const { return m_MarkerType; }
     void SetPointMarkerType(ePLX_POINT_MARKER_TYPE type) { m_MarkerType = type; }
     MVRTexture* GetPointMarkerTexture() const { return m_pMarkerTexture; }
-    void SetPointMarkerTexture(MVRTexture* pTexture) { m_pMarkerTexture = pTexture; }
+    // A texture of the texture manager is given up at its shut-down and
+    // taken again at the next start-up (MVRTextureManager::FollowSlot).
+    void SetPointMarkerTexture(MVRTexture* pTexture);
     MVRIndexedMesh* GetPointMarkerMesh() const { return m_pMarkerMesh; }
     // A toolkit template is given up at the toolkit's shut-down and taken
     // again at its next start-up (PLXImmediateDraw::FollowTemplateSlot).

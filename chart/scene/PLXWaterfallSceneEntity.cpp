@@ -115,7 +115,16 @@ PLXWaterfallSceneEntity::PLXWaterfallSceneEntity()
 
 // The meshes first; then the members in reverse order of declaration: the
 // selection marks, the two constants, the height map.
-PLXWaterfallSceneEntity::~PLXWaterfallSceneEntity() { DeleteSliceMeshes(); }
+PLXWaterfallSceneEntity::~PLXWaterfallSceneEntity() {
+    for (MVRTexture** ppSlot : {&m_pFillTexture, &m_pStrokeTexture, &m_pSelectedTexture, &m_pMarkerTexture})
+        MVRTextureManager::ForgetSlot(ppSlot);
+    DeleteSliceMeshes();
+}
+
+void PLXWaterfallSceneEntity::SetFollowed(MVRTexture*& rpSlot, MVRTexture* pTexture) {
+    rpSlot = pTexture;
+    MVRTextureManager::FollowSlot(&rpSlot);
+}
 
 void PLXWaterfallSceneEntity::DeleteSliceMeshes() {
     MVRDeleteAndClear(m_pFillMesh);
@@ -133,7 +142,7 @@ void PLXWaterfallSceneEntity::SetPointMarkerProps(float fSize, int iColor, ePLX_
     m_fMarkerSize = fSize;
     m_iMarkerColor = iColor;
     m_eMarkerType = type;
-    m_pMarkerTexture = pTexture;
+    SetFollowed(m_pMarkerTexture, pTexture);
     m_pMarkerMesh = pMesh;
 }
 

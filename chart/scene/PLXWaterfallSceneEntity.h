@@ -99,9 +99,11 @@ public:
                            m_pSelectedTexture == pObject || m_pMarkerTexture == pObject || m_pMarkerMesh == pObject);
     }
 
-    void SetFillTexture(MVRTexture* pTexture) { m_pFillTexture = pTexture; }
-    void SetStrokeTexture(MVRTexture* pTexture) { m_pStrokeTexture = pTexture; }
-    void SetSelectedTexture(MVRTexture* pTexture) { m_pSelectedTexture = pTexture; }
+    // Textures of the texture manager are given up at its shut-down and
+    // taken again at the next start-up (MVRTextureManager::FollowSlot).
+    void SetFillTexture(MVRTexture* pTexture) { SetFollowed(m_pFillTexture, pTexture); }
+    void SetStrokeTexture(MVRTexture* pTexture) { SetFollowed(m_pStrokeTexture, pTexture); }
+    void SetSelectedTexture(MVRTexture* pTexture) { SetFollowed(m_pSelectedTexture, pTexture); }
     void SetPaletteMode(ePLXWaterfallPaletteMode mode) { m_ePaletteMode = mode; }
     void SetStrokePaletteMode(ePLXWaterfallPaletteMode mode) { m_eStrokePaletteMode = mode; }
     void SetClipMode(ePLXWaterfallClipMode mode) { m_eClipMode = mode; }
@@ -119,6 +121,8 @@ public:
     // update (slice 0, point 0).
     void ConvertVertexIdToSliceIndexAndPointIndex(long long id, int& iSlice, int& iPoint);
 
+    // Sets a texture pointer and follows it (MVRTextureManager::FollowSlot).
+    static void SetFollowed(MVRTexture*& rpSlot, MVRTexture* pTexture);
     void UpdateTexCoordCalcParamsConstant(MVRTexture* pPalette, bool bByHeight);
     void RenderSolidSlice(PLXSolidMesh* pMesh, MVRTexture* pPalette, int i, int iCount, bool bReversed,
                           bool bSelection);

@@ -601,6 +601,53 @@ TEST_P(JavaOwnership, ToolkitTemplateMeshOfAScatterSeriesIsTakenAgainAfterAResta
     EXPECT_EQ(Raised(), "");
 }
 
+// A toolkit template texture (the sprites' shapes) set as a scatter series'
+// marker texture: the series keeps drawing its sprites after a restart,
+// never with the template texture the shut-down freed.
+TEST_P(JavaOwnership, ToolkitTemplateTextureOfAScatterSeriesIsTakenAgainAfterARestart) {
+    const jlong world = mvrbind::ToHandle(m_pWorld);
+    const jlong series = J("new_PLXPoint3DSceneEntity");
+    V("PLXPoint3DSceneEntity_setPointMarkerType", {series, nullptr, jint(PLX_POINT_MARKER_TYPE_TEXTURED_SPRITE)});
+    V("PLXPoint3DSceneEntity_setPointMarkerTexture", {series, nullptr, J("getTemplateTexture", {jint(1)}), nullptr});
+    V("PLXPoint3DSceneEntity_setPointSize", {series, nullptr, 24.0f});
+    V("PLXPoint3DSceneEntity_setPointColor", {series, nullptr, jint(0xFFFFFFFF)});
+    V("PLXSceneWorld_addEntity", {world, nullptr, series, nullptr});
+    jfloatArray x = FloatArray({150.0f, 50.0f, 250.0f});
+    jfloatArray y = FloatArray({100.0f, 40.0f, 170.0f});
+    jfloatArray z = FloatArray({150.0f, 100.0f, 200.0f});
+    MVRCamera& camera = *m_pWorld->GetMainCamera();   // in front of the chart box
+    camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
+    camera.m_Loc = MVRVector3(0.0f, 100.0f, -600.0f);
+    camera.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
+    camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
+    camera.m_fFovAngle = 3.14159265f / 3.0f;
+    camera.m_fFarClip = 4000.0f;
+    V("PLXPoint3DSceneEntity_updateMeshes", {series, nullptr, x, y, z, nullptr, nullptr, jint(3)});
+    ASSERT_EQ(Raised(), "");
+    auto covered = [this] {
+        EXPECT_EQ(Step(), "");
+        const std::vector<uint8_t> pixels = Frame();
+        size_t n = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) n += std::memcmp(&pixels[i], &pixels[0], 4) != 0 ? 1 : 0;
+        return n;
+    };
+    const size_t uiBefore = covered();
+    EXPECT_GT(uiBefore, 0u);
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
+    ASSERT_NE(pCallbacks, nullptr);
+    pCallbacks->SetActiveWorld(m_pWorld);
+    EXPECT_EQ(J("PLXPoint3DSceneEntity_getPointMarkerTexture", {series, nullptr}), J("getTemplateTexture", {jint(1)}))
+        << "the same template of the new session";
+    EXPECT_EQ(covered(), uiBefore) << "the same picture as before the shut-down";
+    V("delete_PLXPoint3DSceneEntity", {series});
+    for (jfloatArray a : {x, y, z}) Env()->DeleteLocalRef(a);
+    EXPECT_EQ(Raised(), "");
+}
+
 // --- borrowed addresses ------------------------------------------------------------
 
 struct BorrowedCase {
