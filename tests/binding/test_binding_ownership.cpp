@@ -554,67 +554,26 @@ TEST_P(JavaOwnership, ToolkitTemplateMeshLentToAMarkerIsTakenAgainAfterARestart)
     }
 }
 
-// A scatter series Java gives a toolkit template as its marker mesh draws
-// the same picture after a restart: it gave up the template at the shut-down
+// A scatter series Java gives a toolkit template (a template mesh as its
+// marker mesh, a template sprite texture as its marker texture) draws the
+// same picture after a restart: it gave up the template at the shut-down
 // and holds the new session's one after init.
-TEST_P(JavaOwnership, ToolkitTemplateMeshOfAScatterSeriesIsTakenAgainAfterARestart) {
-    const jlong world = mvrbind::ToHandle(m_pWorld);
-    const jlong series = J("new_PLXPoint3DSceneEntity");
-    V("PLXPoint3DSceneEntity_setPointMarkerType", {series, nullptr, jint(PLX_POINT_MARKER_TYPE_MESH)});
-    V("PLXPoint3DSceneEntity_setPointMarkerMesh", {series, nullptr, J("getTemplateMesh", {jint(1)}), nullptr});
-    V("PLXPoint3DSceneEntity_setPointSize", {series, nullptr, 12.0f});
-    V("PLXPoint3DSceneEntity_setPointColor", {series, nullptr, jint(0xFFFFFFFF)});
-    V("PLXSceneWorld_addEntity", {world, nullptr, series, nullptr});
-    jfloatArray x = FloatArray({150.0f, 50.0f, 250.0f});
-    jfloatArray y = FloatArray({100.0f, 40.0f, 170.0f});
-    jfloatArray z = FloatArray({150.0f, 100.0f, 200.0f});
-    MVRCamera& camera = *m_pWorld->GetMainCamera();   // in front of the chart box
-    camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
-    camera.m_Loc = MVRVector3(0.0f, 100.0f, -600.0f);
-    camera.m_At = MVRVector3(0.0f, 100.0f, 0.0f);
-    camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
-    camera.m_fFovAngle = 3.14159265f / 3.0f;
-    camera.m_fFarClip = 4000.0f;
-    V("PLXPoint3DSceneEntity_updateMeshes", {series, nullptr, x, y, z, nullptr, nullptr, jint(3)});
-    ASSERT_EQ(Raised(), "");
-    auto covered = [this] {
-        EXPECT_EQ(Step(), "");
-        const std::vector<uint8_t> pixels = Frame();
-        size_t n = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4) n += std::memcmp(&pixels[i], &pixels[0], 4) != 0 ? 1 : 0;
-        return n;
-    };
-    const size_t uiBefore = covered();
-    EXPECT_GT(uiBefore, 0u);
-    {
-        mvrtest::LogCapture quiet;
-        ASSERT_EQ(m_Java.Shutdown(), "");
-    }
-    EXPECT_EQ(J("PLXPoint3DSceneEntity_getPointMarkerMesh", {series, nullptr}), 0) << "given up with the toolkit";
-    PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
-    ASSERT_NE(pCallbacks, nullptr);
-    pCallbacks->SetActiveWorld(m_pWorld);
-    EXPECT_EQ(J("PLXPoint3DSceneEntity_getPointMarkerMesh", {series, nullptr}), J("getTemplateMesh", {jint(1)}));
-    EXPECT_EQ(covered(), uiBefore) << "the same picture as before the shut-down";
-    V("delete_PLXPoint3DSceneEntity", {series});
-    for (jfloatArray a : {x, y, z}) Env()->DeleteLocalRef(a);
-    EXPECT_EQ(Raised(), "");
-}
+struct LentTemplate {
+    const char* pWhat;
+    ePLX_POINT_MARKER_TYPE eType;
+    const char* pSet;      // the series' setter
+    const char* pGet;      // and getter
+    const char* pLend;     // the toolkit's getter of the template
+    float fSize;
+};
+const LentTemplate kLentTemplates[] = {
+    {"template mesh", PLX_POINT_MARKER_TYPE_MESH, "PLXPoint3DSceneEntity_setPointMarkerMesh",
+     "PLXPoint3DSceneEntity_getPointMarkerMesh", "getTemplateMesh", 12.0f},
+    {"template texture", PLX_POINT_MARKER_TYPE_TEXTURED_SPRITE, "PLXPoint3DSceneEntity_setPointMarkerTexture",
+     "PLXPoint3DSceneEntity_getPointMarkerTexture", "getTemplateTexture", 24.0f},
+};
 
-// A toolkit template texture (the sprites' shapes) set as a scatter series'
-// marker texture: the series keeps drawing its sprites after a restart,
-// never with the template texture the shut-down freed.
-TEST_P(JavaOwnership, ToolkitTemplateTextureOfAScatterSeriesIsTakenAgainAfterARestart) {
-    const jlong world = mvrbind::ToHandle(m_pWorld);
-    const jlong series = J("new_PLXPoint3DSceneEntity");
-    V("PLXPoint3DSceneEntity_setPointMarkerType", {series, nullptr, jint(PLX_POINT_MARKER_TYPE_TEXTURED_SPRITE)});
-    V("PLXPoint3DSceneEntity_setPointMarkerTexture", {series, nullptr, J("getTemplateTexture", {jint(1)}), nullptr});
-    V("PLXPoint3DSceneEntity_setPointSize", {series, nullptr, 24.0f});
-    V("PLXPoint3DSceneEntity_setPointColor", {series, nullptr, jint(0xFFFFFFFF)});
-    V("PLXSceneWorld_addEntity", {world, nullptr, series, nullptr});
-    jfloatArray x = FloatArray({150.0f, 50.0f, 250.0f});
-    jfloatArray y = FloatArray({100.0f, 40.0f, 170.0f});
-    jfloatArray z = FloatArray({150.0f, 100.0f, 200.0f});
+TEST_P(JavaOwnership, ToolkitTemplateOfAScatterSeriesIsTakenAgainAfterARestart) {
     MVRCamera& camera = *m_pWorld->GetMainCamera();   // in front of the chart box
     camera.m_ProjectionMode = CAMERA_PROJECTIONMODE_PERSPECTIVE;
     camera.m_Loc = MVRVector3(0.0f, 100.0f, -600.0f);
@@ -622,8 +581,6 @@ TEST_P(JavaOwnership, ToolkitTemplateTextureOfAScatterSeriesIsTakenAgainAfterARe
     camera.m_Up = MVRVector3(0.0f, 1.0f, 0.0f);
     camera.m_fFovAngle = 3.14159265f / 3.0f;
     camera.m_fFarClip = 4000.0f;
-    V("PLXPoint3DSceneEntity_updateMeshes", {series, nullptr, x, y, z, nullptr, nullptr, jint(3)});
-    ASSERT_EQ(Raised(), "");
     auto covered = [this] {
         EXPECT_EQ(Step(), "");
         const std::vector<uint8_t> pixels = Frame();
@@ -631,21 +588,37 @@ TEST_P(JavaOwnership, ToolkitTemplateTextureOfAScatterSeriesIsTakenAgainAfterARe
         for (size_t i = 0; i < pixels.size(); i += 4) n += std::memcmp(&pixels[i], &pixels[0], 4) != 0 ? 1 : 0;
         return n;
     };
-    const size_t uiBefore = covered();
-    EXPECT_GT(uiBefore, 0u);
-    {
-        mvrtest::LogCapture quiet;
-        ASSERT_EQ(m_Java.Shutdown(), "");
+    for (const LentTemplate& c : kLentTemplates) {
+        SCOPED_TRACE(c.pWhat);
+        const jlong world = mvrbind::ToHandle(m_pWorld);
+        const jlong series = J("new_PLXPoint3DSceneEntity");
+        V("PLXPoint3DSceneEntity_setPointMarkerType", {series, nullptr, jint(c.eType)});
+        V(c.pSet, {series, nullptr, J(c.pLend, {jint(1)}), nullptr});
+        V("PLXPoint3DSceneEntity_setPointSize", {series, nullptr, c.fSize});
+        V("PLXPoint3DSceneEntity_setPointColor", {series, nullptr, jint(0xFFFFFFFF)});
+        V("PLXSceneWorld_addEntity", {world, nullptr, series, nullptr});
+        jfloatArray x = FloatArray({150.0f, 50.0f, 250.0f});
+        jfloatArray y = FloatArray({100.0f, 40.0f, 170.0f});
+        jfloatArray z = FloatArray({150.0f, 100.0f, 200.0f});
+        V("PLXPoint3DSceneEntity_updateMeshes", {series, nullptr, x, y, z, nullptr, nullptr, jint(3)});
+        ASSERT_EQ(Raised(), "");
+        const size_t uiBefore = covered();
+        EXPECT_GT(uiBefore, 0u);
+        {
+            mvrtest::LogCapture quiet;
+            ASSERT_EQ(m_Java.Shutdown(), "");
+        }
+        EXPECT_EQ(J(c.pGet, {series, nullptr}), 0) << "given up with the toolkit";
+        PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
+        ASSERT_NE(pCallbacks, nullptr);
+        pCallbacks->SetActiveWorld(m_pWorld);
+        EXPECT_EQ(J(c.pGet, {series, nullptr}), J(c.pLend, {jint(1)})) << "the new session's template";
+        EXPECT_EQ(covered(), uiBefore) << "the same picture as before the shut-down";
+        V("PLXSceneWorld_removeEntity", {world, nullptr, series, nullptr});
+        V("delete_PLXPoint3DSceneEntity", {series});
+        for (jfloatArray arr : {x, y, z}) Env()->DeleteLocalRef(arr);
+        EXPECT_EQ(Raised(), "");
     }
-    PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
-    ASSERT_NE(pCallbacks, nullptr);
-    pCallbacks->SetActiveWorld(m_pWorld);
-    EXPECT_EQ(J("PLXPoint3DSceneEntity_getPointMarkerTexture", {series, nullptr}), J("getTemplateTexture", {jint(1)}))
-        << "the same template of the new session";
-    EXPECT_EQ(covered(), uiBefore) << "the same picture as before the shut-down";
-    V("delete_PLXPoint3DSceneEntity", {series});
-    for (jfloatArray a : {x, y, z}) Env()->DeleteLocalRef(a);
-    EXPECT_EQ(Raised(), "");
 }
 
 // --- borrowed addresses ------------------------------------------------------------
