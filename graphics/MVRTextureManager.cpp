@@ -6,9 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "foundation/MVRFileSystem.h"
+#include "foundation/MVRFollowedSlots.h"
 #include "foundation/MVRLog.h"
 #include "foundation/MVRString.h"
 #include "graphics/MVRFloatRange.h"
@@ -118,17 +118,15 @@ MVRTextureManager::MVRTextureManager()
 namespace {
 
 // What a followed holder's pointer holds: a default texture of the manager,
-// or the one loaded under the name; pending between a manager's end and the
-// next manager's refill.
-struct FollowedSlot {
+// or the one loaded under the name.
+struct FollowedTexture {
     enum Kind { kNamed, kWhite, kBlack, kDefaultNormal } eKind;
     std::string strName;
-    bool bPending;
 };
 
 // Never destroyed: holders may go while the program ends.
-std::unordered_map<MVRTexture**, FollowedSlot>& FollowedSlots() {
-    static auto* s_pSlots = new std::unordered_map<MVRTexture**, FollowedSlot>();
+MVRFollowedSlots<MVRTexture, FollowedTexture>& FollowedSlots() {
+    static auto* s_pSlots = new MVRFollowedSlots<MVRTexture, FollowedTexture>();
     return *s_pSlots;
 }
 
@@ -137,46 +135,39 @@ std::unordered_map<MVRTexture**, FollowedSlot>& FollowedSlots() {
 void MVRTextureManager::FollowSlot(MVRTexture** ppSlot) {
     if (!ppSlot) return;
     auto& slots = FollowedSlots();
-    slots.erase(ppSlot);
+    slots.Forget(ppSlot);
     MVRTextureManager* pManager = ms_Singleton;
     MVRTexture* pTexture = *ppSlot;
     if (!pTexture || !pManager) return;
     if (pTexture == pManager->m_pWhite.get()) {
-        slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kWhite, std::string(), false});
+        slots.Follow(ppSlot, FollowedTexture{FollowedTexture::kWhite, std::string()});
     } else if (pTexture == pManager->m_pBlack.get()) {
-        slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kBlack, std::string(), false});
+        slots.Follow(ppSlot, FollowedTexture{FollowedTexture::kBlack, std::string()});
     } else if (pTexture == pManager->m_pDefaultNormal.get()) {
-        slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kDefaultNormal, std::string(), false});
+        slots.Follow(ppSlot, FollowedTexture{FollowedTexture::kDefaultNormal, std::string()});
     } else {
         for (const auto& entry : pManager->m_Resources)
             if (entry.second.m_pResource == pTexture) {
-                slots.emplace(ppSlot, FollowedSlot{FollowedSlot::kNamed, entry.first, false});
+                slots.Follow(ppSlot, FollowedTexture{FollowedTexture::kNamed, entry.first});
                 return;
             }
     }
 }
 
-void MVRTextureManager::ForgetSlot(MVRTexture** ppSlot) { FollowedSlots().erase(ppSlot); }
+void MVRTextureManager::ForgetSlot(MVRTexture** ppSlot) { FollowedSlots().Forget(ppSlot); }
 
-void MVRTextureManager::LetGoOfFollowedSlots() {
-    for (auto& slot : FollowedSlots())
-        if (!slot.second.bPending) {
-            *slot.first = nullptr;
-            slot.second.bPending = true;
-        }
-}
+void MVRTextureManager::LetGoOfFollowedSlots() { FollowedSlots().LetGo(); }
 
 void MVRTextureManager::RefillFollowedSlots() {
-    for (auto& slot : FollowedSlots()) {
-        if (!slot.second.bPending) continue;
-        switch (slot.second.eKind) {
-            case FollowedSlot::kWhite: *slot.first = GetWhite(); break;
-            case FollowedSlot::kBlack: *slot.first = GetBlack(); break;
-            case FollowedSlot::kDefaultNormal: *slot.first = GetDefaultNormal(); break;
-            case FollowedSlot::kNamed: *slot.first = Aquire(slot.second.strName.c_str()); break;
+    FollowedSlots().Refill([this](const FollowedTexture& texture) {
+        switch (texture.eKind) {
+            case FollowedTexture::kWhite: return GetWhite();
+            case FollowedTexture::kBlack: return GetBlack();
+            case FollowedTexture::kDefaultNormal: return GetDefaultNormal();
+            case FollowedTexture::kNamed: break;
         }
-        slot.second.bPending = false;
-    }
+        return Aquire(texture.strName.c_str());
+    });
 }
 
 MVRTextureManager::~MVRTextureManager() {

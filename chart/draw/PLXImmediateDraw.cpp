@@ -4,6 +4,7 @@
 #include "chart/draw/PLXImmediateMeshes.h"
 #include "engine/MVRModel.h"
 #include "engine/MVRModelManager.h"
+#include "foundation/MVRFollowedSlots.h"
 #include "foundation/MVRLog.h"
 #include "foundation/MVRMemory.h"
 #include "graphics/MVRCPUIndexedMesh.h"
@@ -16,7 +17,6 @@
 #include "graphics/MVRTextureManager.h"
 #include "graphics/MVRVertexDeclaration.h"
 
-#include <unordered_map>
 
 // --- Members ------------------------------------------------------------------
 // The objects made at load; the pointers and flags are defined in the header.
@@ -284,11 +284,10 @@ MVRIndexedMesh* PLXImmediateDraw::GetTemplateMesh(ePLXMesh index) {
 
 namespace {
 
-// The holders' slots that hold a toolkit template, with its index (the
-// engine's thread only). Never destroyed: holders may go while the program
-// ends.
-std::unordered_map<MVRIndexedMesh**, int>& TemplateSlots() {
-    static auto* s_pSlots = new std::unordered_map<MVRIndexedMesh**, int>();
+// The holders' slots that hold a toolkit template, with its index. Never
+// destroyed: holders may go while the program ends.
+MVRFollowedSlots<MVRIndexedMesh, int>& TemplateSlots() {
+    static auto* s_pSlots = new MVRFollowedSlots<MVRIndexedMesh, int>();
     return *s_pSlots;
 }
 
@@ -297,21 +296,19 @@ std::unordered_map<MVRIndexedMesh**, int>& TemplateSlots() {
 void PLXImmediateDraw::FollowTemplateSlot(MVRIndexedMesh** ppSlot) {
     if (!ppSlot) return;
     auto& slots = TemplateSlots();
-    slots.erase(ppSlot);
+    slots.Forget(ppSlot);
     if (!*ppSlot) return;
     for (int i = 0; i < 4; ++i)
         if (m_apTemplateMeshes[i] == *ppSlot) {
-            slots.emplace(ppSlot, i);
+            slots.Follow(ppSlot, i);
             return;
         }
 }
 
-void PLXImmediateDraw::ForgetTemplateSlot(MVRIndexedMesh** ppSlot) { TemplateSlots().erase(ppSlot); }
+void PLXImmediateDraw::ForgetTemplateSlot(MVRIndexedMesh** ppSlot) { TemplateSlots().Forget(ppSlot); }
 
-void PLXImmediateDraw::LetGoOfTemplateSlots() {
-    for (const auto& slot : TemplateSlots()) *slot.first = nullptr;
-}
+void PLXImmediateDraw::LetGoOfTemplateSlots() { TemplateSlots().LetGo(); }
 
 void PLXImmediateDraw::RefillTemplateSlots() {
-    for (const auto& slot : TemplateSlots()) *slot.first = m_apTemplateMeshes[slot.second];
+    TemplateSlots().Refill([](int i) { return m_apTemplateMeshes[i]; });
 }
