@@ -621,6 +621,48 @@ TEST_P(JavaOwnership, ToolkitTemplateOfAScatterSeriesIsTakenAgainAfterARestart) 
     }
 }
 
+// Every holder Java can give a texture of the texture manager follows it
+// across a restart: empty while no engine runs, the same texture of the new
+// session after init (never the one the shut-down freed).
+TEST_P(JavaOwnership, ManagedTexturesHeldByChartObjectsAreTakenAgainAfterARestart) {
+    struct Holder {
+        const char* pNew;
+        const char* pSet;
+        const char* pGet;
+        const char* pDelete;
+    };
+    const Holder kHolders[] = {
+        {"new_PLXModelSceneEntity__SWIG_0", "PLXModelSceneEntity_m_pTexture_set", "PLXModelSceneEntity_m_pTexture_get",
+         "delete_PLXModelSceneEntity"},
+        {"new_PLXModelSceneEntity__SWIG_0", "PLXModelSceneEntity_setTexture", "PLXModelSceneEntity_m_pTexture_get",
+         "delete_PLXModelSceneEntity"},
+        {"new_PLXPoint3DSceneEntity", "PLXPoint3DSceneEntity_setPointMarkerTexture",
+         "PLXPoint3DSceneEntity_getPointMarkerTexture", "delete_PLXPoint3DSceneEntity"},
+    };
+    std::vector<jlong> objects;
+    for (const Holder& h : kHolders) {
+        objects.push_back(J(h.pNew));
+        V(h.pSet, {objects.back(), nullptr, J("getTemplateTexture", {jint(2)}), nullptr});
+    }
+    ASSERT_EQ(Raised(), "");
+    {
+        mvrtest::LogCapture quiet;
+        ASSERT_EQ(m_Java.Shutdown(), "");
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(J(kHolders[i].pGet, {objects[i], nullptr}), 0) << kHolders[i].pSet << ": given up";
+    PLXCallbacks* pCallbacks = Start(GetParam().pOverride());
+    ASSERT_NE(pCallbacks, nullptr);
+    pCallbacks->SetActiveWorld(m_pWorld);
+    const jlong now = J("getTemplateTexture", {jint(2)});
+    ASSERT_NE(now, 0);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(J(kHolders[i].pGet, {objects[i], nullptr}), now) << kHolders[i].pSet << ": taken again";
+        V(kHolders[i].pDelete, {objects[i]});
+    }
+    EXPECT_EQ(Raised(), "");
+}
+
 // --- borrowed addresses ------------------------------------------------------------
 
 struct BorrowedCase {
