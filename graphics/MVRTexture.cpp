@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "foundation/MVRLog.h"
-
 #include "graphics/MVRGraphicsFactory.h"
 #include "graphics/MVRGraphicsSubSystem.h"
 #include "graphics/MVRRenderStates.h"

@@ -456,13 +456,18 @@ def result_borrowed(table, m):
     return result_address(table.cxx_type(m.group(1)))
 
 
+def handed_to_java(table, proxy, expr):
+    """The conversion of an object Java comes to own: recorded as Java's
+    ({own}: see result_kind), but for a record class (records rows)."""
+    if proxy in table.records:
+        return "jresult = mvrbind::ToHandle(%s);" % expr
+    return "jresult = mvrbind::{own}(%s, \"%s\");" % (expr, proxy)
+
+
 def result_new(table, m):
-    # new(P): the address of an object the action made, recorded as Java's
-    # ({own}: see result_kind), but for a record class (records rows).
-    if m.group(1) in table.records:
-        return result_address(table.cxx_type(m.group(1)))
+    # new(P): the address of an object the action made, owned by Java.
     return Result("jlong", "long", table.cxx_type(m.group(1)) + "*", "result = {action};",
-                  "jresult = mvrbind::{own}(result, \"%s\");" % m.group(1))
+                  handed_to_java(table, m.group(1), "result"))
 
 
 def result_opaque_borrowed(table, m):
@@ -477,12 +482,10 @@ def result_heap_copy(cxx):
 
 
 def result_copy(table, m):
-    # copy(P): a heap copy of the value, recorded as Java's.
+    # copy(P): a heap copy of the value, owned by Java.
     cxx = table.cxx_type(m.group(1))
-    if m.group(1) in table.records:
-        return result_heap_copy(cxx)
     return Result("jlong", "long", "std::optional<%s>" % cxx, "result.emplace({action});",
-                  "jresult = mvrbind::{own}(new %s(*result), \"%s\");" % (cxx, m.group(1)))
+                  handed_to_java(table, m.group(1), "new %s(*result)" % cxx))
 
 
 def result_opaque_copy(table, m):
